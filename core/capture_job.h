@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+// Everything one conversion needs to know. Front ends fill it; the capture
+// core only reads it. Colours are 24-bit values with red in the low byte.
+struct TCaptureJob {
+    QString Address;
+
+    int ImageOption = 0;  // 0 full page, 1 screen resolution, 2 custom size
+    int ImageWidth = 0;
+    int ImageHeight = 0;
+
+    bool SaveAsImage = true;
+    QString ImageFile;
+
+    bool CreateThumb = false;
+    QString ThumbFile;
+    int FillWidth = 0;  // 0 by width, 1 by height, 2 by percent
+    int ThumbWidth = 0;
+    int ThumbHeight = 0;
+    double ThumbPercent = 0.0;
+
+    bool DoCropFull = false;
+    int CropFull = 0;
+    bool DoCropThumb = false;
+    int CropThumb = 0;
+
+    bool PrintImage = false;
+    int PrinterIndex = -1;  // -1: the system's default printer
+    bool CopyClipboard = false;
+    bool OpenImage = false;
+    bool ShowDoneMessage = false;
+    bool SuppressErrors = false;
+
+    QString StampFormat;    // empty: no stamp
+    int StampPosition = 0;  // 0 bottom, 1 middle, 2 top
+
+    int MessageBackColor = 0xFFFFFF;  // white
+    int MessageFontColor = 0x000000;  // black
+    int MessageFontSize = 16;
+    int TimeoutSeconds = 0;  // 0: no limit
+};

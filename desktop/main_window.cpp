@@ -1,0 +1,6 @@
+#include "main_window.h"
+
+TPixelpressMainForm::TPixelpressMainForm(QWidget* parent) : QMainWindow(parent)
+{
+    setWindowTitle(QStringLiteral("Pixelpress"));
+}
