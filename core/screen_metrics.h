@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QSize>
+#include <QSizeF>
+
+// The primary screen as the capture core sees it. Without a graphical display
+// (Qt's offscreen or minimal platform, or no screen at all) this is a virtual
+// screen of 1920 x 1080 pixels at 96 dots per inch, the same on every machine.
+struct ScreenMetrics {
+    QSize pixels;        // size in pixels
+    QSizeF millimetres;  // physical size
+    int logicalDpiX = 96;
+    int logicalDpiY = 96;
+};
+
+ScreenMetrics PrimaryScreenMetrics();
+
+// True when a real graphical display is in use.
+bool HasGraphicalDisplay();
