@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+#include "page_bitmap.h"
+
+// Turns the page bitmap into a picture of the screen's size showing text in
+// its middle: filled with backColor, the text in fontColor at the largest size
+// of 72, 67, ... 2 points that fits strictly inside. A bitmap that never held
+// a page gets the display's format; otherwise its format is kept.
+void PaintMessageImage(PageBitmap& bitmap, const QString& text, const QSize& screen,
+                       int logicalDpiY, int backColor, int fontColor);
+
+// The point size PaintMessageImage draws text at on a screen of that size.
+int MessageImageFontSize(const QString& text, const QSize& screen, int logicalDpiY);
