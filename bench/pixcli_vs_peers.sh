@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Times Pixcli against a bare chromium-headless-shell --screenshot and a small
+# Playwright script on the same local pages, and prints the ratios.
+# Usage: bench/pixcli_vs_peers.sh [runs]   (default 5 runs of each; the median counts)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+runs="${1:-5}"
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh" release
+[ -d "$root/bench/node_modules/playwright-core" ] || npm install --prefix "$root/bench" --no-audit --no-fund >&2
+
+pixcli="$root/build/release/cli/Pixcli"
+shell=/usr/lib/chromium/chromium-headless-shell
+work="$(mktemp -d)"
+server_pid=""
+cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+
+port="$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
+/usr/bin/python3 -m http.server "$port" --bind 127.0.0.1 --directory "$root/bench/pages" >/dev/null 2>&1 &
+server_pid=$!
+for _ in $(seq 50); do curl -sf "http://127.0.0.1:$port/screen.html" >/dev/null 2>&1 && break; sleep 0.1; done
+
+sandbox=()
+[ "$(id -u)" -eq 0 ] && sandbox=(--no-sandbox)
+
+# median_ms CMD... : runs the command $runs times and prints the median wall time in ms.
+median_ms() {
+    local times=()
+    for _ in $(seq "$runs"); do
+        local start end
+        start=$(date +%s%N)
+        "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+        end=$(date +%s%N)
+        times+=($(( (end - start) / 1000000 )))
+    done
+    printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+url_screen="http://127.0.0.1:$port/screen.html"
+url_tall="http://127.0.0.1:$port/tall.html"
+
+pix_view=$(median_ms "$pixcli" "/u=$url_screen" "/i=$work/p.png" /iw=1920 /ih=1080)
+bare_view=$(median_ms "$shell" "${sandbox[@]}" --disable-gpu --no-first-run --disable-background-networking \
+    --disable-component-update --disable-sync --hide-scrollbars --window-size=1920,1080 \
+    "--screenshot=$work/c.png" "$url_screen")
+pw_view=$(median_ms node "$root/bench/playwright_capture.js" "$url_screen" "$work/w.png" viewport)
+
+pix_full=$(median_ms "$pixcli" "/u=$url_screen" "/i=$work/pf.png")
+pw_full=$(median_ms node "$root/bench/playwright_capture.js" "$url_screen" "$work/wf.png" full)
+pix_tall=$(median_ms "$pixcli" "/u=$url_tall" "/i=$work/pt.png")
+pw_tall=$(median_ms node "$root/bench/playwright_capture.js" "$url_tall" "$work/wt.png" full)
+
+echo "median of $runs runs, milliseconds (PNG output)"
+printf '%-34s %8s %8s %8s %s\n' case Pixcli bare Playwright ratio
+printf '%-34s %8s %8s %8s %s\n' "viewport 1920x1080" "$pix_view" "$bare_view" "$pw_view" \
+    "Pixcli/bare $(ratio "$pix_view" "$bare_view") (goal <= 1.05)"
+printf '%-34s %8s %8s %8s %s\n' "full page (1 screen)" "$pix_full" - "$pw_full" \
+    "Pixcli/Playwright $(ratio "$pix_full" "$pw_full") (goal <= 0.75)"
+printf '%-34s %8s %8s %8s %s\n' "full page 1920x40000" "$pix_tall" - "$pw_tall" \
+    "Pixcli/Playwright $(ratio "$pix_tall" "$pw_tall") (goal <= 0.75)"
