@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <variant>
+
+#include "capture_job.h"
+
+// Pixcli was started without any argument.
+struct ShowUsage {};
+
+// The first check that failed; later options were neither read nor tested.
+struct FailedCheck {
+    QString message;
+};
+
+// Every check passed.
+struct ReadJob {
+    TCaptureJob job;
+    // DefaultImageFolder when ImageFile was derived from the address, else
+    // empty. Reading creates nothing; the run creates it (CreateImageFolder).
+    QString folderToCreate;
+};
+
+using CommandLineReading = std::variant<ShowUsage, FailedCheck, ReadJob>;
+
+// Reads Pixcli's arguments (as the shell split them, without the program's
+// own name) into a job. `locale` supplies the decimal separator of "/p" and the
+// stamp's date and time formats; `programFolder` holds the program file.
+CommandLineReading ReadCommandLine(const QStringList& arguments, const QLocale& locale,
+                                   const QString& programFolder);
+
+// "My Web Images" in the folder that holds the program file.
+QString DefaultImageFolder(const QString& programFolder);
+
+// The image file named after the address when "/i" is absent: always JPEG, in
+// DefaultImageFolder, with the characters that would make it a path or an
+// extension replaced by "_".
+QString DerivedImageFile(const QString& address, const QString& programFolder);
+
+// Creates the folder a derived image name points into, with missing parents.
+// A failure is not reported here: writing the image fails later and says so.
+void CreateImageFolder(const ReadJob& reading);

@@ -1,0 +1,8 @@
+#pragma once
+
+// Pixcli's exit codes, so scripts can tell success from failure.
+enum PixcliExitCode : int {
+    kExitCaptured = 0,          // the page was captured and every requested output made
+    kExitRunFailed = 1,         // message image, failure box, failed size check, time limit
+    kExitUnusableCommandLine = 2,  // usage text or a failed option check
+};

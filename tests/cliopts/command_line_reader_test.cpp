@@ -1,0 +1,388 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <type_traits>
+#include <variant>
+
+#include "command_line_reader.h"
+#include "stamp_format.h"
+#include "usage_text.h"
+
+namespace {
+
+const QString kProgramFolder = QStringLiteral("/opt/pix");
+const QString kImageFolder = QStringLiteral("/opt/pix/My Web Images");
+
+QLocale Region(const char* name) { return QLocale(QString::fromLatin1(name)); }
+
+QStringList Args(std::initializer_list<const char*> words)
+{
+    QStringList list;
+    for (const char* word : words)
+        list << QString::fromUtf8(word);
+    return list;
+}
+
+// Every field that differs, by name, so a failing case says what went wrong.
+std::string Differences(const TCaptureJob& actual, const TCaptureJob& expected)
+{
+    std::ostringstream out;
+    auto show = [](const auto& value) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, QString>)
+            return '"' + value.toStdString() + '"';
+        else
+            return ::testing::PrintToString(value);
+    };
+    auto field = [&out, &show](const char* name, const auto& a, const auto& e) {
+        if (!(a == e))
+            out << name << ": got " << show(a) << ", want " << show(e) << "\n";
+    };
+#define PIX_FIELD(name) field(#name, actual.name, expected.name)
+    PIX_FIELD(Address);
+    PIX_FIELD(ImageOption);
+    PIX_FIELD(ImageWidth);
+    PIX_FIELD(ImageHeight);
+    PIX_FIELD(SaveAsImage);
+    PIX_FIELD(ImageFile);
+    PIX_FIELD(CreateThumb);
+    PIX_FIELD(ThumbFile);
+    PIX_FIELD(FillWidth);
+    PIX_FIELD(ThumbWidth);
+    PIX_FIELD(ThumbHeight);
+    PIX_FIELD(ThumbPercent);
+    PIX_FIELD(DoCropFull);
+    PIX_FIELD(CropFull);
+    PIX_FIELD(DoCropThumb);
+    PIX_FIELD(CropThumb);
+    PIX_FIELD(PrintImage);
+    PIX_FIELD(PrinterIndex);
+    PIX_FIELD(CopyClipboard);
+    PIX_FIELD(OpenImage);
+    PIX_FIELD(ShowDoneMessage);
+    PIX_FIELD(SuppressErrors);
+    PIX_FIELD(StampFormat);
+    PIX_FIELD(StampPosition);
+    PIX_FIELD(MessageBackColor);
+    PIX_FIELD(MessageFontColor);
+    PIX_FIELD(MessageFontSize);
+    PIX_FIELD(TimeoutSeconds);
+#undef PIX_FIELD
+    return out.str();
+}
+
+// The job of "/u=page.html" and nothing else: the baseline every case edits.
+TCaptureJob PageJob()
+{
+    TCaptureJob job;
+    job.Address = QStringLiteral("page.html");
+    job.ImageFile = kImageFolder + QStringLiteral("/page_html.jpg");
+    job.SaveAsImage = true;
+    return job;
+}
+
+struct JobCase {
+    const char* name;
+    QStringList arguments;
+    std::function<void(TCaptureJob&)> edit;  // what differs from PageJob()
+    bool derivedName = true;
+};
+
+void ExpectJobs(const QLocale& locale, const std::vector<JobCase>& cases)
+{
+    for (const JobCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandLineReading reading = ReadCommandLine(c.arguments, locale, kProgramFolder);
+        const auto* read = std::get_if<ReadJob>(&reading);
+        if (!read) {
+            const auto* failed = std::get_if<FailedCheck>(&reading);
+            ADD_FAILURE() << "not read: " << (failed ? failed->message.toStdString() : "usage");
+            continue;
+        }
+        TCaptureJob expected = PageJob();
+        if (c.edit)
+            c.edit(expected);
+        EXPECT_EQ(Differences(read->job, expected), "");
+        EXPECT_EQ(read->folderToCreate, c.derivedName ? kImageFolder : QString());
+    }
+}
+
+TEST(CliReader, FillsTheJobFromOptionsAndFlags)
+{
+    const std::vector<JobCase> cases = {
+        {"address alone", Args({"/u=page.html"}), nullptr},
+        {"names without regard to case", Args({"/U=page.html", "/C", "/Iw=800", "/iH=600"}),
+         [](TCaptureJob& j) {
+             j.CopyClipboard = true;
+             j.ImageOption = 2;
+             j.ImageWidth = 800;
+             j.ImageHeight = 600;
+         }},
+        {"a flag with a value sets nothing", Args({"/u=page.html", "/c=1", "/o=", "/s=yes"}), nullptr},
+        {"every flag", Args({"/u=page.html", "/o", "/R", "/m", "/S", "/c"}),
+         [](TCaptureJob& j) {
+             j.OpenImage = j.PrintImage = j.ShowDoneMessage = j.SuppressErrors = j.CopyClipboard = true;
+         }},
+        {"first of two wins", Args({"/u=page.html", "/u=second.html", "/iw=1", "/IW=2", "/ih=3"}),
+         [](TCaptureJob& j) {
+             j.ImageOption = 2;
+             j.ImageWidth = 1;
+             j.ImageHeight = 3;
+         }},
+        {"unknown arguments ignored", Args({"hello", "/u=page.html", "/zz=1", "-style", "/", "=x", "/uu=other"}),
+         nullptr},
+        {"given image file", Args({"/u=page.html", "/i=out/shot.PNG"}),
+         [](TCaptureJob& j) { j.ImageFile = QStringLiteral("out/shot.PNG"); }, false},
+        {"empty image file derives the name", Args({"/u=page.html", "/i="}), nullptr},
+        {"full-page job", Args({"/u=page.html", "/iw=100", "/ih=-100"}),
+         [](TCaptureJob& j) {
+             j.ImageWidth = 100;
+             j.ImageHeight = -100;
+         }},
+        {"hexadecimal sizes", Args({"/u=page.html", "/iw=$320", "/ih=0x258", "/cf=x10", "/ct=-$1"}),
+         [](TCaptureJob& j) {
+             j.ImageOption = 2;
+             j.ImageWidth = 800;
+             j.ImageHeight = 600;
+             j.DoCropFull = true;
+             j.CropFull = 16;
+             j.CropThumb = -1;
+         }},
+        {"sizes that would wrap to 0", Args({"/u=page.html", "/iw=-2147483648", "/ih=-2147483648"}),
+         [](TCaptureJob& j) {
+             j.ImageOption = 2;
+             j.ImageWidth = j.ImageHeight = std::numeric_limits<int>::min();
+         }},
+        {"unreadable sizes are 0", Args({"/u=page.html", "/iw=wide", "/ih=-5", "/ti=soon"}),
+         [](TCaptureJob& j) {
+             j.ImageOption = 2;
+             j.ImageHeight = -5;
+         }},
+        {"width wins, height never read", Args({"/u=page.html", "/t=t.jpg", "/w=300", "/h=200", "/p=5"}),
+         [](TCaptureJob& j) {
+             j.CreateThumb = true;
+             j.ThumbFile = QStringLiteral("t.jpg");
+             j.ThumbWidth = 300;
+         }},
+        {"unreadable height with a width", Args({"/u=page.html", "/t=t.jpg", "/w=200", "/h=abc"}),
+         [](TCaptureJob& j) {
+             j.CreateThumb = true;
+             j.ThumbFile = QStringLiteral("t.jpg");
+             j.ThumbWidth = 200;
+         }},
+        {"height", Args({"/u=page.html", "/t=t.jpg", "/h=150", "/p=abc"}),
+         [](TCaptureJob& j) {
+             j.CreateThumb = true;
+             j.ThumbFile = QStringLiteral("t.jpg");
+             j.FillWidth = 1;
+             j.ThumbHeight = 150;
+         }},
+        {"percent", Args({"/u=page.html", "/t=t.jpg", "/p=25"}),
+         [](TCaptureJob& j) {
+             j.CreateThumb = true;
+             j.ThumbFile = QStringLiteral("t.jpg");
+             j.FillWidth = 2;
+             j.ThumbPercent = 25;
+         }},
+        {"percent 0", Args({"/u=page.html", "/t=t.jpg", "/p=0"}),
+         [](TCaptureJob& j) {
+             j.CreateThumb = true;
+             j.ThumbFile = QStringLiteral("t.jpg");
+         }},
+        {"empty width counts as absent", Args({"/u=page.html", "/t=t.jpg", "/w=", "/h=40"}),
+         [](TCaptureJob& j) {
+             j.CreateThumb = true;
+             j.ThumbFile = QStringLiteral("t.jpg");
+             j.FillWidth = 1;
+             j.ThumbHeight = 40;
+         }},
+        {"thumbnail size without a thumbnail", Args({"/u=page.html", "/w=300"}),
+         [](TCaptureJob& j) { j.ThumbWidth = 300; }},
+        {"crops", Args({"/u=page.html", "/cf=0", "/ct=200"}),
+         [](TCaptureJob& j) {
+             j.DoCropThumb = true;
+             j.CropThumb = 200;
+         }},
+        {"colour words", Args({"/u=page.html", "/bc=RED", "/fc=Yellow"}),
+         [](TCaptureJob& j) {
+             j.MessageBackColor = 255;
+             j.MessageFontColor = 65535;
+         }},
+        {"unknown colour words", Args({"/u=page.html", "/bc=purple", "/fc=purple"}), nullptr},
+        {"black background, white text", Args({"/u=page.html", "/bc=black", "/fc=WHITE"}),
+         [](TCaptureJob& j) {
+             j.MessageBackColor = 0;
+             j.MessageFontColor = 16777215;
+         }},
+        {"negative font size", Args({"/u=page.html", "/fs=-20", "/ti=30"}),
+         [](TCaptureJob& j) {
+             j.MessageFontSize = 20;
+             j.TimeoutSeconds = 30;
+         }},
+        {"unreadable font size", Args({"/u=page.html", "/fs=big"}), nullptr},
+        {"font size 0 keeps the default", Args({"/u=page.html", "/fs=0"}), nullptr},
+        {"lowest font size", Args({"/u=page.html", "/fs=-2147483648"}),
+         [](TCaptureJob& j) { j.MessageFontSize = std::numeric_limits<int>::max(); }},
+        {"stamp position without a stamp", Args({"/u=page.html", "/dt=top"}),
+         [](TCaptureJob& j) { j.StampPosition = 2; }},
+        {"stamp time then date", Args({"/u=page.html", "/dt=time date middle"}),
+         [](TCaptureJob& j) {
+             j.StampFormat = QStringLiteral("h:mm Ap M/d/yy");
+             j.StampPosition = 1;
+         }},
+    };
+    ExpectJobs(Region("en_US"), cases);
+}
+
+TEST(CliReader, DerivesTheImageNameFromTheAddress)
+{
+    const std::vector<JobCase> cases = {
+        {"everything after the first equals sign", Args({"/u=a.html?x=1&y=2"}),
+         [](TCaptureJob& j) {
+             j.Address = QStringLiteral("a.html?x=1&y=2");
+             j.ImageFile = kImageFolder + QStringLiteral("/a_html_x=1_y=2.jpg");
+         }},
+        {"duplicate address", Args({"/u=first.html", "/u=second.html"}),
+         [](TCaptureJob& j) {
+             j.Address = QStringLiteral("first.html");
+             j.ImageFile = kImageFolder + QStringLiteral("/first_html.jpg");
+         }},
+        {"every replaced character; backslash, equals and blanks stay",
+         Args({"/u=h://u@a.b/c?d&e;f,g!h%i*j\\k=l m.PNG"}),
+         [](TCaptureJob& j) {
+             j.Address = QStringLiteral("h://u@a.b/c?d&e;f,g!h%i*j\\k=l m.PNG");
+             j.ImageFile = kImageFolder + QStringLiteral("/h___u_a_b_c_d_e_f_g_h_i_j\\k=l m_PNG.jpg");
+         }},
+        {"a local path stays inside the image folder", Args({"/u=/home/x/../page.html"}),
+         [](TCaptureJob& j) {
+             j.Address = QStringLiteral("/home/x/../page.html");
+             j.ImageFile = kImageFolder + QStringLiteral("/_home_x____page_html.jpg");
+         }},
+    };
+    ExpectJobs(Region("en_US"), cases);
+}
+
+TEST(CliReader, PercentUsesTheRegionsDecimalComma)
+{
+    const QLocale de = Region("de_DE");
+    const CommandLineReading comma = ReadCommandLine(Args({"/u=page.html", "/t=t.jpg", "/p=12,5"}), de, kProgramFolder);
+    ASSERT_TRUE(std::holds_alternative<ReadJob>(comma));
+    EXPECT_EQ(std::get<ReadJob>(comma).job.ThumbPercent, 12.5);
+    EXPECT_EQ(std::get<ReadJob>(comma).job.FillWidth, 2);
+
+    const CommandLineReading point = ReadCommandLine(Args({"/u=page.html", "/t=t.jpg", "/p=12.5"}), de, kProgramFolder);
+    ASSERT_TRUE(std::holds_alternative<FailedCheck>(point));
+    EXPECT_EQ(std::get<FailedCheck>(point).message, QStringLiteral("Thumbnail size is not a float value!"));
+
+    const CommandLineReading stamp = ReadCommandLine(Args({"/u=page.html", "/dt=date time"}), de, kProgramFolder);
+    ASSERT_TRUE(std::holds_alternative<ReadJob>(stamp));
+    EXPECT_EQ(std::get<ReadJob>(stamp).job.StampFormat, QStringLiteral("dd.MM.yy HH:mm"));
+}
+
+TEST(CliReader, ReportsOnlyTheFirstFailedCheck)
+{
+    const QString check1 = QStringLiteral("Please use command line option \"/u=\" with a valid Web URL!");
+    const QString check2 =
+        QStringLiteral("Please specify both options \"/iw\" for Image width and \"/ih\" for Image height!");
+    const QString check3 =
+        QStringLiteral("Please specify Thumb Width (/w=...) or Height (/h=...) or Percentage (/p=...)");
+    const QString check4 = QStringLiteral("Thumbnail width is not an integer value!");
+    const QString check5 = QStringLiteral("Thumbnail height is not an integer value!");
+    const QString check6 = QStringLiteral("Thumbnail size is not a float value!");
+    const QString check7 = QStringLiteral("Crop size is not an integer value!");
+    struct Case {
+        QStringList arguments;
+        QString message;
+    };
+    const Case cases[] = {
+        {Args({"/i=x.png", "/c"}), check1},
+        {Args({"/u="}), check1},
+        {Args({"/u=", "/u=page.html"}), check1},
+        {Args({"/u"}), check1},
+        {Args({"/iw=800", "/w=abc", "/cf=abc"}), check1},
+        {Args({"/u=page.html", "/iw=800"}), check2},
+        {Args({"/u=page.html", "/ih=1"}), check2},
+        {Args({"/u=page.html", "/iw=abc", "/ih=600"}), check2},
+        {Args({"/u=page.html", "/iw=800", "/t=t.jpg", "/w=abc", "/cf=abc"}), check2},
+        {Args({"/u=page.html", "/t=t.jpg"}), check3},
+        {Args({"/u=page.html", "/t=t.jpg", "/w=", "/h=", "/p=", "/cf=abc"}), check3},
+        {Args({"/u=page.html", "/w=abc"}), check4},
+        {Args({"/u=page.html", "/w=12abc", "/h=1"}), check4},
+        {Args({"/u=page.html", "/w=2147483648"}), check4},
+        {Args({"/u=page.html", "/w=abc", "/cf=abc"}), check4},
+        {Args({"/u=page.html", "/h=abc"}), check5},
+        {Args({"/u=page.html", "/t=t.jpg", "/h=1.5", "/p=5"}), check5},
+        {Args({"/u=page.html", "/p=abc"}), check6},
+        {Args({"/u=page.html", "/t=t.jpg", "/p=12,5"}), check6},
+        {Args({"/u=page.html", "/p=nan"}), check6},
+        {Args({"/u=page.html", "/cf=abc", "/ct=200"}), check7},
+        {Args({"/u=page.html", "/cf=200", "/ct=1.5"}), check7},
+    };
+    for (const Case& c : cases) {
+        const CommandLineReading reading = ReadCommandLine(c.arguments, Region("en_US"), kProgramFolder);
+        const auto* failed = std::get_if<FailedCheck>(&reading);
+        ASSERT_NE(failed, nullptr) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(failed->message, c.message) << c.arguments.join(u' ').toStdString();
+    }
+}
+
+TEST(CliReader, NoArgumentAsksForTheUsageText)
+{
+    EXPECT_TRUE(std::holds_alternative<ShowUsage>(ReadCommandLine({}, Region("en_US"), kProgramFolder)));
+    // An empty argument is an argument: the checks run.
+    EXPECT_TRUE(std::holds_alternative<FailedCheck>(ReadCommandLine({QString()}, Region("en_US"), kProgramFolder)));
+}
+
+TEST(CliReader, OnlyTheRunCreatesTheImageFolder)
+{
+    QTemporaryDir program;
+    ASSERT_TRUE(program.isValid());
+    const QString folder = DefaultImageFolder(program.path());
+    EXPECT_EQ(folder, program.path() + QStringLiteral("/My Web Images"));
+
+    const CommandLineReading failed = ReadCommandLine(Args({"/u=page.html", "/iw=800"}), Region("en_US"), program.path());
+    ASSERT_TRUE(std::holds_alternative<FailedCheck>(failed));
+    const CommandLineReading given = ReadCommandLine(Args({"/u=page.html", "/i=x.png"}), Region("en_US"), program.path());
+    ASSERT_TRUE(std::holds_alternative<ReadJob>(given));
+    CreateImageFolder(std::get<ReadJob>(given));
+    const CommandLineReading derived = ReadCommandLine(Args({"/u=page.html"}), Region("en_US"), program.path());
+    ASSERT_TRUE(std::holds_alternative<ReadJob>(derived));
+    EXPECT_TRUE(QDir(program.path()).isEmpty()) << "reading or a given image name created something";
+
+    CreateImageFolder(std::get<ReadJob>(derived));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(QFileInfo(std::get<ReadJob>(derived).job.ImageFile).absolutePath(), folder);
+}
+
+TEST(CliReader, CreatesMissingParentsOfTheImageFolder)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString program = root.filePath(QStringLiteral("a/b"));
+    const CommandLineReading derived = ReadCommandLine(Args({"/u=page.html"}), Region("en_US"), program);
+    ASSERT_TRUE(std::holds_alternative<ReadJob>(derived));
+    CreateImageFolder(std::get<ReadJob>(derived));
+    EXPECT_TRUE(QFileInfo(DefaultImageFolder(program)).isDir());
+}
+
+TEST(CliUsageText, TwentyOneLinesJoinedByCarriageReturnAndLineFeed)
+{
+    const QString text = UsageText();
+    EXPECT_FALSE(text.endsWith(u'\n'));
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 21);
+    for (const QString& line : lines)
+        EXPECT_FALSE(line.contains(u'\r') || line.contains(u'\n')) << line.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Using: Pixcli /u=SITE_URL [/i=IMAGE_FILE_NAME]")));
+    EXPECT_EQ(lines[18], QStringLiteral("/dt=\"[date] [time] [top/middle/bottom]\": print date/time when the image "
+                                        "was taken,"));
+    EXPECT_EQ(lines[20], QStringLiteral("Please click OK and re-run the App with a proper command line!"));
+}
+
+}  // namespace

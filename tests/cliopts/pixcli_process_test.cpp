@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include "usage_text.h"
+
+// Pixcli run as a user runs it: its own copy in a fresh folder (so the folder
+// beside the program is ours to watch), started from another folder, with no
+// display and no platform chosen for it.
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class PixcliProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root_.isValid());
+        program_ = root_.filePath(QStringLiteral("bin/Pixcli"));
+        ASSERT_TRUE(QDir().mkpath(root_.filePath(QStringLiteral("bin"))));
+        ASSERT_TRUE(QDir().mkpath(root_.filePath(QStringLiteral("work"))));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PIXCLI_PATH), program_));
+        environment_ = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE"})
+            environment_.remove(QString::fromLatin1(name));
+        environment_.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+    }
+
+    Outcome Run(const QStringList& arguments)
+    {
+        QProcess process;
+        process.setProgram(program_);
+        process.setArguments(arguments);
+        process.setWorkingDirectory(root_.filePath(QStringLiteral("work")));
+        process.setProcessEnvironment(environment_);
+        process.start();
+        Outcome outcome;
+        if (!process.waitForFinished(120000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "Pixcli did not end";
+            return outcome;
+        }
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        outcome.exitCode = process.exitCode();
+        outcome.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        outcome.err = QString::fromLocal8Bit(process.readAllStandardError());
+        return outcome;
+    }
+
+    // Everything in the test's folder but the program and the working folder.
+    QStringList Created() const
+    {
+        QStringList found;
+        QDirIterator it(root_.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path != program_ && path != root_.filePath(QStringLiteral("bin")) &&
+                path != root_.filePath(QStringLiteral("work")))
+                found << path;
+        }
+        return found;
+    }
+
+    QTemporaryDir root_;
+    QString program_;
+    QProcessEnvironment environment_;
+};
+
+TEST_F(PixcliProcess, NoArgumentShowsTheUsageTextAndCreatesNothing)
+{
+    const Outcome outcome = Run({});
+    EXPECT_EQ(outcome.exitCode, 2);
+    QString usage = UsageText();
+    usage.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    EXPECT_EQ(outcome.out, QStringLiteral("Information: ") + usage + u'\n');
+    EXPECT_FALSE(outcome.err.contains(QStringLiteral("Error"))) << outcome.err.toStdString();
+    EXPECT_EQ(Created(), QStringList());
+}
+
+TEST_F(PixcliProcess, FailedCheckPrintsItsMessageAndCreatesNothing)
+{
+    // The derived image name is in use here, yet its folder must not appear.
+    const Outcome outcome = Run({QStringLiteral("/u=page.html"), QStringLiteral("/iw=800"), QStringLiteral("/w=abc")});
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_TRUE(outcome.err.contains(QStringLiteral(
+        "Error: Please specify both options \"/iw\" for Image width and \"/ih\" for Image height!\n")))
+        << outcome.err.toStdString();
+    EXPECT_EQ(outcome.out, QString());
+    EXPECT_EQ(Created(), QStringList());
+}
+
+TEST_F(PixcliProcess, QtTakesNoneOfTheArguments)
+{
+    // Qt reads "-style NAME" for itself; Pixcli's arguments are all its own, so
+    // "/iw=800" stays an option and check 2 fails.
+    const Outcome outcome =
+        Run({QStringLiteral("-style"), QStringLiteral("/iw=800"), QStringLiteral("/u=page.html")});
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_TRUE(outcome.err.contains(QStringLiteral("\"/iw\" for Image width"))) << outcome.err.toStdString();
+}
+
+TEST_F(PixcliProcess, PercentFollowsTheRegionalSettings)
+{
+    const QStringList arguments{QStringLiteral("/u=page.html"), QStringLiteral("/t=t.jpg"), QStringLiteral("/p=12.5")};
+    environment_.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+    const Outcome german = Run(arguments);
+    EXPECT_EQ(german.exitCode, 2);
+    EXPECT_TRUE(german.err.contains(QStringLiteral("Error: Thumbnail size is not a float value!")))
+        << german.err.toStdString();
+
+    environment_.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+    const Outcome american = Run(arguments);
+    EXPECT_NE(american.exitCode, 2);
+    EXPECT_FALSE(american.err.contains(QStringLiteral("float"))) << american.err.toStdString();
+}
+
+TEST_F(PixcliProcess, DisplayThatDoesNotAnswerFallsBackToNoDisplay)
+{
+    environment_.insert(QStringLiteral("DISPLAY"), QStringLiteral(":93217"));
+    const Outcome outcome = Run({});
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_TRUE(outcome.out.startsWith(QStringLiteral("Information: Using: Pixcli"))) << outcome.out.toStdString();
+}
+
+}  // namespace
