@@ -142,8 +142,8 @@ QByteArray EncodeWmf(const QImage& source, const TReferenceDisplay& display)
     const int width = picture.width();
     const int height = picture.height();
     const TMetafileFrame frame = MetafileFrame(picture, display);
-    const qint64 boxRight = std::llround(frame.width * 96.0 / 2540);
-    const qint64 boxBottom = std::llround(frame.height * 96.0 / 2540);
+    const qint64 boxRight = std::llround(static_cast<double>(frame.width) * 96.0 / 2540);
+    const qint64 boxBottom = std::llround(static_cast<double>(frame.height) * 96.0 / 2540);
     constexpr qint64 kMaxCoordinate = std::numeric_limits<std::int16_t>::max();
     if (width > kMaxCoordinate || height > kMaxCoordinate || boxRight > kMaxCoordinate || boxBottom > kMaxCoordinate)
         throw CaptureError(QStringLiteral("The picture is too large for a Windows metafile (at most 32767 pixels a side)"));
