@@ -46,30 +46,38 @@ bool Compress(jpeg_compress_struct& info, ErrorManager& errors, const QImage& pi
     info.image_height = static_cast<JDIMENSION>(picture.height());
     const bool is16 = picture.format() == QImage::Format_RGB16;
 #ifdef JCS_EXTENSIONS
-    // A 32-bit picture is fed as it lies in memory; libjpeg reads the colour
-    // bytes and skips the fourth.
-    info.input_components = is16 ? 3 : 4;
-    info.in_color_space = is16 ? JCS_RGB
-            : (QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB);
-    const bool direct = !is16;
+    // Rows go in as Format_RGB32 lies in memory (a 5-6-5 row widened by one
+    // table look-up a pixel); libjpeg reads the colour bytes and skips the
+    // fourth.
+    info.input_components = 4;
+    info.in_color_space = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
 #else
     info.input_components = 3;
     info.in_color_space = JCS_RGB;
-    const bool direct = false;
 #endif
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 90, TRUE);
     info.dct_method = JDCT_FLOAT;
     jpeg_start_compress(&info, TRUE);
+    const std::uint32_t* widen = Rgb16ToRgb32().data();
     while (info.next_scanline < info.image_height) {
         const int y = static_cast<int>(info.next_scanline);
         JSAMPROW row;
-        if (direct) {
-            row = const_cast<JSAMPROW>(picture.constScanLine(y));
-        } else {
-            RowToRgb888(picture, y, rowBuffer);
+#ifdef JCS_EXTENSIONS
+        if (is16) {
+            const auto* src = reinterpret_cast<const std::uint16_t*>(picture.constScanLine(y));
+            auto* dst = reinterpret_cast<std::uint32_t*>(rowBuffer);
+            for (int x = 0, width = picture.width(); x < width; ++x)
+                dst[x] = widen[src[x]];
             row = rowBuffer;
+        } else {
+            row = const_cast<JSAMPROW>(picture.constScanLine(y));
         }
+#else
+        (void)is16, (void)widen;
+        RowToRgb888(picture, y, rowBuffer);
+        row = rowBuffer;
+#endif
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -83,7 +91,9 @@ QByteArray EncodeJpeg(const QImage& source)
     if (IsEmptyPicture(source))
         return {};
     const QImage picture = InEncoderFormat(source);
-    std::vector<std::uint8_t> rowBuffer(static_cast<std::size_t>(picture.width()) * 3);
+    // Room for a row of 4-byte pixels, word-aligned.
+    std::vector<std::uint32_t> rowWords(static_cast<std::size_t>(picture.width()));
+    auto* rowBuffer = reinterpret_cast<std::uint8_t*>(rowWords.data());
     jpeg_compress_struct info{};
     ErrorManager errors{};
     info.err = jpeg_std_error(&errors.pub);
@@ -92,7 +102,7 @@ QByteArray EncodeJpeg(const QImage& source)
     unsigned char* out = nullptr;
     unsigned long outSize = 0;
 
-    const bool done = Compress(info, errors, picture, rowBuffer.data(), &out, &outSize);
+    const bool done = Compress(info, errors, picture, rowBuffer, &out, &outSize);
     const std::unique_ptr<unsigned char, FreeDeleter> owned(out);
     jpeg_destroy_compress(&info);
     if (!done)

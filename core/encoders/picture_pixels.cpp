@@ -20,6 +20,19 @@ const ChannelWidening& Widening()
     return tables;
 }
 
+const std::array<std::uint32_t, 65536>& Rgb16ToRgb32()
+{
+    static const auto table = [] {
+        std::array<std::uint32_t, 65536> t{};
+        const ChannelWidening& w = Widening();
+        for (unsigned p = 0; p < 65536; ++p)
+            t[p] = 0xFF000000u | (std::uint32_t{w.from5[p >> 11]} << 16) | (std::uint32_t{w.from6[(p >> 5) & 0x3F]} << 8)
+                    | w.from5[p & 0x1F];
+        return t;
+    }();
+    return table;
+}
+
 namespace {
 
 template <int R, int G, int B>

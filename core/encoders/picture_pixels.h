@@ -21,6 +21,10 @@ struct ChannelWidening {
 };
 const ChannelWidening& Widening();
 
+// Every 5-6-5 value widened to a Format_RGB32 pixel (0xFFRRGGBB): one
+// look-up a pixel where a whole row is converted.
+const std::array<std::uint32_t, 65536>& Rgb16ToRgb32();
+
 // Writes row y of a picture in Format_RGB16 or Format_RGB32 as width
 // red-green-blue byte triples.
 void RowToRgb888(const QImage& picture, int y, std::uint8_t* out);
