@@ -118,8 +118,7 @@ TEST(ImageWriterFile, FailurePartWayKeepsTheOldFile)
         const QString text = FailureText(big, path);
         setrlimit(RLIMIT_FSIZE, &saved);
         SCOPED_TRACE(ext);
-        EXPECT_TRUE(text.startsWith(QStringLiteral("Cannot write file \"%1\". ").arg(path))) << text.toStdString();
-        EXPECT_GT(text.size(), QStringLiteral("Cannot write file \"%1\". ").arg(path).size());
+        EXPECT_EQ(text.toStdString(), QStringLiteral("Cannot write file \"%1\". File too large").arg(path).toStdString());
         EXPECT_EQ(ReadAll(path), old);
         EXPECT_EQ(Entries(dir.path()).size(), 1) << Entries(dir.path()).join(u' ').toStdString();
         QFile::remove(path);
