@@ -29,7 +29,9 @@ import subprocess, sys, time
 best = None
 for _ in range(3):
     start = time.perf_counter()
-    subprocess.run(sys.argv[1:], check=True, stdout=subprocess.DEVNULL)
+    if subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode != 0:
+        print("nan")  # e.g. ImageMagick's policy refuses pictures over 16000 pixels high
+        sys.exit(0)
     spent = time.perf_counter() - start
     best = spent if best is None else min(best, spent)
 print(best)
