@@ -24,8 +24,10 @@ ScreenMetrics VirtualScreen()
 
 bool HasGraphicalDisplay()
 {
+    if (qGuiApp == nullptr)
+        return false;
     const QString platform = QGuiApplication::platformName();
-    return !platform.isEmpty() && platform != QLatin1String("offscreen")
+    return !platform.isEmpty() && platform != QLatin1String("minimalegl") && platform != QLatin1String("offscreen")
         && platform != QLatin1String("minimal") && QGuiApplication::primaryScreen() != nullptr;
 }
 
@@ -34,12 +36,16 @@ ScreenMetrics PrimaryScreenMetrics()
     if (!HasGraphicalDisplay())
         return VirtualScreen();
     const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen->size().isEmpty() || screen->logicalDotsPerInchX() <= 0 || screen->logicalDotsPerInchY() <= 0)
+        return VirtualScreen();
     ScreenMetrics m;
-    m.pixels = screen->geometry().size() * screen->devicePixelRatio();
-    m.millimetres = screen->physicalSize();
+    m.pixels = screen->size();
     m.logicalDpiX = qRound(screen->logicalDotsPerInchX());
     m.logicalDpiY = qRound(screen->logicalDotsPerInchY());
-    if (m.pixels.isEmpty() || m.millimetres.isEmpty())
-        return VirtualScreen();
+    // Monitors often report no or a wrong physical size; the logical dots per
+    // inch are what Windows derives its millimetres from as well.
+    m.millimetres = QSizeF(m.pixels.width() * kMillimetresPerInch / screen->logicalDotsPerInchX(),
+                           m.pixels.height() * kMillimetresPerInch / screen->logicalDotsPerInchY());
+    m.bitsPerPixel = screen->depth();
     return m;
 }

@@ -8,9 +8,10 @@
 // screen of 1920 x 1080 pixels at 96 dots per inch, the same on every machine.
 struct ScreenMetrics {
     QSize pixels;        // size in pixels
-    QSizeF millimetres;  // physical size
+    QSizeF millimetres;  // from the logical dots per inch, as Windows derives it
     int logicalDpiX = 96;
     int logicalDpiY = 96;
+    int bitsPerPixel = 32;
 };
 
 ScreenMetrics PrimaryScreenMetrics();

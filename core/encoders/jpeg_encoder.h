@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+// A baseline JFIF 1.01 file (density unit 0, 1 by 1) made by libjpeg with
+// its defaults and quality 90: 4:2:0 YCbCr, the standard tables, the
+// floating-point DCT, no optimising pass, no restart markers. Raises
+// CaptureError with libjpeg's text when it cannot encode the picture.
+QByteArray EncodeJpeg(const QImage& picture);

@@ -1,0 +1,190 @@
+#include "png_encoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <zlib.h>
+
+#include "capture_error.h"
+#include "picture_pixels.h"
+
+namespace {
+
+constexpr int kLevel = 7;
+constexpr std::size_t kMaxIdatData = 65535;
+// Rows are filtered and handed to zlib in batches of about this many bytes:
+// few calls into zlib, and the batch stays in the CPU's caches.
+constexpr std::size_t kBatchBytes = 256 * 1024;
+
+class Deflater {
+public:
+    Deflater()
+    {
+        if (deflateInit(&stream_, kLevel) != Z_OK)
+            throw CaptureError(QStringLiteral("Cannot compress the picture: out of memory"));
+    }
+    ~Deflater() { deflateEnd(&stream_); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+    z_stream& operator*() { return stream_; }
+
+private:
+    z_stream stream_{};
+};
+
+class ChunkWriter {
+public:
+    explicit ChunkWriter(std::size_t expected) { out_.reserve(expected); }
+
+    void Put(const char type[4], const std::uint8_t* data, std::size_t size)
+    {
+        std::uint8_t* p = Open(type, size);
+        if (size != 0)
+            std::memcpy(p, data, size);
+        Close(size);
+    }
+
+    // Room for a chunk's data; Close seals it with its real size.
+    std::uint8_t* Open(const char type[4], std::size_t capacity)
+    {
+        start_ = out_.size();
+        out_.resize(start_ + 8 + capacity + 4);
+        std::memcpy(out_.data() + start_ + 4, type, 4);
+        return out_.data() + start_ + 8;
+    }
+
+    void Close(std::size_t size)
+    {
+        std::uint8_t* chunk = out_.data() + start_;
+        chunk[0] = static_cast<std::uint8_t>(size >> 24);
+        chunk[1] = static_cast<std::uint8_t>(size >> 16);
+        chunk[2] = static_cast<std::uint8_t>(size >> 8);
+        chunk[3] = static_cast<std::uint8_t>(size);
+        const uLong crc = crc32_z(crc32_z(0, nullptr, 0), chunk + 4, 4 + size);
+        std::uint8_t* end = chunk + 8 + size;
+        end[0] = static_cast<std::uint8_t>(crc >> 24);
+        end[1] = static_cast<std::uint8_t>(crc >> 16);
+        end[2] = static_cast<std::uint8_t>(crc >> 8);
+        end[3] = static_cast<std::uint8_t>(crc);
+        out_.resize(start_ + 8 + size + 4);
+    }
+
+    void Discard() { out_.resize(start_); }
+
+    void Append(const std::uint8_t* data, std::size_t size) { out_.insert(out_.end(), data, data + size); }
+
+    QByteArray Take() const
+    {
+        return QByteArray(reinterpret_cast<const char*>(out_.data()), static_cast<qsizetype>(out_.size()));
+    }
+
+private:
+    std::vector<std::uint8_t> out_;
+    std::size_t start_ = 0;
+};
+
+// One row with its filter byte, filtered with Sub: each byte minus the same
+// channel of the pixel to its left.
+void PutSubFilteredRow(const QImage& picture, int y, std::uint8_t* out)
+{
+    *out++ = 1;
+    const int width = picture.width();
+    std::uint8_t pr = 0, pg = 0, pb = 0;
+    if (picture.format() == QImage::Format_RGB16) {
+        const ChannelWidening& w = Widening();
+        const auto* row = reinterpret_cast<const std::uint16_t*>(picture.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const std::uint16_t p = row[x];
+            const std::uint8_t r = w.from5[p >> 11], g = w.from6[(p >> 5) & 0x3F], b = w.from5[p & 0x1F];
+            out[0] = static_cast<std::uint8_t>(r - pr);
+            out[1] = static_cast<std::uint8_t>(g - pg);
+            out[2] = static_cast<std::uint8_t>(b - pb);
+            pr = r, pg = g, pb = b;
+            out += 3;
+        }
+    } else {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = row[x];
+            const auto r = static_cast<std::uint8_t>(p >> 16), g = static_cast<std::uint8_t>(p >> 8),
+                       b = static_cast<std::uint8_t>(p);
+            out[0] = static_cast<std::uint8_t>(r - pr);
+            out[1] = static_cast<std::uint8_t>(g - pg);
+            out[2] = static_cast<std::uint8_t>(b - pb);
+            pr = r, pg = g, pb = b;
+            out += 3;
+        }
+    }
+}
+
+} // namespace
+
+QByteArray EncodePng(const QImage& source)
+{
+    if (IsEmptyPicture(source))
+        return {};
+    const QImage picture = InEncoderFormat(source);
+    const int width = picture.width();
+    const int height = picture.height();
+    const std::size_t rowBytes = 1 + static_cast<std::size_t>(width) * 3;
+
+    // Web pages compress well; start with a quarter of the raw size.
+    ChunkWriter png(rowBytes * static_cast<std::size_t>(height) / 4 + 1024);
+    static constexpr std::uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+    png.Append(kSignature, sizeof kSignature);
+    std::uint8_t header[13] = {};
+    const auto putBe32 = [](std::uint8_t* p, std::uint32_t v) {
+        p[0] = static_cast<std::uint8_t>(v >> 24);
+        p[1] = static_cast<std::uint8_t>(v >> 16);
+        p[2] = static_cast<std::uint8_t>(v >> 8);
+        p[3] = static_cast<std::uint8_t>(v);
+    };
+    putBe32(header, static_cast<std::uint32_t>(width));
+    putBe32(header + 4, static_cast<std::uint32_t>(height));
+    header[8] = 8; // bit depth
+    header[9] = 2; // truecolour; compression, filter and interlace methods stay 0
+    png.Put("IHDR", header, sizeof header);
+
+    const int batchRows = static_cast<int>(std::max<std::size_t>(1, kBatchBytes / rowBytes));
+    std::vector<std::uint8_t> batch(rowBytes * static_cast<std::size_t>(std::min(batchRows, height)));
+    Deflater deflater;
+    z_stream& z = *deflater;
+    z.next_out = png.Open("IDAT", kMaxIdatData);
+    z.avail_out = kMaxIdatData;
+
+    // Fills the open IDAT chunk; a full one is sealed and the next opened.
+    const auto pump = [&](int flush) {
+        for (;;) {
+            const int result = deflate(&z, flush);
+            if (result == Z_STREAM_ERROR)
+                throw CaptureError(QStringLiteral("Cannot compress the picture"));
+            const bool full = z.avail_out == 0;
+            const bool done = flush == Z_FINISH ? result == Z_STREAM_END : (z.avail_in == 0 && !full);
+            if (done)
+                return;
+            if (full) {
+                png.Close(kMaxIdatData);
+                z.next_out = png.Open("IDAT", kMaxIdatData);
+                z.avail_out = kMaxIdatData;
+            }
+        }
+    };
+
+    for (int y = 0; y < height; y += batchRows) {
+        const int rows = std::min(batchRows, height - y);
+        for (int i = 0; i < rows; ++i)
+            PutSubFilteredRow(picture, y + i, batch.data() + rowBytes * static_cast<std::size_t>(i));
+        z.next_in = batch.data();
+        z.avail_in = static_cast<uInt>(rowBytes * static_cast<std::size_t>(rows));
+        pump(Z_NO_FLUSH);
+    }
+    pump(Z_FINISH);
+    const std::size_t lastSize = kMaxIdatData - z.avail_out;
+    if (lastSize != 0)
+        png.Close(lastSize);
+    else
+        png.Discard();
+    png.Put("IEND", nullptr, 0);
+    return png.Take();
+}
