@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "capture_error.h"
+#include "output/printer_resolution.h"
 
 namespace {
 
@@ -72,6 +73,10 @@ void PrintPageBitmap(const PageBitmap& page, const QString& address, int printer
 {
     const QPrinterInfo info = ChoosePrinter(printerIndex);
     QPrinter printer(info, QPrinter::HighResolution);
+    // Qt's CUPS printing draws at a fixed resolution of its own; the scale
+    // factors must come from the printer's.
+    if (const int dpi = PrinterDefaultResolution(info.printerName()); dpi > 0)
+        printer.setResolution(dpi);
     printer.setDocName(address);
     printer.setFullPage(false);
 

@@ -12,7 +12,7 @@ QStringList PrinterNames();
 // Prints the page on one sheet: on the printer with the given index in
 // PrinterNames() (-1: the system's default printer), as a job titled with
 // the address. The picture is scaled by the whole-number factors printer
-// dots per inch / screenPixelsPerInch, drawn from the top-left corner of the
+// dots per inch (the driver's default resolution) / screenPixelsPerInch, drawn from the top-left corner of the
 // printable area and, when taller than the printable height, shrunk to it
 // (the width cut toward zero). Nothing keeps a wide picture within the width.
 // Raises CaptureError: "There is no default printer currently selected",
