@@ -2,12 +2,25 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
 #include <QUrl>
+
+namespace {
+
+// A fixed program path: neither PATH nor any input chooses what runs.
+const char* const kXdgOpen = "/usr/bin/xdg-open";
+
+}  // namespace
 
 void OpenImageFile(const QString& path)
 {
-    // A file URL reaches the opener as one argument: no shell sees the path.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(absolute)))
+        return;
+    // Platforms without desktop services (the offscreen one) open nothing;
+    // ask the desktop's opener directly. The path is one argument of its
+    // own: no shell parses it.
+    QProcess::startDetached(QString::fromLatin1(kXdgOpen), {absolute});
 }
 
 QString SuccessMessageText(const QString& address, const QString& imageFile)
