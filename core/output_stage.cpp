@@ -1,5 +1,7 @@
 #include "output_stage.h"
 
+#include "screen_metrics.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -51,11 +53,7 @@ bool WritePicture(const QImage& picture, const QString& path, PictureRole role, 
 
 int OutputFrontEnd::ScreenPixelsPerInch() const
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return 96;
-    const long dpi = std::lround(screen->logicalDotsPerInchY());
-    return dpi > 0 ? int(dpi) : 96;
+    return PrimaryScreenMetrics().logicalDpiY;
 }
 
 OutputOutcome RunOutputStage(const TCaptureJob& job, PageBitmap& pageBitmap, OutputFrontEnd& frontEnd)
