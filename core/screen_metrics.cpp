@@ -49,3 +49,10 @@ ScreenMetrics PrimaryScreenMetrics()
     m.bitsPerPixel = screen->depth();
     return m;
 }
+
+QSize PrimaryScreenSize() { return PrimaryScreenMetrics().pixels; }
+
+int ScrollBarWidth() { return 0; }
+int ScrollBarHeight() { return 0; }
+int EdgeWidth() { return 0; }
+int EdgeHeight() { return 0; }

@@ -18,3 +18,14 @@ ScreenMetrics PrimaryScreenMetrics();
 
 // True when a real graphical display is in use.
 bool HasGraphicalDisplay();
+
+// The primary screen's size in pixels (PrimaryScreenMetrics().pixels).
+QSize PrimaryScreenSize();
+
+// The renderer's allowances for scroll bars and the window edge. The browser
+// control draws neither, so they are all zero; they are read through these
+// functions, never cached, as the system metrics they stand for would be.
+int ScrollBarWidth();   // vertical scroll bar width
+int ScrollBarHeight();  // horizontal scroll bar height
+int EdgeWidth();        // three-dimensional edge width
+int EdgeHeight();       // three-dimensional edge height

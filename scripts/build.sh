@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# build.sh release|asan : configures and builds into build/<kind>.
+# build.sh release|asan|bench : configures and builds into build/<kind>.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 kind="${1:-release}"
 dir="$root/build/$kind"
 case "$kind" in
     release) flags=(-DCMAKE_BUILD_TYPE=Release -DPIX_BUILD_TESTS=OFF) ;;
+    bench) flags=(-DCMAKE_BUILD_TYPE=Release -DPIX_BUILD_TESTS=OFF -DPIX_BUILD_BENCH=ON) ;;
     asan) flags=(-DCMAKE_BUILD_TYPE=Debug -DPIX_SANITIZE=ON -DPIX_BUILD_TESTS=ON) ;;
     *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac

@@ -1,0 +1,81 @@
+// Times one capture from start to a filled page bitmap, as Pixcli would run
+// it, and reports the process's peak memory.
+//
+//   pix_render_bench URL WIDTH HEIGHT   custom size (0 0: the full page)
+//
+// Prints: "<milliseconds> ms <width>x<height> peak <MB> MB".
+
+#include "browser/web_browser.h"
+#include "render/page_renderer.h"
+#include "render/renderer_front_end.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+class BenchFrontEnd : public TRendererFrontEnd {
+public:
+    void ShowErrorMessage(const QString& text) override { Fail(text); }
+    void ReportNavigateError(const QString& url, int statusCode) override
+    {
+        Fail(QStringLiteral("%1 %2").arg(url).arg(statusCode));
+    }
+    void HandlerFailed(const QString& text) override { Fail(text); }
+    void RunOutputStage(const TCaptureJob&, PageBitmap&) override { QGuiApplication::exit(0); }
+
+private:
+    static void Fail(const QString& text)
+    {
+        std::fprintf(stderr, "capture failed: %s\n", qPrintable(text));
+        QGuiApplication::exit(1);
+    }
+};
+
+qint64 PeakMemoryKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: pix_render_bench URL WIDTH HEIGHT\n");
+        return 2;
+    }
+    TCaptureJob job;
+    job.Address = QString::fromLocal8Bit(argv[1]);
+    job.ImageWidth = QByteArray(argv[2]).toInt();
+    job.ImageHeight = QByteArray(argv[3]).toInt();
+    job.ImageOption = job.ImageWidth > 0 ? 2 : 0;
+
+    QElapsedTimer clock;
+    clock.start();
+    PageBitmap pageBitmap;
+    TWebBrowserActiveX browser;
+    BenchFrontEnd front;
+    PageRenderer renderer(TRendererKind::CommandLine, browser, pageBitmap, front);
+    renderer.PrepareRun();
+    renderer.StartRun(job);
+    const int result = app.exec();
+    const qint64 elapsed = clock.elapsed();
+    if (result != 0)
+        return result;
+    std::printf("%lld ms %dx%d peak %.1f MB\n", static_cast<long long>(elapsed), pageBitmap.width(),
+                pageBitmap.height(), double(PeakMemoryKiB()) / 1024.0);
+    return 0;
+}

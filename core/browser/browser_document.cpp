@@ -1,0 +1,44 @@
+#include "browser/browser_document.h"
+
+#include "capture_error.h"
+
+TBrowserDocument TBrowserDocument::Failed(QString reason)
+{
+    TBrowserDocument document;
+    document.failure_ = reason.isEmpty() ? QStringLiteral("The document could not be read") : std::move(reason);
+    return document;
+}
+
+TBrowserDocument TBrowserDocument::Measured(std::optional<TBrowserElement> body, std::optional<TBrowserElement> root,
+                                            QString readyState)
+{
+    TBrowserDocument document;
+    document.body_ = body;
+    document.root_ = root;
+    document.readyState_ = std::move(readyState);
+    return document;
+}
+
+void TBrowserDocument::RaiseIfFailed() const
+{
+    if (!failure_.isEmpty())
+        throw CaptureError(failure_);
+}
+
+const TBrowserElement* TBrowserDocument::body() const
+{
+    RaiseIfFailed();
+    return body_ ? &*body_ : nullptr;
+}
+
+const TBrowserElement* TBrowserDocument::documentElement() const
+{
+    RaiseIfFailed();
+    return root_ ? &*root_ : nullptr;
+}
+
+QString TBrowserDocument::readyState() const
+{
+    RaiseIfFailed();
+    return readyState_;
+}

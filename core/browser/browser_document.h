@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The scroll size of an element of the document.
+struct TBrowserElement {
+    int scrollWidth = 0;
+    int scrollHeight = 0;
+};
+
+// The current top-level document as the control measured it when its loading
+// stopped. Reads are plain calls; a measurement that failed (the page never
+// yielded, the engine went away) makes every read raise CaptureError with the
+// reason, as a failed read of the document would.
+class TBrowserDocument {
+public:
+    static TBrowserDocument Failed(QString reason);
+    static TBrowserDocument Measured(std::optional<TBrowserElement> body, std::optional<TBrowserElement> root,
+                                     QString readyState);
+
+    // Null when the document has no body (a frameset or an empty document).
+    const TBrowserElement* body() const;
+    const TBrowserElement* documentElement() const;
+    QString readyState() const;
+
+private:
+    void RaiseIfFailed() const;
+
+    QString failure_;
+    std::optional<TBrowserElement> body_;
+    std::optional<TBrowserElement> root_;
+    QString readyState_;
+};

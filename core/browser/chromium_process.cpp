@@ -1,0 +1,239 @@
+#include "browser/chromium_process.h"
+
+#include "capture_error.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The flags that keep the engine quiet on a closed network and lean to start.
+const char* const kEngineFlags[] = {
+    "--headless",
+    "--remote-debugging-pipe",
+    "--no-first-run",
+    "--no-default-browser-check",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--disable-default-apps",
+    "--disable-extensions",
+    "--disable-gpu",
+    "--hide-scrollbars",
+    "--mute-audio",
+    "--disable-breakpad",
+    "--disable-crash-reporter",
+    "--password-store=basic",
+    "--use-mock-keychain",
+    // Keeps every frame of a page in one renderer, so one session sees all
+    // of the page's frames, their loads and their failures.
+    "--disable-features=IsolateOrigins,site-per-process,Translate,MediaRouter,OptimizationHints",
+};
+
+// True while a process of the group is alive; zombies waiting for their new
+// parent to reap them do not count.
+bool GroupHasLiveMembers(pid_t group)
+{
+    const QDir proc(QStringLiteral("/proc"));
+    const auto entries = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& name : entries) {
+        bool isPid = false;
+        name.toInt(&isPid);
+        if (!isPid)
+            continue;
+        QFile stat(proc.filePath(name + "/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // pid (comm) state ppid pgrp ...; comm may hold spaces and brackets.
+        const qsizetype close = line.lastIndexOf(')');
+        if (close < 0)
+            continue;
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() > 2 && fields[2].toLongLong() == group && fields[0] != "Z" && fields[0] != "X")
+            return true;
+    }
+    return false;
+}
+
+void CloseFd(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+}  // namespace
+
+QStringList ChromiumProcess::DefaultCandidates()
+{
+    return {"/usr/lib/chromium/chromium-headless-shell", "/usr/bin/chromium-headless-shell",
+            "/usr/lib/chromium/chromium", "/usr/bin/chromium"};
+}
+
+QString ChromiumProcess::Locate(const QStringList& candidates)
+{
+    for (const QString& candidate : candidates) {
+        const QFileInfo info(candidate);
+        if (info.isFile() && info.isExecutable())
+            return info.absoluteFilePath();
+    }
+    return {};
+}
+
+QString ChromiumProcess::ProfilePrefix()
+{
+    return QStringLiteral("pixelpress-engine-");
+}
+
+// A program killed outright cannot remove its profile; the next one does,
+// for every profile whose owner process is gone.
+void ChromiumProcess::RemoveStaleProfiles()
+{
+    const QDir temp(QDir::tempPath());
+    const auto entries = temp.entryInfoList({ProfilePrefix() + "*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const QString rest = entry.fileName().mid(ProfilePrefix().size());
+        bool isNumber = false;
+        const qint64 owner = rest.section('-', 0, 0).toLongLong(&isNumber);
+        if (!isNumber || owner <= 0 || entry.ownerId() != ::getuid())
+            continue;
+        if (::kill(pid_t(owner), 0) == 0 || errno != ESRCH)
+            continue;
+        QDir(entry.absoluteFilePath()).removeRecursively();
+    }
+}
+
+ChromiumProcess::ChromiumProcess(const QString& program) : program_(program)
+{
+    RemoveStaleProfiles();
+    profile_ = std::make_unique<QTemporaryDir>(
+        QDir::temp().filePath(ProfilePrefix() + QString::number(::getpid()) + "-XXXXXX"));
+    if (!profile_->isValid())
+        throw CaptureError(QStringLiteral("Cannot create a profile folder for the web engine: %1")
+                               .arg(profile_->errorString()));
+
+    // Everything the child needs is prepared before fork: after it, only
+    // async-signal-safe calls are allowed.
+    std::vector<QByteArray> argStore;
+    argStore.push_back(program.toLocal8Bit());
+    for (const char* flag : kEngineFlags)
+        argStore.emplace_back(flag);
+    argStore.push_back("--user-data-dir=" + QFile::encodeName(profile_->path()));
+    // Chromium refuses its sandbox as root; only then do we go without.
+    if (::geteuid() == 0)
+        argStore.emplace_back("--no-sandbox");
+    argStore.emplace_back("about:blank");
+    std::vector<char*> argv;
+    for (QByteArray& arg : argStore)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    int toBrowser[2];
+    int fromBrowser[2];
+    if (::pipe2(toBrowser, O_CLOEXEC) != 0)
+        throw CaptureError(QStringLiteral("Cannot start the web engine: %1").arg(strerror(errno)));
+    if (::pipe2(fromBrowser, O_CLOEXEC) != 0) {
+        const int saved = errno;
+        ::close(toBrowser[0]);
+        ::close(toBrowser[1]);
+        throw CaptureError(QStringLiteral("Cannot start the web engine: %1").arg(strerror(saved)));
+    }
+    const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    const pid_t parent = ::getpid();
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Child. Its own process group, so that the browser and every helper
+        // it starts can be ended together.
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);  // the parent died before the request took hold
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        const int commands = ::fcntl(toBrowser[0], F_DUPFD, 10);
+        const int replies = ::fcntl(fromBrowser[1], F_DUPFD, 10);
+        if (commands < 0 || replies < 0 || ::dup2(commands, 3) < 0 || ::dup2(replies, 4) < 0)
+            ::_exit(127);
+        if (devNull >= 0) {
+            ::dup2(devNull, 0);
+            ::dup2(devNull, 1);
+            ::dup2(devNull, 2);
+        }
+        ::syscall(SYS_close_range, 5U, ~0U, 0U);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+
+    const int forkErrno = errno;
+    if (devNull >= 0)
+        ::close(devNull);
+    ::close(toBrowser[0]);
+    ::close(fromBrowser[1]);
+    if (pid < 0) {
+        ::close(toBrowser[1]);
+        ::close(fromBrowser[0]);
+        throw CaptureError(QStringLiteral("Cannot start the web engine: %1").arg(strerror(forkErrno)));
+    }
+    // Also set from here, so that a kill of the group can never miss the
+    // child because it had not yet run.
+    ::setpgid(pid, pid);
+    pid_ = pid;
+    writeFd_ = toBrowser[1];
+    readFd_ = fromBrowser[0];
+}
+
+ChromiumProcess::~ChromiumProcess()
+{
+    Terminate();
+    CloseFd(writeFd_);
+    CloseFd(readFd_);
+    profile_.reset();  // after the browser is gone, so nothing writes into it
+}
+
+int ChromiumProcess::TakeWriteFd()
+{
+    return std::exchange(writeFd_, -1);
+}
+
+int ChromiumProcess::TakeReadFd()
+{
+    return std::exchange(readFd_, -1);
+}
+
+void ChromiumProcess::Terminate()
+{
+    if (pid_ <= 0)
+        return;
+    ::kill(-pid_, SIGKILL);
+    ::kill(pid_, SIGKILL);
+    // SIGKILL cannot be caught; the wait is bounded all the same.
+    for (int attempt = 0; attempt < 5000; ++attempt) {
+        const pid_t done = ::waitpid(pid_, nullptr, WNOHANG);
+        if (done == pid_ || (done < 0 && errno != EINTR))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Helpers of the browser that outlived it are in the same group; give
+    // them the same short time to go, so the profile is free to remove.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        if ((::kill(-pid_, 0) != 0 && errno == ESRCH) || !GroupHasLiveMembers(pid_))
+            break;
+        ::kill(-pid_, SIGKILL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    pid_ = -1;
+}

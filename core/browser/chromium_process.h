@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <sys/types.h>
+
+// One headless Chromium child process with its own fresh profile folder,
+// spoken to over --remote-debugging-pipe. The kernel ends the browser when we
+// die; the destructor kills its whole process group, reaps it and removes the
+// profile, on every path.
+class ChromiumProcess {
+public:
+    // The Debian package whose browser we prefer, named in the error when no
+    // engine is installed.
+    static constexpr const char* kPreferredPackage = "chromium-headless-shell";
+
+    // The real binaries first: the /usr/bin wrappers are shell scripts that
+    // do not exec, so a kill signal sent to them would not reach the browser.
+    static QStringList DefaultCandidates();
+
+    // The first candidate that is an executable file, or an empty text.
+    static QString Locate(const QStringList& candidates);
+
+    // Starts program. Raises CaptureError when the process cannot be made.
+    explicit ChromiumProcess(const QString& program);
+    ~ChromiumProcess();
+
+    ChromiumProcess(const ChromiumProcess&) = delete;
+    ChromiumProcess& operator=(const ChromiumProcess&) = delete;
+
+    pid_t Pid() const { return pid_; }
+    QString ProfilePath() const { return profile_ ? profile_->path() : QString(); }
+    QString Program() const { return program_; }
+
+    // The descriptors of our side of the pipe; the caller takes them over.
+    int TakeWriteFd();
+    int TakeReadFd();
+
+    // The folder name every profile starts with; the owner's pid follows.
+    static QString ProfilePrefix();
+
+private:
+    static void RemoveStaleProfiles();
+    void Terminate();
+
+    QString program_;
+    std::unique_ptr<QTemporaryDir> profile_;
+    pid_t pid_ = -1;
+    int writeFd_ = -1;
+    int readFd_ = -1;
+};

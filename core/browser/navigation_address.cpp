@@ -1,0 +1,18 @@
+#include "browser/navigation_address.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+QString NavigationAddress(const QString& typed)
+{
+    const QString text = typed.trimmed();
+    static const QRegularExpression knownScheme(QStringLiteral("^(https?|file|about|data):"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    if (knownScheme.match(text).hasMatch())
+        return text;
+    const QFileInfo file(text);
+    if (!text.isEmpty() && file.isFile())
+        return QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded);
+    return QStringLiteral("http://") + text;
+}

@@ -1,0 +1,75 @@
+#include "output/clipboard.h"
+
+#include <QBuffer>
+#include <QProcess>
+
+#include "capture_error.h"
+
+namespace {
+
+// A fixed program path: neither PATH nor any input chooses what runs.
+const char* const kXclip = "/usr/bin/xclip";
+constexpr int kStartMillis = 5000;
+constexpr int kFeedMillis = 20000;
+
+[[noreturn]] void CannotOpen()
+{
+    throw CaptureError(QStringLiteral("Cannot open clipboard"));
+}
+
+// Ends xclip on every path where it has not finished by itself. Once it has
+// finished, the copy it left in the background serves the clipboard.
+class XclipProcess {
+public:
+    ~XclipProcess()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(1000);
+        }
+    }
+    QProcess& operator*() { return process_; }
+    QProcess* operator->() { return &process_; }
+
+private:
+    QProcess process_;
+};
+
+QByteArray EncodePng(const PageBitmap& page)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!page.convertToFormat(kThumbBitmapFormat).save(&buffer, "PNG"))
+        CannotOpen();
+    return png;
+}
+
+}  // namespace
+
+void CopyPageBitmapToClipboard(const PageBitmap& page)
+{
+    if (qEnvironmentVariable("DISPLAY").isEmpty())
+        CannotOpen();
+    if (page.isNull())
+        throw CaptureError(QStringLiteral("Cannot copy an empty picture to the clipboard"));
+    const QByteArray png = EncodePng(page);
+
+    XclipProcess xclip;
+    // The background copy must not hold pipes of ours open.
+    xclip->setStandardOutputFile(QProcess::nullDevice());
+    xclip->setStandardErrorFile(QProcess::nullDevice());
+    xclip->start(QString::fromLatin1(kXclip),
+                 {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                  QStringLiteral("image/png"), QStringLiteral("-i")});
+    if (!xclip->waitForStarted(kStartMillis))
+        CannotOpen();
+    xclip->write(png);
+    xclip->closeWriteChannel();
+    // xclip reads everything, takes the clipboard, then leaves a copy of
+    // itself in the background and exits.
+    if (!xclip->waitForFinished(kFeedMillis))
+        CannotOpen();
+    if (xclip->exitStatus() != QProcess::NormalExit || xclip->exitCode() != 0)
+        CannotOpen();
+}
