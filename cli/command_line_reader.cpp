@@ -149,6 +149,17 @@ const char* CheckThumbSizeGiven(Reading& reading)
     return nullptr;
 }
 
+// A time limit is armed in milliseconds on a 32-bit timer. A negative one or
+// one beyond that range would wait for weeks or not at all; such a command
+// line is refused instead.
+const char* CheckTimeLimit(Reading& reading)
+{
+    const int seconds = reading.job.TimeoutSeconds;
+    if (seconds < 0 || seconds > kLongestTimeLimitSeconds)
+        return "Time limit \"/ti\" must be a whole number of seconds from 0 to 4294967!";
+    return nullptr;
+}
+
 // One step of the reading: a value option, a flag or a rule. The steps run in
 // this order, which decides which message shows when several options are wrong.
 struct Step {
@@ -198,6 +209,7 @@ const Step kSteps[] = {
     {.option = "/ct"_L1, .store = StoreWhole<&TCaptureJob::CropThumb>, .whenUnreadable = kCropMessage},
     {.option = "/dt"_L1, .store = StoreStamp},
     {.option = "/ti"_L1, .store = StoreWhole<&TCaptureJob::TimeoutSeconds>},
+    {.rule = CheckTimeLimit},
 };
 
 // Runs one step; the message of the check it failed, or nullptr.

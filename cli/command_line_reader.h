@@ -8,6 +8,9 @@
 
 #include "capture_job.h"
 
+// The longest time limit "/ti" accepts: its milliseconds fit 32 bits.
+inline constexpr int kLongestTimeLimitSeconds = 4294967;
+
 // Pixcli was started without any argument.
 struct ShowUsage {};
 

@@ -1,17 +1,11 @@
 #include "pixcli_main.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <QStringList>
 
-#include <cstdio>
-#include <variant>
-
-#include "command_line_reader.h"
 #include "display.h"
-#include "exit_code.h"
-#include "message_box.h"
-#include "usage_text.h"
+#include "qt_messages.h"
+#include "pixcli_form.h"
 
 int PixcliMain(int argc, char* argv[])
 {
@@ -23,23 +17,16 @@ int PixcliMain(int argc, char* argv[])
         arguments << QString::fromLocal8Bit(argv[i]);
 
     ChooseQtPlatform();
+    KeepQtChatterOffTheTerminal();
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Pixcli"));
+    // Failure boxes carry the application's title, which is empty.
+    QApplication::setApplicationDisplayName(QString());
 
-    const CommandLineReading reading =
-        ReadCommandLine(arguments, QLocale::system(), QCoreApplication::applicationDirPath());
-    if (std::holds_alternative<ShowUsage>(reading)) {
-        ShowMessage(MessageKind::Information, UsageText());
-        return kExitUnusableCommandLine;
-    }
-    if (const auto* failed = std::get_if<FailedCheck>(&reading)) {
-        ShowMessage(MessageKind::Error, failed->message);
-        return kExitUnusableCommandLine;
-    }
-    CreateImageFolder(std::get<ReadJob>(reading));
-
-    // Stand-in until the run (renderer and output stage) lands.
-    std::fputs("Pixcli: capturing is not built yet\n", stderr);
-    return kExitRunFailed;
+    TPixcliForm form(std::move(arguments));
+    form.FormCreate();
+    if (!form.Ended())
+        QApplication::exec();
+    return form.ExitCode();
 }

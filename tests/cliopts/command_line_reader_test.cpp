@@ -296,6 +296,8 @@ TEST(CliReader, ReportsOnlyTheFirstFailedCheck)
     const QString check5 = QStringLiteral("Thumbnail height is not an integer value!");
     const QString check6 = QStringLiteral("Thumbnail size is not a float value!");
     const QString check7 = QStringLiteral("Crop size is not an integer value!");
+    const QString timeLimit =
+        QStringLiteral("Time limit \"/ti\" must be a whole number of seconds from 0 to 4294967!");
     struct Case {
         QStringList arguments;
         QString message;
@@ -323,6 +325,10 @@ TEST(CliReader, ReportsOnlyTheFirstFailedCheck)
         {Args({"/u=page.html", "/p=nan"}), check6},
         {Args({"/u=page.html", "/cf=abc", "/ct=200"}), check7},
         {Args({"/u=page.html", "/cf=200", "/ct=1.5"}), check7},
+        {Args({"/u=page.html", "/ti=-1"}), timeLimit},
+        {Args({"/u=page.html", "/ti=4294968"}), timeLimit},
+        {Args({"/u=page.html", "/ti=$7FFFFFFF"}), timeLimit},
+        {Args({"/u=page.html", "/cf=abc", "/ti=-1"}), check7},
     };
     for (const Case& c : cases) {
         const CommandLineReading reading = ReadCommandLine(c.arguments, Region("en_US"), kProgramFolder);

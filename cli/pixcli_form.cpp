@@ -1,0 +1,228 @@
+#include "pixcli_form.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLocale>
+
+#include <variant>
+
+#include "capture_error.h"
+#include "command_line_reader.h"
+#include "date_stamp.h"
+#include "exit_code.h"
+#include "message_box.h"
+#include "message_image.h"
+#include "screen_metrics.h"
+#include "usage_text.h"
+
+namespace {
+
+// Raised out of the output stage when the run ended while one of its boxes
+// was open: the stage must not go on.
+class RunEnded : public CaptureError {
+public:
+    RunEnded() : CaptureError(QString()) {}
+};
+
+QString NavigateErrorText(const QString& url, int statusCode)
+{
+    return QStringLiteral("Unable to retrieve data from \"%1\"! Error Code: %2.").arg(url).arg(statusCode);
+}
+
+QString SecondSuccessText(const TCaptureJob& job)
+{
+    return QStringLiteral("Web page \"%1\" successfully saved in \"%2\"!").arg(job.Address, job.ImageFile);
+}
+
+}  // namespace
+
+// What the page renderer asks of the run.
+class TPixcliForm::RendererSide final : public TRendererFrontEnd {
+public:
+    explicit RendererSide(TPixcliForm& form) : form_(form) {}
+
+    void ShowErrorMessage(const QString& text) override { form_.Show(int(MessageKind::Error), text); }
+    void ReportNavigateError(const QString& url, int statusCode) override
+    {
+        form_.WebBrowserNavigateError(url, statusCode);
+    }
+    void HandlerFailed(const QString& text) override { form_.ShowFailure(text); }
+    void RunOutputStage(const TCaptureJob&, PageBitmap& pageBitmap) override { form_.RunPageOutputStage(pageBitmap); }
+    void CompletionEndedQuietly() override { form_.CompletionEndedQuietly(); }
+    void StopTimeLimit() override { form_.timer_.Stop(); }
+    void ShowMessageImage(const QString& text) override { form_.ShowMessageImage(text); }
+    void EndRun() override { form_.EndRun(); }
+
+private:
+    TPixcliForm& form_;
+};
+
+// What the output stage asks of the run.
+class TPixcliForm::OutputSide final : public OutputFrontEnd {
+public:
+    explicit OutputSide(TPixcliForm& form) : form_(form) {}
+
+    void DrawDateStamp(PageBitmap& page) override
+    {
+        ::DrawDateStamp(page, form_.job_, QDateTime::currentDateTime(), PrimaryScreenMetrics().logicalDpiY);
+    }
+    bool ShowMessageImage(const QString& text) override
+    {
+        form_.ShowMessageImage(text);
+        return true;
+    }
+    int PrinterIndex(const TCaptureJob&) const override { return -1; }
+    void ShowInformation(const QString& text) override
+    {
+        if (!form_.Show(int(MessageKind::Information), text))
+            throw RunEnded();
+    }
+
+private:
+    TPixcliForm& form_;
+};
+
+TPixcliForm::TPixcliForm(QStringList arguments, QObject* parent)
+    : QObject(parent),
+      arguments_(std::move(arguments)),
+      rendererSide_(std::make_unique<RendererSide>(*this)),
+      outputSide_(std::make_unique<OutputSide>(*this))
+{
+    renderer_ = std::make_unique<PageRenderer>(TRendererKind::CommandLine, webBrowser_, pageBitmap_, *rendererSide_);
+    connect(&timer_, &TTimeLimit::Fired, this, &TPixcliForm::TimerTimer);
+}
+
+TPixcliForm::~TPixcliForm() = default;
+
+void TPixcliForm::FormCreate()
+{
+    renderer_->PrepareRun();
+    pageBitmap_ = PageBitmap();
+
+    const CommandLineReading reading =
+        ReadCommandLine(arguments_, QLocale::system(), QCoreApplication::applicationDirPath());
+    if (std::holds_alternative<ShowUsage>(reading)) {
+        exitCode_ = kExitUnusableCommandLine;
+        Show(int(MessageKind::Information), UsageText());
+        EndRun();
+        return;
+    }
+    if (const auto* failed = std::get_if<FailedCheck>(&reading)) {
+        exitCode_ = kExitUnusableCommandLine;
+        Show(int(MessageKind::Error), failed->message);
+        EndRun();
+        return;
+    }
+    const ReadJob& read = std::get<ReadJob>(reading);
+    job_ = read.job;
+    CreateImageFolder(read);
+
+    timer_.Arm(job_.TimeoutSeconds);
+    try {
+        renderer_->StartRun(job_);
+    } catch (const CaptureError& error) {
+        ShowFailure(error.text());
+    }
+}
+
+void TPixcliForm::WebBrowserNavigateError(const QString& url, int statusCode)
+{
+    // A failing frame ends the run as a failing page does.
+    ShowMessageImage(NavigateErrorText(url, statusCode));
+}
+
+void TPixcliForm::TimerTimer() { ShowMessageImage(QStringLiteral("Timeout!")); }
+
+void TPixcliForm::CompletionEndedQuietly()
+{
+    // Without a time limit nothing else would ever end such a run.
+    if (job_.TimeoutSeconds == 0)
+        ShowMessageImage(QStringLiteral("Unable to capture \"%1\"! The page has no document to draw.").arg(job_.Address));
+}
+
+void TPixcliForm::RunPageOutputStage(PageBitmap& pageBitmap)
+{
+    if (ended_)
+        return;
+    try {
+        const OutputOutcome outcome = RunOutputStage(job_, pageBitmap, *outputSide_);
+        if (ended_)
+            return;
+        if (outcome == OutputOutcome::Completed) {
+            if (job_.ShowDoneMessage && !Show(int(MessageKind::Information), SecondSuccessText(job_)))
+                return;
+            exitCode_ = kExitCaptured;
+        }
+    } catch (const RunEnded&) {
+        return;
+    }
+    // Other failures pass on to the renderer, which reports them.
+    EndRun();
+}
+
+void TPixcliForm::ShowMessageImage(const QString& text)
+{
+    webBrowser_.Stop();
+    timer_.Stop();
+    if (ended_)
+        return;
+    // A message image is made at most once: a second one ends the run.
+    if (makingMessageImage_) {
+        EndRun();
+        return;
+    }
+    makingMessageImage_ = true;
+    exitCode_ = kExitRunFailed;
+    try {
+        const ScreenMetrics screen = PrimaryScreenMetrics();
+        PaintMessageImage(pageBitmap_, text, screen.pixels, screen.logicalDpiY, job_.MessageBackColor,
+                          job_.MessageFontColor);
+        const OutputOutcome outcome = RunOutputStage(job_, pageBitmap_, *outputSide_);
+        if (ended_)
+            return;
+        if (outcome == OutputOutcome::Completed && job_.ShowDoneMessage
+            && !Show(int(MessageKind::Information), SecondSuccessText(job_)))
+            return;
+    } catch (const RunEnded&) {
+        return;
+    } catch (const CaptureError& error) {
+        ShowFailure(error.text());
+        return;
+    } catch (const std::bad_alloc&) {
+        ShowFailure(QStringLiteral("Out of memory"));
+        return;
+    }
+    EndRun();
+}
+
+void TPixcliForm::ShowFailure(const QString& text)
+{
+    if (ended_)
+        return;
+    exitCode_ = kExitRunFailed;
+    if (Show(int(MessageKind::Failure), text))
+        EndRun();
+}
+
+bool TPixcliForm::Show(int kind, const QString& text)
+{
+    if (ended_)
+        return false;
+    ShowMessage(MessageKind(kind), text);
+    return !ended_;
+}
+
+void TPixcliForm::EndRun()
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    timer_.Stop();
+    // Late events of the control find the run ended and produce nothing.
+    disconnect(&webBrowser_, nullptr, renderer_.get(), nullptr);
+    webBrowser_.Stop();
+    FormClose();
+    QCoreApplication::exit(exitCode_);
+}
+
+void TPixcliForm::FormClose() { pageBitmap_ = PageBitmap(); }
