@@ -1,5 +1,6 @@
 #include "qt_messages.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #include <cstdio>
