@@ -174,6 +174,29 @@ html, body { margin: 0; background: #ffffff; }
     EXPECT_TRUE(Near(picture.pixel(1910, 2999), kBlue, 0));
 }
 
+TEST_F(PixcliCapture, DialogsPopupsAndScriptErrorsDoNotStopTheCapture)
+{
+    // Nothing waits for a click and no other window opens: the page itself is
+    // captured, as its script left it.
+    server_.Serve(QStringLiteral("/noisy.html"), R"(<!doctype html><html><body style="margin:0">
+<script>
+alert("alert"); confirm("confirm"); prompt("prompt");
+window.open("/blocks.html", "_blank");
+document.body.style.background = "#00ff00";
+noSuchFunction();
+</script></body></html>)");
+    const QString file = Out(QStringLiteral("noisy.png"));
+    const PixcliOutcome run = Run({QStringLiteral("/u=") + server_.Url(QStringLiteral("/noisy.html")),
+                                   QStringLiteral("/i=") + file, QStringLiteral("/iw=300"), QStringLiteral("/ih=200")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QString());
+    EXPECT_EQ(run.err, QString());
+    const QImage picture = DecodeIndependently(file);
+    ASSERT_EQ(picture.size(), QSize(300, 200));
+    EXPECT_TRUE(InkBounds(picture, qRgb(0, 255, 0)).isEmpty()) << "not the page alone, all green";
+    EXPECT_EQ(server_.RequestCount(QStringLiteral("/blocks.html")), 0) << "a pop-up window loaded";
+}
+
 // ------------------------------------------------------------- date stamp
 
 struct StampCase {

@@ -248,6 +248,17 @@ TEST_F(PixcliFailure, MissingFolderFailsLoudlyWithoutSAndSilentlyWithS)
     EXPECT_EQ(quiet.out, QString());
     EXPECT_EQ(quiet.err, QString());
     EXPECT_EQ(OutFiles(), QStringList());
+
+    // A thumbnail that cannot be written ends the run the same way, before
+    // the full picture, which is written later, is written at all.
+    const PixcliOutcome thumb =
+        Run({Page(), QStringLiteral("/i=") + Out(QStringLiteral("page.png")),
+             QStringLiteral("/t=") + Out(QStringLiteral("missing/thumb.png")), QStringLiteral("/w=100"),
+             QStringLiteral("/m"), QStringLiteral("/s")});
+    EXPECT_EQ(thumb.exitCode, 1);
+    EXPECT_EQ(thumb.out, QString());
+    EXPECT_EQ(thumb.err, QString());
+    EXPECT_EQ(OutFiles(), QStringList());
 }
 
 TEST_F(PixcliFailure, TooSmallCustomSizeIsAnErrorWithoutSAndAMessageImageWithS)
