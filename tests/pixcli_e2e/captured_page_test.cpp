@@ -66,6 +66,8 @@ struct FormatCase {
     int tolerance;           // JPEG is lossy
 };
 
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.extension; }
+
 class PixcliFormats : public PixcliCapture, public ::testing::WithParamInterface<FormatCase> {};
 
 TEST_P(PixcliFormats, PageIsSavedInTheFormatOfItsExtension)
@@ -105,6 +107,8 @@ struct ThumbCase {
     QSize thumb;
     double thumbScale;  // of the uncropped page
 };
+
+void PrintTo(const ThumbCase& c, std::ostream* os) { *os << c.name; }
 
 class PixcliThumbnails : public PixcliCapture, public ::testing::WithParamInterface<ThumbCase> {};
 
@@ -204,6 +208,8 @@ struct StampCase {
     const char* name;
     int position;  // 0 bottom, 1 middle, 2 top
 };
+
+void PrintTo(const StampCase& c, std::ostream* os) { *os << c.name; }
 
 class PixcliDateStamp : public PixcliCapture, public ::testing::WithParamInterface<StampCase> {};
 

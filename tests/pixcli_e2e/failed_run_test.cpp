@@ -44,6 +44,8 @@ struct NavigationCase {
     std::function<QString(TestHttpServer&, QString& url, int& code)> setUp;
 };
 
+void PrintTo(const NavigationCase& c, std::ostream* os) { *os << c.name; }
+
 class PixcliNavigationError : public PixcliEndToEnd, public ::testing::WithParamInterface<NavigationCase> {};
 
 TEST_P(PixcliNavigationError, MessageImageNamesTheUrlAndTheCode)
@@ -135,6 +137,8 @@ struct TimeoutCase {
     const char* name;
     std::function<QString(TestHttpServer&)> setUp;
 };
+
+void PrintTo(const TimeoutCase& c, std::ostream* os) { *os << c.name; }
 
 class PixcliTimeout : public PixcliEndToEnd, public ::testing::WithParamInterface<TimeoutCase> {};
 
