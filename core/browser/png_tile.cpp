@@ -135,25 +135,32 @@ Outcome PlaceEngineTile(const QByteArray& png, QImage& target, const QRect& tile
     stream.avail_out = uInt(rowBytes + 1);
     std::uint32_t row = 0;
     bool ended = false;
+    // Past the last row the stream must only end (its checksum included);
+    // any more pixels would mean a damaged picture.
+    unsigned char surplus = 0;
 
     size_t at = 8;
-    while (at + 12 <= size && row < height) {
+    while (!ended && at + 12 <= size) {
         const std::uint32_t length = BigEndian32(data + at);
         const unsigned char* type = data + at + 4;
-        if (length > size - at - 12) {
-            error = Damaged();
-            return Outcome::Failed;
-        }
+        if (length > size - at - 12)
+            break;
+        if (std::memcmp(type, "IEND", 4) == 0)
+            break;
         if (std::memcmp(type, "IDAT", 4) == 0) {
             stream.next_in = const_cast<unsigned char*>(data + at + 8);
             stream.avail_in = length;
-            while (stream.avail_in > 0 && row < height) {
+            while (stream.avail_in > 0) {
+                if (row == height) {
+                    stream.next_out = &surplus;
+                    stream.avail_out = 1;
+                }
                 const int status = inflate(&stream, Z_NO_FLUSH);
-                if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
+                if ((status != Z_OK && status != Z_STREAM_END) || (row == height && stream.avail_out == 0)) {
                     error = Damaged();
                     return Outcome::Failed;
                 }
-                if (stream.avail_out == 0) {
+                if (row < height && stream.avail_out == 0) {
                     if (!Unfilter(current[0], current + 1, previous + 1, rowBytes)) {
                         error = Damaged();
                         return Outcome::Failed;
@@ -170,17 +177,11 @@ Outcome PlaceEngineTile(const QByteArray& png, QImage& target, const QRect& tile
                     ended = true;
                     break;
                 }
-                if (status == Z_BUF_ERROR)
-                    break;
             }
-            if (ended)
-                break;
-        } else if (std::memcmp(type, "IEND", 4) == 0) {
-            break;
         }
         at += 12 + size_t(length);
     }
-    if (row < height) {
+    if (!ended || row < height) {
         error = Damaged();
         return Outcome::Failed;
     }

@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QTimer>
 
-
 namespace {
 
 // A page whose server never answers keeps Page.navigate open; past this the
