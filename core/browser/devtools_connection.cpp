@@ -31,12 +31,24 @@ void DevToolsConnection::Close()
 int DevToolsConnection::Call(const QString& method, const QJsonObject& params, const QString& sessionId,
                              ReplyHandler handler, int deadlineMs)
 {
+    return Send(method, params, sessionId, std::move(handler), deadlineMs, false);
+}
+
+int DevToolsConnection::CallForData(const QString& method, const QJsonObject& params, const QString& sessionId,
+                                    ReplyHandler handler, int deadlineMs)
+{
+    return Send(method, params, sessionId, std::move(handler), deadlineMs, true);
+}
+
+int DevToolsConnection::Send(const QString& method, const QJsonObject& params, const QString& sessionId,
+                             ReplyHandler handler, int deadlineMs, bool wantsData)
+{
     const int id = nextId_++;
     if (!IsOpen()) {
         // Fail from the event loop, never inside the caller's own call.
         if (handler) {
             const QString text = QStringLiteral("The web engine is not running (%1)").arg(method);
-            QTimer::singleShot(0, this, [handler, text] { handler(DevToolsReply{false, {}, text}); });
+            QTimer::singleShot(0, this, [handler, text] { handler(DevToolsReply::Failure(text)); });
         }
         return id;
     }
@@ -44,7 +56,7 @@ int DevToolsConnection::Call(const QString& method, const QJsonObject& params, c
     if (!sessionId.isEmpty())
         message.insert("sessionId", sessionId);
 
-    Pending pending{method, std::move(handler), std::make_unique<QTimer>()};
+    Pending pending{method, std::move(handler), std::make_unique<QTimer>(), wantsData};
     pending.deadline->setSingleShot(true);
     pending.deadline->setInterval(deadlineMs);
     connect(pending.deadline.get(), &QTimer::timeout, this, [this, id] { Expire(id); });
@@ -57,6 +69,8 @@ int DevToolsConnection::Call(const QString& method, const QJsonObject& params, c
 
 void DevToolsConnection::OnMessage(const QByteArray& message)
 {
+    if (DeliverDataReply(message))
+        return;
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(message, &parseError);
     if (!document.isObject())
@@ -65,26 +79,76 @@ void DevToolsConnection::OnMessage(const QByteArray& message)
 
     const auto idValue = object.value("id");
     if (idValue.isDouble()) {
-        const auto it = pending_.find(idValue.toInt());
-        if (it == pending_.end())
-            return;  // its caller gave up at the deadline
-        Pending pending = std::move(it->second);
-        pending_.erase(it);
-        if (!pending.handler)
-            return;
-        DevToolsReply reply;
-        if (object.contains("error")) {
-            reply.error = QStringLiteral("%1 failed: %2")
-                              .arg(pending.method, object.value("error").toObject().value("message").toString());
-        } else {
-            reply.ok = true;
-            reply.result = object.value("result").toObject();
-        }
-        pending.handler(reply);
+        Deliver(idValue.toInt(), object, {});
         return;
     }
     emit EventReceived(object.value("sessionId").toString(), object.value("method").toString(),
                        object.value("params").toObject());
+}
+
+// A screenshot's reply is tens of megabytes of base64 text. Parsed as JSON it
+// would be held three times over (the text, the parsed string, its UTF-16
+// copy); instead the field is cut out of the message, the small rest is
+// parsed to learn whose reply it is, and the field is decoded straight from
+// the message. Anything unexpected leaves the message to the general path.
+bool DevToolsConnection::DeliverDataReply(const QByteArray& message)
+{
+    static const QByteArray key = QByteArrayLiteral("\"data\":\"");
+    const qsizetype keyAt = message.indexOf(key);
+    if (keyAt < 0)
+        return false;
+    const qsizetype from = keyAt + key.size();
+    const qsizetype to = message.indexOf('"', from);
+    if (to < 0)
+        return false;
+    QByteArray rest;
+    rest.reserve(message.size() - (to - from));
+    rest.append(message.constData(), from);
+    rest.append(message.constData() + to, message.size() - to);
+    const QJsonDocument document = QJsonDocument::fromJson(rest);
+    if (!document.isObject())
+        return false;
+    QJsonObject object = document.object();
+    const QJsonValue idValue = object.value("id");
+    if (!idValue.isDouble())
+        return false;
+    const auto it = pending_.find(idValue.toInt());
+    QJsonObject result = object.value("result").toObject();
+    if (it == pending_.end() || !it->second.wantsData || result.value("data") != QJsonValue(QString()))
+        return false;
+    auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromRawData(message.constData() + from, to - from),
+                                                  QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return false;
+    result.remove("data");
+    object.insert("result", result);
+    Deliver(idValue.toInt(), object, std::move(*decoded));
+    return true;
+}
+
+void DevToolsConnection::Deliver(int id, const QJsonObject& object, QByteArray data)
+{
+    const auto it = pending_.find(id);
+    if (it == pending_.end())
+        return;  // its caller gave up at the deadline
+    Pending pending = std::move(it->second);
+    pending_.erase(it);
+    if (!pending.handler)
+        return;
+    DevToolsReply reply;
+    if (object.contains("error")) {
+        reply.error = QStringLiteral("%1 failed: %2")
+                          .arg(pending.method, object.value("error").toObject().value("message").toString());
+    } else {
+        reply.ok = true;
+        reply.result = object.value("result").toObject();
+        if (pending.wantsData && data.isEmpty() && reply.result.contains("data")) {
+            data = QByteArray::fromBase64(reply.result.value("data").toString().toLatin1());
+            reply.result.remove("data");
+        }
+        reply.data = std::move(data);
+    }
+    pending.handler(reply);
 }
 
 void DevToolsConnection::Expire(int id)
@@ -98,8 +162,8 @@ void DevToolsConnection::Expire(int id)
     // We are inside this timer's own signal: let the loop delete it.
     pending.deadline.release()->deleteLater();
     if (pending.handler) {
-        pending.handler(DevToolsReply{
-            false, {}, QStringLiteral("The web engine did not answer %1 within %2 s").arg(pending.method).arg(seconds)});
+        pending.handler(DevToolsReply::Failure(
+            QStringLiteral("The web engine did not answer %1 within %2 s").arg(pending.method).arg(seconds)));
     }
 }
 
@@ -113,8 +177,8 @@ void DevToolsConnection::OnClosed()
     failing.swap(pending_);
     for (auto& [id, pending] : failing) {
         if (pending.handler)
-            pending.handler(DevToolsReply{
-                false, {}, QStringLiteral("The web engine ended while waiting for %1").arg(pending.method)});
+            pending.handler(DevToolsReply::Failure(
+                QStringLiteral("The web engine ended while waiting for %1").arg(pending.method)));
         if (!self)
             return;
     }

@@ -17,6 +17,16 @@ struct DevToolsReply {
     bool ok = false;
     QJsonObject result;
     QString error;
+    // For CallForData: the result's base64 "data" field, decoded (and left
+    // out of result).
+    QByteArray data;
+
+    static DevToolsReply Failure(const QString& why)
+    {
+        DevToolsReply reply;
+        reply.error = why;
+        return reply;
+    }
 };
 
 // Numbers every command, routes each reply to its caller by id and each event
@@ -36,6 +46,12 @@ public:
     int Call(const QString& method, const QJsonObject& params = {}, const QString& sessionId = {},
              ReplyHandler handler = {}, int deadlineMs = kDefaultDeadlineMs);
 
+    // As Call, for a command whose result carries a large base64 "data"
+    // field (a screenshot): the field arrives decoded in the reply's data,
+    // without ever being held as JSON text or as a QString.
+    int CallForData(const QString& method, const QJsonObject& params, const QString& sessionId, ReplyHandler handler,
+                    int deadlineMs = kDefaultDeadlineMs);
+
     bool IsOpen() const;
     void Close();
     int PendingCount() const { return int(pending_.size()); }
@@ -50,7 +66,13 @@ private:
         QString method;
         ReplyHandler handler;
         std::unique_ptr<QTimer> deadline;
+        bool wantsData = false;
     };
+
+    int Send(const QString& method, const QJsonObject& params, const QString& sessionId, ReplyHandler handler,
+             int deadlineMs, bool wantsData);
+    bool DeliverDataReply(const QByteArray& message);
+    void Deliver(int id, const QJsonObject& object, QByteArray data);
 
     void OnMessage(const QByteArray& message);
     void OnClosed();

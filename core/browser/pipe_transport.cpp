@@ -126,7 +126,16 @@ void PipeTransport::ReadAvailable()
             qsizetype start = 0;
             qsizetype end = inBuffer_.indexOf('\0', scanFrom);
             while (end >= 0) {
-                const QByteArray message = inBuffer_.mid(start, end - start);
+                QByteArray message;
+                if (start == 0 && end == inBuffer_.size() - 1) {
+                    // The whole buffer is one message (the usual case for a
+                    // large one): hand it over rather than copy it.
+                    message = std::exchange(inBuffer_, QByteArray());
+                    message.chop(1);
+                    end = -1;
+                } else {
+                    message = inBuffer_.mid(start, end - start);
+                }
                 start = end + 1;
                 emit MessageReceived(message);
                 if (!self || readFd_ < 0)

@@ -5,6 +5,7 @@
 #include "browser/navigation_address.h"
 #include "browser/net_errors.h"
 #include "browser/pipe_transport.h"
+#include "browser/png_tile.h"
 #include "capture_error.h"
 #include "screen_metrics.h"
 
@@ -12,8 +13,6 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QTimer>
-
-#include <cstring>
 
 namespace {
 
@@ -485,19 +484,23 @@ void TWebBrowserActiveX::Draw(QImage& target, DrawCompletion done)
         });
         return;
     }
-    CaptureNextTile();
-}
-
-void TWebBrowserActiveX::CaptureNextTile()
-{
-    if (draw_->next == draw_->tiles.size()) {
+    if (draw_->tiles.empty()) {
         FinishDraw(QString());
         return;
     }
-    const QRect tile = draw_->tiles[draw_->next];
+    RequestTile(0);
+}
+
+// The next tile is asked for before the one just drawn is decoded, so the
+// engine draws while this process decodes. Only one capture is ever in
+// flight: the engine's beyond-viewport captures resize the page's view and
+// put it back, and two at once garble each other.
+void TWebBrowserActiveX::RequestTile(size_t index)
+{
+    const QRect tile = draw_->tiles[index];
     const bool beyondViewport = tile.right() >= draw_->viewportWidth || tile.bottom() >= draw_->viewportHeight;
     const int serial = draw_->serial;
-    connection_->Call(
+    connection_->CallForData(
         "Page.captureScreenshot",
         {{"format", "png"},
          {"optimizeForSpeed", true},
@@ -505,33 +508,25 @@ void TWebBrowserActiveX::CaptureNextTile()
          {"clip", QJsonObject{{"x", tile.x()}, {"y", tile.y()}, {"width", tile.width()}, {"height", tile.height()},
                               {"scale", 1}}}},
         mainSession_,
-        [this, tile, serial](const DevToolsReply& reply) {
-            if (!draw_ || draw_->serial != serial)
-                return;
-            if (!reply.ok) {
-                FinishDraw(reply.error);
-                return;
-            }
-            QImage picture = QImage::fromData(
-                QByteArray::fromBase64(reply.result.value("data").toString().toLatin1()), "PNG");
-            if (picture.size() != tile.size()) {
-                FinishDraw(QStringLiteral("The web engine drew %1 x %2 pixels where %3 x %4 were asked for")
-                               .arg(picture.width())
-                               .arg(picture.height())
-                               .arg(tile.width())
-                               .arg(tile.height()));
-                return;
-            }
-            QImage& target = *draw_->target;
-            picture = std::move(picture).convertToFormat(target.format());
-            const qsizetype rowBytes = qsizetype(tile.width()) * target.depth() / 8;
-            const qsizetype offset = qsizetype(tile.x()) * target.depth() / 8;
-            for (int row = 0; row < tile.height(); ++row)
-                std::memcpy(target.scanLine(tile.y() + row) + offset, picture.constScanLine(row), size_t(rowBytes));
-            ++draw_->next;
-            CaptureNextTile();
+        [this, index, serial](const DevToolsReply& reply) {
+            if (draw_ && draw_->serial == serial)
+                PlaceTileFromReply(index, reply);
         },
         kCaptureDeadlineMs);
+}
+
+void TWebBrowserActiveX::PlaceTileFromReply(size_t index, const DevToolsReply& reply)
+{
+    if (!reply.ok) {
+        FinishDraw(reply.error);
+        return;
+    }
+    const bool last = index + 1 == draw_->tiles.size();
+    if (!last)
+        RequestTile(index + 1);
+    const QString error = PlaceTile(reply.data, *draw_->target, draw_->tiles[index]);
+    if (!error.isEmpty() || last)
+        FinishDraw(error);
 }
 
 void TWebBrowserActiveX::FinishDraw(const QString& error)

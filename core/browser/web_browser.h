@@ -16,6 +16,7 @@
 class ChromiumProcess;
 class DevToolsConnection;
 class QJsonObject;
+struct DevToolsReply;
 
 // Names the frame an event concerns. The top-level test compares it with the
 // control's own main frame (IsTopLevel).
@@ -104,7 +105,6 @@ private:
         QImage* target = nullptr;
         DrawCompletion done;
         std::vector<QRect> tiles;
-        size_t next = 0;
         int viewportWidth = 0;
         int viewportHeight = 0;
         int serial = 0;
@@ -122,7 +122,8 @@ private:
     QSize ViewportSize() const;
     void ReportFailure(const QString& frameId, const QString& url, int statusCode);
     void BeginTopLevelCompletion(const QString& url);
-    void CaptureNextTile();
+    void RequestTile(size_t index);
+    void PlaceTileFromReply(size_t index, const DevToolsReply& reply);
     void FinishDraw(const QString& error);
     void Deliver(std::function<void()> event);
     void DeliverFirst(std::function<void()> event);

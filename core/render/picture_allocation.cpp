@@ -4,7 +4,9 @@
 
 #include <QFile>
 
+#include <cstdint>
 #include <limits>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -27,6 +29,22 @@ qint64 AvailableMemory()
 // Room kept for everything else a capture needs while the picture exists.
 constexpr qint64 kHeadroom = qint64(128) * 1024 * 1024;
 
+// A tall page's picture is over a hundred megabytes, first touched row by row
+// as the tiles arrive. In 4 KB pages that is tens of thousands of page faults,
+// a large share of the capture on a virtual machine; huge pages where the
+// system offers them on request cut that to a few dozen. Only advice: the
+// picture works the same without.
+void AdviseHugePages(QImage& picture)
+{
+    constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
+    const auto begin = reinterpret_cast<std::uintptr_t>(picture.bits());
+    const std::uintptr_t end = begin + std::uintptr_t(picture.sizeInBytes());
+    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = end & ~(kHugePage - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 QImage AllocatePicture(int width, int height, QImage::Format format)
@@ -47,5 +65,6 @@ QImage AllocatePicture(int width, int height, QImage::Format format)
     QImage picture(width, height, format);
     if (picture.isNull())
         throw tooLarge();
+    AdviseHugePages(picture);
     return picture;
 }

@@ -25,6 +25,7 @@ public:
     }
     bool IsOpen() const override { return open; }
     void Receive(const QJsonObject& message) { emit MessageReceived(QJsonDocument(message).toJson()); }
+    void ReceiveText(const QByteArray& message) { emit MessageReceived(message); }
 
     std::vector<QJsonObject> sent;
     bool open = true;
@@ -102,6 +103,45 @@ TEST(DevToolsConnection, UnansweredCallFailsAtItsDeadline)
     EXPECT_TRUE(error.contains("Runtime.evaluate"));
     // A reply arriving after the deadline reaches nobody.
     h.transport->Receive({{"id", h.transport->sent[0].value("id").toInt()}, {"result", QJsonObject{}}});
+    EXPECT_EQ(h.connection->PendingCount(), 0);
+}
+
+TEST(DevToolsConnection, DataRepliesArriveDecodedAndOutsideTheResult)
+{
+    Harness h;
+    const QByteArray bytes("\x00\xff\x10picture\x00", 11);
+    std::vector<DevToolsReply> replies;
+    const auto keep = [&](const DevToolsReply& r) { replies.push_back(r); };
+    const int picture = h.connection->CallForData("Page.captureScreenshot", {}, "S1", keep);
+    const int escaped = h.connection->CallForData("Page.captureScreenshot", {}, "S1", keep);
+    const int failed = h.connection->CallForData("Page.captureScreenshot", {}, "S1", keep);
+    const int plain = h.connection->Call("IO.read", {}, {}, keep);
+    QJsonObject eventParams;
+    QObject::connect(h.connection.get(), &DevToolsConnection::EventReceived,
+                     [&](const QString&, const QString&, const QJsonObject& params) { eventParams = params; });
+
+    h.transport->Receive({{"id", picture},
+                          {"result", QJsonObject{{"data", QString::fromLatin1(bytes.toBase64())}, {"extra", 7}}},
+                          {"sessionId", "S1"}});
+    // Text the quick path does not take (an escaped slash) is read all the same.
+    h.transport->ReceiveText("{\"id\":" + QByteArray::number(escaped) + ",\"result\":{\"data\":\"AAE\\/\"}}");
+    h.transport->Receive({{"id", failed}, {"error", QJsonObject{{"message", "Unable to capture screenshot"}}}});
+    h.transport->Receive({{"id", plain}, {"result", QJsonObject{{"data", "AAE/"}, {"eof", true}}}});
+    h.transport->Receive({{"method", "Page.screencastFrame"}, {"sessionId", "S1"}, {"params", QJsonObject{{"data", "AAE/"}}}});
+
+    ASSERT_EQ(replies.size(), 4u);
+    EXPECT_TRUE(replies[0].ok);
+    EXPECT_EQ(replies[0].data, bytes);
+    EXPECT_FALSE(replies[0].result.contains("data"));
+    EXPECT_EQ(replies[0].result.value("extra").toInt(), 7);
+    EXPECT_TRUE(replies[1].ok);
+    EXPECT_EQ(replies[1].data, QByteArray("\x00\x01\x3f", 3));
+    EXPECT_FALSE(replies[2].ok);
+    EXPECT_EQ(replies[2].error, "Page.captureScreenshot failed: Unable to capture screenshot");
+    // Other replies and events keep their data field as it came.
+    EXPECT_EQ(replies[3].result.value("data").toString(), "AAE/");
+    EXPECT_TRUE(replies[3].data.isEmpty());
+    EXPECT_EQ(eventParams.value("data").toString(), "AAE/");
     EXPECT_EQ(h.connection->PendingCount(), 0);
 }
 

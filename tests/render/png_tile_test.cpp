@@ -1,0 +1,157 @@
+#include "browser/png_tile.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+
+namespace {
+
+// An odd-sized picture with no symmetry: noise, a gradient and flat runs, so
+// every filter and a channel swap or an off-by-one row would show.
+QImage Fixture(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    std::mt19937 random(7);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            if (y % 3 == 0)
+                row[x] = qRgb(int(random() & 0xFF), int(random() & 0xFF), int(random() & 0xFF));
+            else if (y % 3 == 1)
+                row[x] = qRgb(x * 255 / width, y * 255 / height, 200);
+            else
+                row[x] = x < width / 3 ? qRgb(250, 10, 40) : qRgb(3, 140, 255);
+        }
+    }
+    return picture;
+}
+
+void PutChunk(QByteArray& png, const char* type, const QByteArray& data)
+{
+    const auto be32 = [&](std::uint32_t v) {
+        png.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
+    };
+    be32(std::uint32_t(data.size()));
+    const QByteArray typed = QByteArray(type, 4) + data;
+    png.append(typed);
+    be32(std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))));
+}
+
+int Paeth(int a, int b, int c)
+{
+    const int p = a + b - c;
+    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return pa <= pb && pa <= pc ? a : (pb <= pc ? b : c);
+}
+
+// An 8-bit RGB PNG as the engine writes one, but with every row filter in
+// turn (row y uses filter y % 5) and the data split over several IDAT chunks.
+QByteArray EveryFilterPng(const QImage& picture)
+{
+    const int width = picture.width();
+    const size_t rowBytes = size_t(width) * 3;
+    QByteArray raw;
+    std::vector<unsigned char> previous(rowBytes, 0), current(rowBytes);
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* source = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            current[3 * x] = static_cast<unsigned char>(qRed(source[x]));
+            current[3 * x + 1] = static_cast<unsigned char>(qGreen(source[x]));
+            current[3 * x + 2] = static_cast<unsigned char>(qBlue(source[x]));
+        }
+        const int filter = y % 5;
+        raw.append(char(filter));
+        for (size_t i = 0; i < rowBytes; ++i) {
+            const int left = i >= 3 ? current[i - 3] : 0, up = previous[i], upLeft = i >= 3 ? previous[i - 3] : 0;
+            const int predictor = filter == 1 ? left : filter == 2 ? up : filter == 3 ? (left + up) / 2
+                                : filter == 4 ? Paeth(left, up, upLeft) : 0;
+            raw.append(char((current[i] - predictor) & 0xFF));
+        }
+        previous = current;
+    }
+    const QByteArray compressed = qCompress(raw).mid(4);  // a zlib stream after Qt's length prefix
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header;
+    for (const std::uint32_t v : {std::uint32_t(width), std::uint32_t(picture.height())})
+        header.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
+    header.append(char(8)).append(char(2)).append(char(0)).append(char(0)).append(char(0));
+    PutChunk(png, "IHDR", header);
+    const qsizetype piece = compressed.size() / 3 + 1;
+    for (qsizetype at = 0; at < compressed.size(); at += piece)
+        PutChunk(png, "IDAT", compressed.mid(at, piece));
+    PutChunk(png, "IEND", {});
+    return png;
+}
+
+QByteArray QtPng(const QImage& picture)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    EXPECT_TRUE(writer.write(picture));
+    return png;
+}
+
+QImage Canvas(QImage::Format format)
+{
+    QImage canvas(40, 30, format);
+    canvas.fill(QColor(1, 2, 3));
+    return canvas;
+}
+
+// The tile lands exactly where it was asked for, as Qt would read and convert
+// it, and nothing around it changes.
+void ExpectPlacedLikeQt(const QByteArray& png, QImage::Format format)
+{
+    const QRect tile(5, 3, 23, 17);
+    QImage target = Canvas(format);
+    ASSERT_EQ(PlaceTile(png, target, tile), QString());
+    const QImage expected = QImage::fromData(png, "PNG").convertToFormat(format);
+    ASSERT_EQ(expected.size(), tile.size());
+    for (int y = 0; y < target.height(); ++y)
+        for (int x = 0; x < target.width(); ++x) {
+            const QRgb want = tile.contains(x, y) ? expected.pixel(x - tile.x(), y - tile.y())
+                                                  : Canvas(format).pixel(x, y);
+            ASSERT_EQ(target.pixel(x, y), want) << "at " << x << ", " << y;
+        }
+}
+
+TEST(PlaceTile, EngineKindOfPngWithEveryFilterEqualsQtsReading)
+{
+    ExpectPlacedLikeQt(EveryFilterPng(Fixture(23, 17)), QImage::Format_RGB16);
+}
+
+TEST(PlaceTile, OtherPicturesAndTargetsGoThroughQt)
+{
+    QImage withAlpha = Fixture(23, 17).convertToFormat(QImage::Format_ARGB32);
+    withAlpha.setPixel(4, 4, qRgba(200, 100, 50, 128));
+    for (const QByteArray& png : {QtPng(Fixture(23, 17)), QtPng(withAlpha)})
+        for (const QImage::Format format : {QImage::Format_RGB16, QImage::Format_RGB32})
+            ExpectPlacedLikeQt(png, format);
+    ExpectPlacedLikeQt(EveryFilterPng(Fixture(23, 17)), QImage::Format_RGB32);
+}
+
+TEST(PlaceTile, WrongSizeOrDamagedPictureIsRefusedWithAReason)
+{
+    const QByteArray png = EveryFilterPng(Fixture(23, 17));
+    QImage target = Canvas(QImage::Format_RGB16);
+    EXPECT_EQ(PlaceTile(png, target, QRect(0, 0, 23, 16)),
+              "The web engine drew 23 x 17 pixels where 23 x 16 were asked for");
+    EXPECT_EQ(PlaceTile(png, target, QRect(30, 0, 23, 17)), "The tile lies outside the picture");
+    EXPECT_EQ(PlaceTile(png.left(png.size() / 2), target, QRect(0, 0, 23, 17)),
+              "The web engine sent a damaged picture");
+    QByteArray badFilter = png;
+    badFilter[8 + 25 + 8 + 2] = char(0xFF);  // inside the compressed rows
+    EXPECT_FALSE(PlaceTile(badFilter, target, QRect(0, 0, 23, 17)).isEmpty());
+    EXPECT_FALSE(PlaceTile(QByteArray("not a picture"), target, QRect(0, 0, 23, 17)).isEmpty());
+}
+
+}  // namespace
