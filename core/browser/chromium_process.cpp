@@ -41,32 +41,6 @@ const char* const kEngineFlags[] = {
     "--disable-features=IsolateOrigins,site-per-process,Translate,MediaRouter,OptimizationHints",
 };
 
-// True while a process of the group is alive; zombies waiting for their new
-// parent to reap them do not count.
-bool GroupHasLiveMembers(pid_t group)
-{
-    const QDir proc(QStringLiteral("/proc"));
-    const auto entries = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& name : entries) {
-        bool isPid = false;
-        name.toInt(&isPid);
-        if (!isPid)
-            continue;
-        QFile stat(proc.filePath(name + "/stat"));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        // pid (comm) state ppid pgrp ...; comm may hold spaces and brackets.
-        const qsizetype close = line.lastIndexOf(')');
-        if (close < 0)
-            continue;
-        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-        if (fields.size() > 2 && fields[2].toLongLong() == group && fields[0] != "Z" && fields[0] != "X")
-            return true;
-    }
-    return false;
-}
-
 void CloseFd(int& fd)
 {
     if (fd >= 0)
@@ -230,10 +204,34 @@ void ChromiumProcess::Terminate()
     // Helpers of the browser that outlived it are in the same group; give
     // them the same short time to go, so the profile is free to remove.
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        if ((::kill(-pid_, 0) != 0 && errno == ESRCH) || !GroupHasLiveMembers(pid_))
+        if ((::kill(-pid_, 0) != 0 && errno == ESRCH) || LiveProcessesInGroup(pid_) == 0)
             break;
         ::kill(-pid_, SIGKILL);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     pid_ = -1;
+}
+
+int LiveProcessesInGroup(qint64 group)
+{
+    int count = 0;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& name : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        name.toInt(&isPid);
+        if (!isPid)
+            continue;
+        QFile stat(proc.filePath(name + "/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // pid (comm) state ppid pgrp ...; comm may hold spaces and brackets.
+        const qsizetype close = line.lastIndexOf(')');
+        if (close < 0)
+            continue;
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() > 2 && fields[2].toLongLong() == group && fields[0] != "Z" && fields[0] != "X")
+            ++count;
+    }
+    return count;
 }

@@ -52,3 +52,7 @@ private:
     int writeFd_ = -1;
     int readFd_ = -1;
 };
+
+// How many processes of the process group are alive; zombies waiting for
+// their new parent to reap them do not count.
+int LiveProcessesInGroup(qint64 group);

@@ -8,29 +8,6 @@
 
 #include <unistd.h>
 
-int LiveProcessesInGroup(qint64 group)
-{
-    int count = 0;
-    const QDir proc(QStringLiteral("/proc"));
-    for (const QString& name : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool isPid = false;
-        name.toInt(&isPid);
-        if (!isPid)
-            continue;
-        QFile stat(proc.filePath(name + "/stat"));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const qsizetype close = line.lastIndexOf(')');
-        if (close < 0)
-            continue;
-        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-        if (fields.size() > 2 && fields[2].toLongLong() == group && fields[0] != "Z" && fields[0] != "X")
-            ++count;
-    }
-    return count;
-}
-
 QStringList OwnProfileFolders()
 {
     const QString prefix = ChromiumProcess::ProfilePrefix() + QString::number(::getpid()) + "-";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/chromium_process.h"
+
 #include "browser/web_browser.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +26,5 @@ protected:
     std::set<qint64> groups_;
 };
 
-// The live (not zombie) processes of the process group.
-int LiveProcessesInGroup(qint64 group);
 // The profile folders of this process left in the temporary folder.
 QStringList OwnProfileFolders();
