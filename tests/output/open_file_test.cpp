@@ -10,15 +10,9 @@
 
 #include "output/open_file.h"
 #include "output/output_test_util.h"
+#include "support/recording_viewer.h"
 
 namespace {
-
-void WriteText(const QString& path, const QByteArray& text)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
-}
 
 // The opening process, run with the desktop configuration of the test.
 TEST(OutputOpenFileOpener, DISABLED_Child)
@@ -33,18 +27,9 @@ TEST(OutputOpenFile, DefaultProgramGetsThePathUnchanged)
 {
     QTemporaryDir dir;
     const QString root = dir.path();
-    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("data/applications")));
-    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("config")));
-    const QString record = root + QStringLiteral("/opened.txt");
-    const QString viewer = root + QStringLiteral("/viewer.sh");
-    WriteText(viewer, "#!/bin/sh\nprintf '%s' \"$1\" > \"" + record.toUtf8() + ".part\"\nmv \"" + record.toUtf8()
-                          + ".part\" \"" + record.toUtf8() + "\"\n");
-    QFile::setPermissions(viewer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    WriteText(root + QStringLiteral("/data/applications/pixtest-viewer.desktop"),
-              "[Desktop Entry]\nType=Application\nName=Pixtest Viewer\nExec=" + viewer.toUtf8()
-                  + " %f\nMimeType=image/png;\n");
-    WriteText(root + QStringLiteral("/config/mimeapps.list"),
-              "[Default Applications]\nimage/png=pixtest-viewer.desktop\n");
+    const RecordingViewer viewer(root);
+    ASSERT_TRUE(viewer.IsReady());
+    const QString record = viewer.RecordPath();
 
     const QString folder = root + QStringLiteral("/my pictures");
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -52,16 +37,8 @@ TEST(OutputOpenFile, DefaultProgramGetsThePathUnchanged)
     const QString picture = folder + QLatin1Char('/') + name;
     QImage(3, 2, QImage::Format_RGB32).save(picture, "PNG");
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
-    // The system folders stay for the MIME database; our configuration comes first.
-    environment.insert(QStringLiteral("XDG_DATA_DIRS"), root + QStringLiteral("/data:/usr/share"));
-    environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), root + QStringLiteral("/config"));
-    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":65002"));  // xdg-open's test for a desktop
-    for (const char* variable : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
-                                 "WAYLAND_DISPLAY", "BROWSER"})
-        environment.remove(QString::fromLatin1(variable));
+    QProcessEnvironment environment =
+        viewer.Apply(QProcessEnvironment::systemEnvironment(), QStringLiteral(":65002"));
     // A relative path counts from the current folder.
     environment.insert(QStringLiteral("PIX_OPEN_TEST_FILE"), QStringLiteral("my pictures/") + name);
 

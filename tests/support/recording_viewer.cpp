@@ -1,0 +1,44 @@
+#include "support/recording_viewer.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+bool WriteText(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+}  // namespace
+
+RecordingViewer::RecordingViewer(const QString& root) : root_(root)
+{
+    const QByteArray record = RecordPath().toUtf8();
+    const QString viewer = root_ + QStringLiteral("/viewer.sh");
+    // Written whole and renamed, so a test never reads half a path.
+    ready_ = QDir().mkpath(root_ + QStringLiteral("/data/applications")) && QDir().mkpath(root_ + QStringLiteral("/config"))
+             && WriteText(viewer, "#!/bin/sh\nprintf '%s' \"$1\" > \"" + record + ".part\"\nmv \"" + record
+                                      + ".part\" \"" + record + "\"\n")
+             && QFile::setPermissions(viewer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+             && WriteText(root_ + QStringLiteral("/data/applications/pixtest-viewer.desktop"),
+                          "[Desktop Entry]\nType=Application\nName=Pixtest Viewer\nExec=" + viewer.toUtf8()
+                              + " %f\nMimeType=image/png;\n")
+             && WriteText(root_ + QStringLiteral("/config/mimeapps.list"),
+                          "[Default Applications]\nimage/png=pixtest-viewer.desktop\n");
+}
+
+QProcessEnvironment RecordingViewer::Apply(QProcessEnvironment environment, const QString& display) const
+{
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root_ + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), root_ + QStringLiteral("/data"));
+    // The system folders stay for the MIME database; our configuration comes first.
+    environment.insert(QStringLiteral("XDG_DATA_DIRS"), root_ + QStringLiteral("/data:/usr/share"));
+    environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), root_ + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    for (const char* variable : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                                 "GNOME_DESKTOP_SESSION_ID", "WAYLAND_DISPLAY", "BROWSER"})
+        environment.remove(QString::fromLatin1(variable));
+    return environment;
+}
