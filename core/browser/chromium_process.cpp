@@ -212,13 +212,13 @@ void ChromiumProcess::Terminate()
     pid_ = -1;
 }
 
-int LiveProcessesInGroup(qint64 group)
+std::vector<ProcessEntry> ProcessTable()
 {
-    int count = 0;
+    std::vector<ProcessEntry> table;
     const QDir proc(QStringLiteral("/proc"));
     for (const QString& name : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool isPid = false;
-        name.toInt(&isPid);
+        const qint64 pid = name.toLongLong(&isPid);
         if (!isPid)
             continue;
         QFile stat(proc.filePath(name + "/stat"));
@@ -230,8 +230,16 @@ int LiveProcessesInGroup(qint64 group)
         if (close < 0)
             continue;
         const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-        if (fields.size() > 2 && fields[2].toLongLong() == group && fields[0] != "Z" && fields[0] != "X")
-            ++count;
+        if (fields.size() > 2)
+            table.push_back({pid, fields[1].toLongLong(), fields[2].toLongLong(), fields[0] != "Z" && fields[0] != "X"});
     }
+    return table;
+}
+
+int LiveProcessesInGroup(qint64 group)
+{
+    int count = 0;
+    for (const ProcessEntry& entry : ProcessTable())
+        count += entry.group == group && entry.alive;
     return count;
 }

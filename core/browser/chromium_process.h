@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 #include <sys/types.h>
 
 // One headless Chromium child process with its own fresh profile folder,
@@ -52,6 +53,15 @@ private:
     int writeFd_ = -1;
     int readFd_ = -1;
 };
+
+// A process as /proc shows it.
+struct ProcessEntry {
+    qint64 pid = 0;
+    qint64 parent = 0;
+    qint64 group = 0;
+    bool alive = false;  // neither a zombie nor dead
+};
+std::vector<ProcessEntry> ProcessTable();
 
 // How many processes of the process group are alive; zombies waiting for
 // their new parent to reap them do not count.

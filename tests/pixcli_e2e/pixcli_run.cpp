@@ -55,20 +55,9 @@ QStringList ProcessesWithEnvironmentEntry(const QByteArray& entry)
 std::set<qint64> GroupsOfChildren(qint64 parent)
 {
     std::set<qint64> groups;
-    const QDir proc(QStringLiteral("/proc"));
-    for (const QString& name : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat(proc.filePath(name + QStringLiteral("/stat")));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const qsizetype close = line.lastIndexOf(')');
-        if (close < 0)
-            continue;
-        // After the name: state, parent, process group.
-        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-        if (fields.size() > 2 && fields[1].toLongLong() == parent)
-            groups.insert(fields[2].toLongLong());
-    }
+    for (const ProcessEntry& entry : ProcessTable())
+        if (entry.parent == parent)
+            groups.insert(entry.group);
     return groups;
 }
 
