@@ -186,6 +186,7 @@ void TWebBrowserActiveX::RetireEngine()
         return;
     if (connection_)
         connection_->disconnect(this);
+    DevToolsConnection* const retiring = connection_.get();
     retired_.emplace_back(std::move(connection_), std::move(process_));
     QTimer::singleShot(0, this, [this] { retired_.clear(); });
     state_ = EngineState::Gone;
@@ -194,6 +195,11 @@ void TWebBrowserActiveX::RetireEngine()
     mainFrameId_.clear();
     frameUrls_.clear();
     requests_.clear();
+    // The page process can die while the browser and its pipe live on; calls
+    // still waiting (a measuring call holds the control's events back) fail
+    // now rather than vanish with the connection.
+    if (retiring)
+        retiring->Close();
 }
 
 void TWebBrowserActiveX::EngineLost(const QString& reason)
@@ -430,6 +436,13 @@ void TWebBrowserActiveX::BeginTopLevelCompletion(const QString& url)
     connection_->Call(
         "Runtime.evaluate", {{"expression", script}, {"awaitPromise", true}, {"returnByValue", true}}, mainSession_,
         [this, url, frameId](const DevToolsReply& reply) {
+            if (!connection_ || !connection_->IsOpen()) {
+                // The engine's end is reported on its own, as a failed load.
+                loading_ = false;
+                --gate_;
+                FlushEvents();
+                return;
+            }
             if (!reply.ok) {
                 document_ = TBrowserDocument::Failed(reply.error);
             } else if (reply.result.contains("exceptionDetails")) {

@@ -5,6 +5,8 @@
 #include "support/test_http_server.h"
 #include "support/wait_until.h"
 
+#include <QFile>
+
 #include <csignal>
 
 namespace {
@@ -167,6 +169,34 @@ TEST_F(WebBrowserTest, EngineKilledDuringLoadIsANavigationErrorOfThePage)
     browser.Navigate2(server.Url("/"));
     Track(browser);
     ASSERT_TRUE(WaitUntil([&] { return events.TopLevelCompletions() == 1; }, kLoadDeadlineMs));
+}
+
+// The engine's page process (not the browser) dies while the finished page
+// is being measured: the browser lives on and the pipe stays open, yet the
+// load must end as a failed navigation rather than wait forever.
+TEST_F(WebBrowserTest, PageProcessCrashWhileMeasuringIsANavigationError)
+{
+    server.Hang("/late.png");
+    server.Serve("/", "<body><script>onload = () => { const late = new Image(); late.src = '/late.png';"
+                      " document.body.append(late); };</script></body>");
+    TWebBrowserActiveX& browser = MakeBrowser();
+    BrowserEvents events(browser);
+    browser.Navigate2(server.Url("/"));
+    Track(browser);
+    // The measuring waits for the late image, which never comes.
+    ASSERT_TRUE(WaitUntil([&] { return server.RequestCount("/late.png") == 1; }, kLoadDeadlineMs));
+    int killed = 0;
+    for (const ProcessEntry& entry : ProcessTable()) {
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(entry.pid));
+        if (entry.group == browser.EngineProcessId() && commandLine.open(QIODevice::ReadOnly)
+            && commandLine.readAll().contains("--type=renderer"))
+            killed += ::kill(pid_t(entry.pid), SIGKILL) == 0;
+    }
+    ASSERT_GT(killed, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !events.failures.empty(); }, kLoadDeadlineMs));
+    EXPECT_EQ(events.failures[0].url, server.Url("/"));
+    EXPECT_EQ(events.failures[0].status, -2);
+    EXPECT_EQ(events.TopLevelCompletions(), 0);
 }
 
 TEST_F(WebBrowserTest, OneEngineServesEveryNavigation)
