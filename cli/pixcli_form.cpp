@@ -41,7 +41,7 @@ class TPixcliForm::RendererSide final : public TRendererFrontEnd {
 public:
     explicit RendererSide(TPixcliForm& form) : form_(form) {}
 
-    void ShowErrorMessage(const QString& text) override { form_.Show(int(MessageKind::Error), text); }
+    void ShowErrorMessage(const QString& text) override { form_.Show(MessageKind::Error, text); }
     void ReportNavigateError(const QString& url, int statusCode) override
     {
         form_.WebBrowserNavigateError(url, statusCode);
@@ -74,7 +74,7 @@ public:
     int PrinterIndex(const TCaptureJob&) const override { return -1; }
     void ShowInformation(const QString& text) override
     {
-        if (!form_.Show(int(MessageKind::Information), text))
+        if (!form_.Show(MessageKind::Information, text))
             throw RunEnded();
     }
 
@@ -103,13 +103,13 @@ void TPixcliForm::FormCreate()
         ReadCommandLine(arguments_, QLocale::system(), QCoreApplication::applicationDirPath());
     if (std::holds_alternative<ShowUsage>(reading)) {
         exitCode_ = kExitUnusableCommandLine;
-        Show(int(MessageKind::Information), UsageText());
+        Show(MessageKind::Information, UsageText());
         EndRun();
         return;
     }
     if (const auto* failed = std::get_if<FailedCheck>(&reading)) {
         exitCode_ = kExitUnusableCommandLine;
-        Show(int(MessageKind::Error), failed->message);
+        Show(MessageKind::Error, failed->message);
         EndRun();
         return;
     }
@@ -140,19 +140,20 @@ void TPixcliForm::CompletionEndedQuietly()
         ShowMessageImage(QStringLiteral("Unable to capture \"%1\"! The page has no document to draw.").arg(job_.Address));
 }
 
+bool TPixcliForm::RunStageWithDoneMessage(PageBitmap& pageBitmap)
+{
+    if (RunOutputStage(job_, pageBitmap, *outputSide_) != OutputOutcome::Completed || ended_)
+        return false;
+    return !job_.ShowDoneMessage || Show(MessageKind::Information, SecondSuccessText(job_));
+}
+
 void TPixcliForm::RunPageOutputStage(PageBitmap& pageBitmap)
 {
     if (ended_)
         return;
     try {
-        const OutputOutcome outcome = RunOutputStage(job_, pageBitmap, *outputSide_);
-        if (ended_)
-            return;
-        if (outcome == OutputOutcome::Completed) {
-            if (job_.ShowDoneMessage && !Show(int(MessageKind::Information), SecondSuccessText(job_)))
-                return;
+        if (RunStageWithDoneMessage(pageBitmap))
             exitCode_ = kExitCaptured;
-        }
     } catch (const RunEnded&) {
         return;
     }
@@ -177,12 +178,7 @@ void TPixcliForm::ShowMessageImage(const QString& text)
         const ScreenMetrics screen = PrimaryScreenMetrics();
         PaintMessageImage(pageBitmap_, text, screen.pixels, screen.logicalDpiY, job_.MessageBackColor,
                           job_.MessageFontColor);
-        const OutputOutcome outcome = RunOutputStage(job_, pageBitmap_, *outputSide_);
-        if (ended_)
-            return;
-        if (outcome == OutputOutcome::Completed && job_.ShowDoneMessage
-            && !Show(int(MessageKind::Information), SecondSuccessText(job_)))
-            return;
+        RunStageWithDoneMessage(pageBitmap_);
     } catch (const RunEnded&) {
         return;
     } catch (const CaptureError& error) {
@@ -200,15 +196,15 @@ void TPixcliForm::ShowFailure(const QString& text)
     if (ended_)
         return;
     exitCode_ = kExitRunFailed;
-    if (Show(int(MessageKind::Failure), text))
+    if (Show(MessageKind::Failure, text))
         EndRun();
 }
 
-bool TPixcliForm::Show(int kind, const QString& text)
+bool TPixcliForm::Show(MessageKind kind, const QString& text)
 {
     if (ended_)
         return false;
-    ShowMessage(MessageKind(kind), text);
+    ShowMessage(kind, text);
     return !ended_;
 }
 

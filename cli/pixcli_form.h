@@ -5,6 +5,7 @@
 
 #include "browser/web_browser.h"
 #include "capture_job.h"
+#include "message_box.h"
 #include "output_stage.h"
 #include "page_bitmap.h"
 #include "render/page_renderer.h"
@@ -37,10 +38,13 @@ private:
     void TimerTimer();
     void CompletionEndedQuietly();
     void RunPageOutputStage(PageBitmap& pageBitmap);
+    // The output stage and, after its normal end, the second success
+    // message. True when both went through and the run goes on.
+    bool RunStageWithDoneMessage(PageBitmap& pageBitmap);
     void ShowMessageImage(const QString& text);
     void ShowFailure(const QString& text);
     // Shows a box; false when the run ended while it was open.
-    bool Show(int kind, const QString& text);
+    bool Show(MessageKind kind, const QString& text);
     void EndRun();
     void FormClose();
 
