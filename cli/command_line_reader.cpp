@@ -48,7 +48,7 @@ private:
 struct Reading {
     const Arguments& arguments;
     const QLocale& locale;
-    const QString& programFolder;
+    const QString& imageFolder;
     TCaptureJob job;
     QString folderToCreate;
 };
@@ -125,8 +125,8 @@ bool StoreStamp(Reading& reading, const QString& value)
 const char* DeriveImageFile(Reading& reading)
 {
     if (reading.job.ImageFile.isEmpty()) {
-        reading.job.ImageFile = DerivedImageFile(reading.job.Address, reading.programFolder);
-        reading.folderToCreate = DefaultImageFolder(reading.programFolder);
+        reading.job.ImageFile = DerivedImageFile(reading.job.Address, reading.imageFolder);
+        reading.folderToCreate = reading.imageFolder;
     }
     return nullptr;
 }
@@ -247,13 +247,13 @@ void CompleteJob(TCaptureJob& job)
 }  // namespace
 
 CommandLineReading ReadCommandLine(const QStringList& arguments, const QLocale& locale,
-                                   const QString& programFolder)
+                                   const QString& imageFolder)
 {
     if (arguments.isEmpty())
         return ShowUsage{};
 
     const Arguments lookup(arguments);
-    Reading reading{lookup, locale, programFolder, TCaptureJob{}, QString()};
+    Reading reading{lookup, locale, imageFolder, TCaptureJob{}, QString()};
     for (const Step& step : kSteps)
         if (const char* failed = RunStep(step, reading))
             return FailedCheck{QString::fromLatin1(failed)};
@@ -262,18 +262,13 @@ CommandLineReading ReadCommandLine(const QStringList& arguments, const QLocale& 
     return ReadJob{reading.job, reading.folderToCreate};
 }
 
-QString DefaultImageFolder(const QString& programFolder)
-{
-    return QDir(programFolder).filePath(QStringLiteral("My Web Images"));
-}
-
-QString DerivedImageFile(const QString& address, const QString& programFolder)
+QString DerivedImageFile(const QString& address, const QString& imageFolder)
 {
     QString name = address;
     for (QChar& c : name)
         if (QStringView(u"/:.?&;,@!%*").contains(c))
             c = u'_';
-    return DefaultImageFolder(programFolder) + u'/' + name + QStringLiteral(".jpg");
+    return imageFolder + u'/' + name + QStringLiteral(".jpg");
 }
 
 void CreateImageFolder(const ReadJob& reading)

@@ -31,17 +31,15 @@ using CommandLineReading = std::variant<ShowUsage, FailedCheck, ReadJob>;
 
 // Reads Pixcli's arguments (as the shell split them, without the program's
 // own name) into a job. `locale` supplies the decimal separator of "/p" and the
-// stamp's date and time formats; `programFolder` holds the program file.
+// stamp's date and time formats; `imageFolder` is the DefaultImageFolder, where
+// the image goes when "/i" is absent.
 CommandLineReading ReadCommandLine(const QStringList& arguments, const QLocale& locale,
-                                   const QString& programFolder);
-
-// "My Web Images" in the folder that holds the program file.
-QString DefaultImageFolder(const QString& programFolder);
+                                   const QString& imageFolder);
 
 // The image file named after the address when "/i" is absent: always JPEG, in
-// DefaultImageFolder, with the characters that would make it a path or an
-// extension replaced by "_".
-QString DerivedImageFile(const QString& address, const QString& programFolder);
+// imageFolder, with the characters that would make it a path or an extension
+// replaced by "_".
+QString DerivedImageFile(const QString& address, const QString& imageFolder);
 
 // Creates the folder a derived image name points into, with missing parents.
 // A failure is not reported here: writing the image fails later and says so.

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "display.h"
+#include "terminal_line.h"
 
 QString MessageCaption(MessageKind kind)
 {
@@ -34,10 +35,13 @@ void ShowMessage(MessageKind kind, const QString& text)
     QString shown = kind == MessageKind::Failure ? FailureText(text) : text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 
-    FILE* terminal = kind == MessageKind::Information ? stdout : stderr;
-    const QString line = (caption.isEmpty() ? shown : caption + QStringLiteral(": ") + shown) + u'\n';
-    std::fputs(line.toLocal8Bit().constData(), terminal);
-    std::fflush(terminal);
+    const QString line = caption.isEmpty() ? shown : caption + QStringLiteral(": ") + shown;
+    if (kind == MessageKind::Information) {
+        std::fputs((line + u'\n').toLocal8Bit().constData(), stdout);
+        std::fflush(stdout);
+    } else {
+        WriteErrorLine(line);
+    }
 
     if (!GraphicalDisplayReachable())
         return;

@@ -9,10 +9,12 @@
 #include "capture_error.h"
 #include "command_line_reader.h"
 #include "date_stamp.h"
+#include "default_image_folder.h"
 #include "exit_code.h"
 #include "message_box.h"
 #include "message_image.h"
 #include "screen_metrics.h"
+#include "terminal_line.h"
 #include "usage_text.h"
 
 namespace {
@@ -71,6 +73,7 @@ public:
         form_.ShowMessageImage(text);
         return true;
     }
+    void WriteFailedQuietly(const QString& text) override { WriteErrorLine(FailureText(text)); }
     int PrinterIndex(const TCaptureJob&) const override { return -1; }
     void ShowInformation(const QString& text) override
     {
@@ -100,7 +103,7 @@ void TPixcliForm::FormCreate()
     pageBitmap_ = PageBitmap();
 
     const CommandLineReading reading =
-        ReadCommandLine(arguments_, QLocale::system(), QCoreApplication::applicationDirPath());
+        ReadCommandLine(arguments_, QLocale::system(), DefaultImageFolder(QCoreApplication::applicationDirPath()));
     if (std::holds_alternative<ShowUsage>(reading)) {
         exitCode_ = kExitUnusableCommandLine;
         Show(MessageKind::Information, UsageText());
@@ -167,12 +170,17 @@ void TPixcliForm::ShowMessageImage(const QString& text)
     timer_.Stop();
     if (ended_)
         return;
+    // The picture holds the reason; a script's log gets it too, once: the
+    // message image's own pass meets an unsupported extension again.
+    if (text != messageImageText_)
+        WriteErrorLine(text);
     // A message image is made at most once: a second one ends the run.
     if (makingMessageImage_) {
         EndRun();
         return;
     }
     makingMessageImage_ = true;
+    messageImageText_ = text;
     exitCode_ = kExitRunFailed;
     try {
         const ScreenMetrics screen = PrimaryScreenMetrics();

@@ -58,5 +58,6 @@ private:
     std::unique_ptr<PageRenderer> renderer_;
     bool ended_ = false;
     bool makingMessageImage_ = false;
+    QString messageImageText_;
     int exitCode_ = 1;
 };

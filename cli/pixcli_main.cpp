@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <cstdio>
+
+#include "conventional_arguments.h"
 #include "display.h"
 #include "qt_messages.h"
 #include "pixcli_form.h"
@@ -15,6 +18,12 @@ int PixcliMain(int argc, char* argv[])
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+
+    // Answered before anything of Qt starts: no display, no engine needed.
+    if (const std::optional<QString> answer = ConventionalAnswer(arguments)) {
+        std::fputs(answer->toLocal8Bit().constData(), stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
 
     ChooseQtPlatform();
     KeepQtChatterOffTheTerminal();

@@ -30,6 +30,10 @@ QString UsageText()
         QStringLiteral("/ti=TIMEOUT: timeout interval in seconds,"),
         QStringLiteral("/dt=\"[date] [time] [top/middle/bottom]\": print date/time when the image was taken,"),
         QStringLiteral("/s: suppress all error popup messages."),
+        // Any other argument is ignored without a word, so a misspelt option
+        // passes unnoticed; this line is the only hint.
+        QStringLiteral("Write options as shown: a slash, the name and, for a value, \"=\" and the value (in "
+                       "double quotes when it holds blanks); a misspelt option is ignored without a message."),
         QStringLiteral("Please click OK and re-run the App with a proper command line!"),
     };
     return kLines.join(QStringLiteral("\r\n"));

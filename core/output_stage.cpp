@@ -41,10 +41,11 @@ bool WritePicture(const QImage& picture, const QString& path, PictureRole role, 
         if (frontEnd.ShowMessageImage(error.text()))
             return false;
         throw;
-    } catch (const CaptureError&) {
+    } catch (const CaptureError& error) {
         if (!job.SuppressErrors)
             throw;
         thumb.Release();
+        frontEnd.WriteFailedQuietly(error.text());
         return false;
     }
 }

@@ -65,6 +65,12 @@ public:
         return false;
     }
 
+    // A write failure that SuppressErrors keeps out of every box, with its
+    // text, after the thumbnail has been released; the stage then stops.
+    // Command line: the one line on standard error that says why the run
+    // failed. Must not show a box.
+    virtual void WriteFailedQuietly(const QString& text) { (void)text; }
+
     // The printer to print on: an index into PrinterNames(), -1 the default
     // printer. Desktop: the job's PrinterIndex; the command line overrides
     // with -1.

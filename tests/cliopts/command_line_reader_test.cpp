@@ -17,7 +17,6 @@
 
 namespace {
 
-const QString kProgramFolder = QStringLiteral("/opt/pix");
 const QString kImageFolder = QStringLiteral("/opt/pix/My Web Images");
 
 QLocale Region(const char* name) { return QLocale(QString::fromLatin1(name)); }
@@ -98,7 +97,7 @@ void ExpectJobs(const QLocale& locale, const std::vector<JobCase>& cases)
 {
     for (const JobCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const CommandLineReading reading = ReadCommandLine(c.arguments, locale, kProgramFolder);
+        const CommandLineReading reading = ReadCommandLine(c.arguments, locale, kImageFolder);
         const auto* read = std::get_if<ReadJob>(&reading);
         if (!read) {
             const auto* failed = std::get_if<FailedCheck>(&reading);
@@ -271,16 +270,16 @@ TEST(CliReader, DerivesTheImageNameFromTheAddress)
 TEST(CliReader, PercentUsesTheRegionsDecimalComma)
 {
     const QLocale de = Region("de_DE");
-    const CommandLineReading comma = ReadCommandLine(Args({"/u=page.html", "/t=t.jpg", "/p=12,5"}), de, kProgramFolder);
+    const CommandLineReading comma = ReadCommandLine(Args({"/u=page.html", "/t=t.jpg", "/p=12,5"}), de, kImageFolder);
     ASSERT_TRUE(std::holds_alternative<ReadJob>(comma));
     EXPECT_EQ(std::get<ReadJob>(comma).job.ThumbPercent, 12.5);
     EXPECT_EQ(std::get<ReadJob>(comma).job.FillWidth, 2);
 
-    const CommandLineReading point = ReadCommandLine(Args({"/u=page.html", "/t=t.jpg", "/p=12.5"}), de, kProgramFolder);
+    const CommandLineReading point = ReadCommandLine(Args({"/u=page.html", "/t=t.jpg", "/p=12.5"}), de, kImageFolder);
     ASSERT_TRUE(std::holds_alternative<FailedCheck>(point));
     EXPECT_EQ(std::get<FailedCheck>(point).message, QStringLiteral("Thumbnail size is not a float value!"));
 
-    const CommandLineReading stamp = ReadCommandLine(Args({"/u=page.html", "/dt=date time"}), de, kProgramFolder);
+    const CommandLineReading stamp = ReadCommandLine(Args({"/u=page.html", "/dt=date time"}), de, kImageFolder);
     ASSERT_TRUE(std::holds_alternative<ReadJob>(stamp));
     EXPECT_EQ(std::get<ReadJob>(stamp).job.StampFormat, QStringLiteral("dd.MM.yy HH:mm"));
 }
@@ -331,7 +330,7 @@ TEST(CliReader, ReportsOnlyTheFirstFailedCheck)
         {Args({"/u=page.html", "/cf=abc", "/ti=-1"}), check7},
     };
     for (const Case& c : cases) {
-        const CommandLineReading reading = ReadCommandLine(c.arguments, Region("en_US"), kProgramFolder);
+        const CommandLineReading reading = ReadCommandLine(c.arguments, Region("en_US"), kImageFolder);
         const auto* failed = std::get_if<FailedCheck>(&reading);
         ASSERT_NE(failed, nullptr) << c.arguments.join(u' ').toStdString();
         EXPECT_EQ(failed->message, c.message) << c.arguments.join(u' ').toStdString();
@@ -340,55 +339,47 @@ TEST(CliReader, ReportsOnlyTheFirstFailedCheck)
 
 TEST(CliReader, NoArgumentAsksForTheUsageText)
 {
-    EXPECT_TRUE(std::holds_alternative<ShowUsage>(ReadCommandLine({}, Region("en_US"), kProgramFolder)));
+    EXPECT_TRUE(std::holds_alternative<ShowUsage>(ReadCommandLine({}, Region("en_US"), kImageFolder)));
     // An empty argument is an argument: the checks run.
-    EXPECT_TRUE(std::holds_alternative<FailedCheck>(ReadCommandLine({QString()}, Region("en_US"), kProgramFolder)));
+    EXPECT_TRUE(std::holds_alternative<FailedCheck>(ReadCommandLine({QString()}, Region("en_US"), kImageFolder)));
 }
 
 TEST(CliReader, OnlyTheRunCreatesTheImageFolder)
 {
-    QTemporaryDir program;
-    ASSERT_TRUE(program.isValid());
-    const QString folder = DefaultImageFolder(program.path());
-    EXPECT_EQ(folder, program.path() + QStringLiteral("/My Web Images"));
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    // Missing parents are made too.
+    const QString folder = root.filePath(QStringLiteral("a/b/My Web Images"));
 
-    const CommandLineReading failed = ReadCommandLine(Args({"/u=page.html", "/iw=800"}), Region("en_US"), program.path());
+    const CommandLineReading failed = ReadCommandLine(Args({"/u=page.html", "/iw=800"}), Region("en_US"), folder);
     ASSERT_TRUE(std::holds_alternative<FailedCheck>(failed));
-    const CommandLineReading given = ReadCommandLine(Args({"/u=page.html", "/i=x.png"}), Region("en_US"), program.path());
+    const CommandLineReading given = ReadCommandLine(Args({"/u=page.html", "/i=x.png"}), Region("en_US"), folder);
     ASSERT_TRUE(std::holds_alternative<ReadJob>(given));
     CreateImageFolder(std::get<ReadJob>(given));
-    const CommandLineReading derived = ReadCommandLine(Args({"/u=page.html"}), Region("en_US"), program.path());
+    const CommandLineReading derived = ReadCommandLine(Args({"/u=page.html"}), Region("en_US"), folder);
     ASSERT_TRUE(std::holds_alternative<ReadJob>(derived));
-    EXPECT_TRUE(QDir(program.path()).isEmpty()) << "reading or a given image name created something";
+    EXPECT_TRUE(QDir(root.path()).isEmpty()) << "reading or a given image name created something";
 
     CreateImageFolder(std::get<ReadJob>(derived));
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_EQ(QFileInfo(std::get<ReadJob>(derived).job.ImageFile).absolutePath(), folder);
 }
 
-TEST(CliReader, CreatesMissingParentsOfTheImageFolder)
-{
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    const QString program = root.filePath(QStringLiteral("a/b"));
-    const CommandLineReading derived = ReadCommandLine(Args({"/u=page.html"}), Region("en_US"), program);
-    ASSERT_TRUE(std::holds_alternative<ReadJob>(derived));
-    CreateImageFolder(std::get<ReadJob>(derived));
-    EXPECT_TRUE(QFileInfo(DefaultImageFolder(program)).isDir());
-}
-
-TEST(CliUsageText, TwentyOneLinesJoinedByCarriageReturnAndLineFeed)
+TEST(CliUsageText, TwentyTwoLinesJoinedByCarriageReturnAndLineFeed)
 {
     const QString text = UsageText();
     EXPECT_FALSE(text.endsWith(u'\n'));
     const QStringList lines = text.split(QStringLiteral("\r\n"));
-    ASSERT_EQ(lines.size(), 21);
+    ASSERT_EQ(lines.size(), 22);
     for (const QString& line : lines)
         EXPECT_FALSE(line.contains(u'\r') || line.contains(u'\n')) << line.toStdString();
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Using: Pixcli /u=SITE_URL [/i=IMAGE_FILE_NAME]")));
     EXPECT_EQ(lines[18], QStringLiteral("/dt=\"[date] [time] [top/middle/bottom]\": print date/time when the image "
                                         "was taken,"));
-    EXPECT_EQ(lines[20], QStringLiteral("Please click OK and re-run the App with a proper command line!"));
+    EXPECT_EQ(lines[19], QStringLiteral("/s: suppress all error popup messages."));
+    // How options are written, for the commonest mistake: a misspelt one.
+    EXPECT_TRUE(lines[20].startsWith(QStringLiteral("Write options as shown: a slash, the name"))) << lines[20].toStdString();
+    EXPECT_EQ(lines[21], QStringLiteral("Please click OK and re-run the App with a proper command line!"));
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ TEST(CliMessageBox, FailureTextGetsAFullStopAfterALetterOrDigit)
 }
 
 // The tests run on Qt's offscreen platform: no box may wait for a click, and
-// the terminal gets every message, each kind on its own stream.
+// the terminal gets every message, each kind on its own stream; every line
+// of standard error begins with the program's name.
 TEST(CliMessageBox, WithoutADisplayMessagesGoToTheTerminal)
 {
     ASSERT_FALSE(GraphicalDisplayReachable());
@@ -37,9 +38,11 @@ TEST(CliMessageBox, WithoutADisplayMessagesGoToTheTerminal)
     };
     const Case cases[] = {
         {MessageKind::Information, "Line one\r\nLine two", "Information: Line one\nLine two\n", ""},
-        {MessageKind::Warning, "Careful", "", "Warning: Careful\n"},
-        {MessageKind::Error, "Crop size is not an integer value!", "", "Error: Crop size is not an integer value!\n"},
-        {MessageKind::Failure, "Cannot open clipboard", "", "Cannot open clipboard.\n"},
+        {MessageKind::Warning, "Careful", "", "Pixcli: Warning: Careful\n"},
+        {MessageKind::Error, "Crop size is not an integer value!", "", "Pixcli: Error: Crop size is not an integer value!\n"},
+        {MessageKind::Failure, "Cannot open clipboard", "", "Pixcli: Cannot open clipboard.\n"},
+        // One failure, one line on standard error.
+        {MessageKind::Failure, "Cannot write\nthe file", "", "Pixcli: Cannot write the file.\n"},
     };
     for (const Case& c : cases) {
         testing::internal::CaptureStdout();

@@ -87,6 +87,41 @@ TEST_F(PixcliProcess, NoArgumentShowsTheUsageTextAndCreatesNothing)
     EXPECT_EQ(Created(), QStringList());
 }
 
+TEST_F(PixcliProcess, HelpAndVersionAreAnsweredOnlyAsTheOneArgument)
+{
+    QString usage = UsageText();
+    usage.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        QString out;
+        const char* errStart;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--help")}, 0, usage + u'\n', nullptr},
+        {{QStringLiteral("-h")}, 0, usage + u'\n', nullptr},
+        {{QStringLiteral("--version")}, 0, QStringLiteral("Pixcli 1.5.2.0\n"), nullptr},
+        // Beside other arguments they are unknown arguments, ignored.
+        {{QStringLiteral("--help"), QStringLiteral("/u=page.html"), QStringLiteral("/iw=800")}, 2, QString(),
+         "Pixcli: Error: Please specify both options"},
+        {{QStringLiteral("--version"), QStringLiteral("-h")}, 2, QString(),
+         "Pixcli: Error: Please use command line option \"/u=\""},
+        {{QStringLiteral("--HELP")}, 2, QString(), "Pixcli: Error: Please use command line option \"/u=\""},
+    };
+    for (const Case& c : cases) {
+        const QString name = c.arguments.join(u' ');
+        const Outcome outcome = Run(c.arguments);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << name.toStdString();
+        EXPECT_EQ(outcome.out, c.out) << name.toStdString();
+        if (c.errStart) {
+            EXPECT_TRUE(outcome.err.startsWith(QString::fromUtf8(c.errStart))) << outcome.err.toStdString();
+        } else {
+            EXPECT_EQ(outcome.err, QString()) << name.toStdString();
+        }
+    }
+    EXPECT_EQ(Created(), QStringList());
+}
+
 TEST_F(PixcliProcess, FailedCheckPrintsItsMessageAndCreatesNothing)
 {
     // The derived image name is in use here, yet its folder must not appear.

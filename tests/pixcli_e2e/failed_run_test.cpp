@@ -55,16 +55,15 @@ TEST_P(PixcliNavigationError, MessageImageNamesTheUrlAndTheCode)
     const QString address = GetParam().setUp(server_, url, code);
     const QString file = Out(QStringLiteral("error.png"));
     const PixcliOutcome run = Run({QStringLiteral("/u=") + address, QStringLiteral("/i=") + file});
+    const QString text = QStringLiteral("Unable to retrieve data from \"%1\"! Error Code: %2.").arg(url).arg(code);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, QString());
-    EXPECT_EQ(run.err, QString());
+    // The picture's text is also the run's one line on standard error.
+    EXPECT_EQ(run.err, QStringLiteral("Pixcli: ") + text + u'\n');
     EXPECT_EQ(OutFiles(), QStringList{QStringLiteral("error.png")});
     EXPECT_EQ(Identify(file), QStringLiteral("PNG 1920x1080"));
     // Pixel for pixel the text with this URL and this code, nothing else.
-    EXPECT_PICTURE(DecodeIndependently(file),
-                   ExpectedMessageImage(QStringLiteral("Unable to retrieve data from \"%1\"! Error Code: %2.")
-                                            .arg(url)
-                                            .arg(code)));
+    EXPECT_PICTURE(DecodeIndependently(file), ExpectedMessageImage(text));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -151,7 +150,7 @@ TEST_P(PixcliTimeout, TimeoutIsWrittenToTheImageAndScaledToTheThumbnail)
         Run({QStringLiteral("/u=") + address, QStringLiteral("/i=") + file, QStringLiteral("/t=") + thumb,
              QStringLiteral("/w=480"), QStringLiteral("/ti=2"), QStringLiteral("/m")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, QString());
+    EXPECT_EQ(run.err, QStringLiteral("Pixcli: Timeout!\n"));
     // The message image goes through the whole output stage, success
     // messages included: they name the file that holds it.
     EXPECT_EQ(run.out, QStringLiteral("Information: Site %1 was successfully saved as %2.\n"
@@ -206,7 +205,7 @@ TEST_F(PixcliUnsupported, UnsupportedImageExtensionLeavesTheMessageInTheThumbnai
              QStringLiteral("/i=") + Out(QStringLiteral("page.xyz")), QStringLiteral("/t=") + thumb,
              QStringLiteral("/w=192"), QStringLiteral("/iw=600"), QStringLiteral("/ih=400")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, QString());
+    EXPECT_EQ(run.err, QStringLiteral("Pixcli: Unsupported file extention!\n"));
     EXPECT_EQ(OutFiles(), QStringList{QStringLiteral("thumb.png")});
     // The page's thumbnail would be 192 x 128 and blue; the message image's is
     // 192 x 108, white with the text.
@@ -220,11 +219,20 @@ TEST_F(PixcliUnsupported, UnsupportedThumbnailExtensionLeavesNoFile)
              QStringLiteral("/i=") + Out(QStringLiteral("page.png")),
              QStringLiteral("/t=") + Out(QStringLiteral("thumb.xyz")), QStringLiteral("/w=192")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, QString());
+    EXPECT_EQ(run.err, QStringLiteral("Pixcli: Unsupported Thumbnail extention!\n"));
     EXPECT_EQ(OutFiles(), QStringList());
 }
 
 // ------------------------------------------------ failed writes and sizes
+
+// One line on standard error, the program's name first, naming the file.
+void ExpectOneLineNaming(const QString& err, const QString& file)
+{
+    EXPECT_TRUE(err.startsWith(QStringLiteral("Pixcli: "))) << err.toStdString();
+    EXPECT_TRUE(err.contains(file)) << err.toStdString();
+    EXPECT_EQ(err.count(u'\n'), 1) << "one failure, one line: " << err.toStdString();
+    EXPECT_TRUE(err.endsWith(u'\n')) << err.toStdString();
+}
 
 class PixcliFailure : public PixcliEndToEnd {
 protected:
@@ -243,14 +251,14 @@ TEST_F(PixcliFailure, MissingFolderFailsLoudlyWithoutSAndSilentlyWithS)
     const PixcliOutcome loud = Run({Page(), QStringLiteral("/i=") + file, QStringLiteral("/m")});
     EXPECT_EQ(loud.exitCode, 1);
     EXPECT_EQ(loud.out, QString());
-    EXPECT_TRUE(loud.err.contains(file)) << loud.err.toStdString();
-    EXPECT_EQ(loud.err.count(u'\n'), 1) << "one failure, one line: " << loud.err.toStdString();
+    ExpectOneLineNaming(loud.err, file);
     EXPECT_EQ(OutFiles(), QStringList());
 
+    // "/s" silences the box, not the line that says why the run failed.
     const PixcliOutcome quiet = Run({Page(), QStringLiteral("/i=") + file, QStringLiteral("/m"), QStringLiteral("/s")});
     EXPECT_EQ(quiet.exitCode, 1);
     EXPECT_EQ(quiet.out, QString());
-    EXPECT_EQ(quiet.err, QString());
+    EXPECT_EQ(quiet.err, loud.err);
     EXPECT_EQ(OutFiles(), QStringList());
 
     // A thumbnail that cannot be written ends the run the same way, before
@@ -261,7 +269,7 @@ TEST_F(PixcliFailure, MissingFolderFailsLoudlyWithoutSAndSilentlyWithS)
              QStringLiteral("/m"), QStringLiteral("/s")});
     EXPECT_EQ(thumb.exitCode, 1);
     EXPECT_EQ(thumb.out, QString());
-    EXPECT_EQ(thumb.err, QString());
+    ExpectOneLineNaming(thumb.err, Out(QStringLiteral("missing/thumb.png")));
     EXPECT_EQ(OutFiles(), QStringList());
 }
 
@@ -273,14 +281,14 @@ TEST_F(PixcliFailure, TooSmallCustomSizeIsAnErrorWithoutSAndAMessageImageWithS)
     const PixcliOutcome loud = Run(small);
     EXPECT_EQ(loud.exitCode, 1);
     EXPECT_EQ(loud.out, QString());
-    EXPECT_EQ(loud.err, QStringLiteral("Error: Unable to determine Page width and height! Please try to use option "
+    EXPECT_EQ(loud.err, QStringLiteral("Pixcli: Error: Unable to determine Page width and height! Please try to use option "
                                        "\"Current Screen Resolution\" or set width and height manually.\n"));
     EXPECT_EQ(OutFiles(), QStringList());
 
     const PixcliOutcome quiet = Run(small + QStringList{QStringLiteral("/s")});
     EXPECT_EQ(quiet.exitCode, 1);
     EXPECT_EQ(quiet.out, QString());
-    EXPECT_EQ(quiet.err, QString());
+    EXPECT_EQ(quiet.err, QStringLiteral("Pixcli: Unable to determine Page width and height!\n"));
     EXPECT_PICTURE(DecodeIndependently(file),
                    ExpectedMessageImage(QStringLiteral("Unable to determine Page width and height!")));
 }

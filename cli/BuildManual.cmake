@@ -1,0 +1,12 @@
+# Turns the manual page's scdoc source into the page, compressed as Debian
+# keeps manual pages (gzip -9, no name or time inside, so builds repeat).
+# Run with -DSCDOC=... -DSOURCE=... -DPAGE=... (PAGE: the .gz to make).
+string(REGEX REPLACE "\\.gz$" "" plain "${PAGE}")
+execute_process(COMMAND "${SCDOC}" INPUT_FILE "${SOURCE}" OUTPUT_FILE "${plain}" RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "scdoc could not make ${plain} from ${SOURCE}")
+endif()
+execute_process(COMMAND gzip -9 -n -c "${plain}" OUTPUT_FILE "${PAGE}" RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "gzip could not compress ${plain}")
+endif()
