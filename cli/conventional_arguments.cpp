@@ -1,7 +1,7 @@
 #include "conventional_arguments.h"
 
 #include "usage_text.h"
-#include "version.h"
+#include "base/version.h"
 
 std::optional<QString> ConventionalAnswer(const QStringList& arguments)
 {

@@ -6,14 +6,14 @@
 
 #include <variant>
 
-#include "capture_error.h"
+#include "base/capture_error.h"
 #include "command_line_reader.h"
 #include "date_stamp.h"
 #include "default_image_folder.h"
 #include "exit_code.h"
 #include "message_box.h"
 #include "message_image.h"
-#include "screen_metrics.h"
+#include "base/screen_metrics.h"
 #include "terminal_line.h"
 #include "usage_text.h"
 
