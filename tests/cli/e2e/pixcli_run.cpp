@@ -86,8 +86,13 @@ PixcliOutcome PixcliEndToEnd::Run(const QStringList& arguments)
     environment.insert(QString::fromLatin1(kMarkerName), QString::fromLatin1(marker.mid(marker.indexOf('=') + 1)));
 
     QProcess process;
-    process.setProgram(QStringLiteral(PIXCLI_PATH));
-    process.setArguments(arguments);
+    if (launcher_.isEmpty()) {
+        process.setProgram(program_);
+        process.setArguments(arguments);
+    } else {
+        process.setProgram(launcher_.front());
+        process.setArguments(launcher_.mid(1) + QStringList{program_} + arguments);
+    }
     process.setWorkingDirectory(dir_.filePath(QStringLiteral("work")));
     process.setProcessEnvironment(environment);
     QElapsedTimer clock;

@@ -47,6 +47,11 @@ protected:
 
     TestHttpServer server_;
     QTemporaryDir dir_;
+    // The Pixcli to run (the one built here unless a test installs another)
+    // and what starts it, when something must (a command and its arguments,
+    // the program and Pixcli's arguments following).
+    QString program_ = QStringLiteral(PIXCLI_PATH);
+    QStringList launcher_;
     // The process groups of Pixcli's children seen during the last run.
     int childGroupsSeen_ = 0;
     QProcessEnvironment environment_;
