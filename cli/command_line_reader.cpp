@@ -204,6 +204,7 @@ const Step kSteps[] = {
     {.option = "/r"_L1, .flag = &TCaptureJob::PrintImage},
     {.option = "/m"_L1, .flag = &TCaptureJob::ShowDoneMessage},
     {.option = "/s"_L1, .flag = &TCaptureJob::SuppressErrors},
+    {.option = "/tc"_L1, .flag = &TCaptureJob::TrueColor},
     {.option = "/fs"_L1, .store = StoreFontSize},
     {.option = "/cf"_L1, .store = StoreWhole<&TCaptureJob::CropFull>, .whenUnreadable = kCropMessage},
     {.option = "/ct"_L1, .store = StoreWhole<&TCaptureJob::CropThumb>, .whenUnreadable = kCropMessage},

@@ -26,10 +26,10 @@ int MessageImageFontSize(const QString& text, const QSize& screen, int logicalDp
 }
 
 void PaintMessageImage(PageBitmap& bitmap, const QString& text, const QSize& screen,
-                       int logicalDpiY, int backColor, int fontColor)
+                       int logicalDpiY, int backColor, int fontColor, QImage::Format formatWithoutPage)
 {
     const QImage::Format format =
-        bitmap.format() == QImage::Format_Invalid ? kThumbBitmapFormat : bitmap.format();
+        bitmap.format() == QImage::Format_Invalid ? formatWithoutPage : bitmap.format();
     QImage picture(screen, format);
     if (picture.isNull())
         throw CaptureError(QStringLiteral("Out of memory while making a picture of %1 x %2 pixels")

@@ -185,7 +185,7 @@ void TPixcliForm::ShowMessageImage(const QString& text)
     try {
         const ScreenMetrics screen = PrimaryScreenMetrics();
         PaintMessageImage(pageBitmap_, text, screen.pixels, screen.logicalDpiY, job_.MessageBackColor,
-                          job_.MessageFontColor);
+                          job_.MessageFontColor, job_.TrueColor ? kTrueColorPageFormat : kThumbBitmapFormat);
         RunStageWithDoneMessage(pageBitmap_);
     } catch (const RunEnded&) {
         return;

@@ -1,7 +1,8 @@
 // Times one capture from start to a filled page bitmap, as Pixcli would run
 // it, and reports the process's peak memory.
 //
-//   pix_render_bench URL WIDTH HEIGHT   custom size (0 0: the full page)
+//   pix_render_bench URL WIDTH HEIGHT [tc]   custom size (0 0: the full page);
+//                                            tc: the true-colour page (/tc)
 //
 // Prints: "<milliseconds> ms <width>x<height> peak <MB> MB".
 
@@ -53,8 +54,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: pix_render_bench URL WIDTH HEIGHT\n");
+    if (argc != 4 && !(argc == 5 && QByteArray(argv[4]) == "tc")) {
+        std::fprintf(stderr, "usage: pix_render_bench URL WIDTH HEIGHT [tc]\n");
         return 2;
     }
     TCaptureJob job;
@@ -62,6 +63,7 @@ int main(int argc, char** argv)
     job.ImageWidth = QByteArray(argv[2]).toInt();
     job.ImageHeight = QByteArray(argv[3]).toInt();
     job.ImageOption = job.ImageWidth > 0 ? 2 : 0;
+    job.TrueColor = argc == 5;
 
     QElapsedTimer clock;
     clock.start();

@@ -56,3 +56,9 @@ line="$("$bench" "http://127.0.0.1:$port/tall.html" 0 0)"
 echo "  $line"
 peak=$(echo "$line" | sed -E 's/.*peak ([0-9.]+) MB.*/\1/')
 awk -v p="$peak" 'BEGIN {b = 1920 * 40000 * 2 / 1048576; printf "  16-bit bitmap %.1f MB; peak - bitmap = %.1f MB (goal <= 128)\n", b, p - b}'
+
+echo "full page 1920x40000, true colour (/tc):"
+line="$("$bench" "http://127.0.0.1:$port/tall.html" 0 0 tc)"
+echo "  $line"
+peak=$(echo "$line" | sed -E 's/.*peak ([0-9.]+) MB.*/\1/')
+awk -v p="$peak" 'BEGIN {b = 1920 * 40000 * 3 / 1048576; printf "  24-bit bitmap %.1f MB; peak - bitmap = %.1f MB (goal <= 128)\n", b, p - b}'

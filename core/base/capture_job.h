@@ -40,4 +40,8 @@ struct TCaptureJob {
     int MessageFontColor = 0x000000;  // black
     int MessageFontSize = 16;
     int TimeoutSeconds = 0;  // 0: no limit
+
+    // The page bitmap at 8 bits a channel instead of 5-6-5, from the
+    // engine's picture to every output made of it.
+    bool TrueColor = false;
 };

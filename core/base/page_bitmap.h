@@ -7,5 +7,14 @@
 using PageBitmap = QImage;
 inline constexpr QImage::Format kPageBitmapFormat = QImage::Format_RGB16;
 
+// The page on request (TCaptureJob::TrueColor): 8 bits a channel, as the
+// engine draws it, so gradients and photos keep every level.
+inline constexpr QImage::Format kTrueColorPageFormat = QImage::Format_RGB888;
+
+inline constexpr QImage::Format PageBitmapFormat(bool trueColor)
+{
+    return trueColor ? kTrueColorPageFormat : kPageBitmapFormat;
+}
+
 // The thumbnail: the display's own true-colour format.
 inline constexpr QImage::Format kThumbBitmapFormat = QImage::Format_RGB32;

@@ -99,6 +99,15 @@ void RgbRowTo565(const unsigned char* rgb, std::uint16_t* out, int width)
         out[x] = static_cast<std::uint16_t>(((rgb[0] & 0xF8) << 8) | ((rgb[1] & 0xFC) << 3) | (rgb[2] >> 3));
 }
 
+// Writes one unfiltered row of the engine's picture into the target's row.
+void PlaceRow(const unsigned char* rgb, QImage& target, int y, int x, int width)
+{
+    if (target.format() == QImage::Format_RGB16)
+        RgbRowTo565(rgb, reinterpret_cast<std::uint16_t*>(target.scanLine(y)) + x, width);
+    else  // Format_RGB888 lies in memory as the PNG's rows do
+        std::memcpy(target.scanLine(y) + size_t(x) * 3, rgb, size_t(width) * 3);
+}
+
 enum class Outcome { Placed, NotOurKind, Failed };
 
 Outcome PlaceEngineTile(const QByteArray& png, QImage& target, const QRect& tile, QString& error)
@@ -165,9 +174,7 @@ Outcome PlaceEngineTile(const QByteArray& png, QImage& target, const QRect& tile
                         error = Damaged();
                         return Outcome::Failed;
                     }
-                    RgbRowTo565(current + 1,
-                                reinterpret_cast<std::uint16_t*>(target.scanLine(tile.y() + int(row))) + tile.x(),
-                                int(width));
+                    PlaceRow(current + 1, target, tile.y() + int(row), tile.x(), int(width));
                     std::swap(current, previous);
                     stream.next_out = current;
                     stream.avail_out = uInt(rowBytes + 1);
@@ -208,7 +215,7 @@ QString PlaceTile(const QByteArray& png, QImage& target, const QRect& tile)
 {
     if (!target.rect().contains(tile))
         return QStringLiteral("The tile lies outside the picture");
-    if (target.format() == QImage::Format_RGB16) {
+    if (target.format() == QImage::Format_RGB16 || target.format() == QImage::Format_RGB888) {
         QString error;
         switch (PlaceEngineTile(png, target, tile, error)) {
         case Outcome::Placed:

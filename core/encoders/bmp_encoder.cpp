@@ -13,9 +13,12 @@ QByteArray EncodeBmp(const QImage& source)
         return {};
     const QImage picture = InEncoderFormat(source);
     const bool is16 = picture.format() == QImage::Format_RGB16;
+    // A true-colour page becomes a 24-bit file; a thumbnail keeps the
+    // display's 32 bits.
+    const bool is24 = picture.format() == QImage::Format_RGB888;
     const int width = picture.width();
     const int height = picture.height();
-    const std::uint32_t bitsPerPixel = is16 ? 16 : 32;
+    const std::uint32_t bitsPerPixel = is16 ? 16 : is24 ? 24 : 32;
     const std::uint32_t dataOffset = is16 ? 66 : 54;
     const qint64 rowSize = (qint64{width} * bitsPerPixel + 31) / 32 * 4;
     const qint64 imageSize = rowSize * height;
@@ -45,6 +48,11 @@ QByteArray EncodeBmp(const QImage& source)
     const std::size_t pixelBytes = static_cast<std::size_t>(width) * (bitsPerPixel / 8);
     for (int y = 0; y < height; ++y) {
         std::uint8_t* row = out + dataOffset + rowSize * (height - 1 - y);
+        std::memset(row + pixelBytes, 0, static_cast<std::size_t>(rowSize) - pixelBytes);
+        if (is24) {
+            RowToBgr888(picture, y, row);
+            continue;
+        }
         const std::uint8_t* src = picture.constScanLine(y);
         if constexpr (std::endian::native == std::endian::little) {
             std::memcpy(row, src, pixelBytes);
@@ -61,7 +69,6 @@ QByteArray EncodeBmp(const QImage& source)
             for (int x = 0; x < width; ++x)
                 row[4 * x + 3] = 0;
         }
-        std::memset(row + pixelBytes, 0, static_cast<std::size_t>(rowSize) - pixelBytes);
     }
     return bytes;
 }

@@ -59,6 +59,11 @@ void RowIndices(const QImage& picture, int y, std::uint8_t* out)
         const auto* row = reinterpret_cast<const std::uint16_t*>(picture.constScanLine(y));
         for (int x = 0; x < width; ++x)
             out[x] = table[row[x]];
+    } else if (picture.format() == QImage::Format_RGB888) {
+        const IndexTables& t = Tables();
+        const std::uint8_t* row = picture.constScanLine(y);
+        for (int x = 0; x < width; ++x, row += 3)
+            out[x] = static_cast<std::uint8_t>(t.red[row[0]] + t.green[row[1]] + t.blue[row[2]]);
     } else {
         const IndexTables& t = Tables();
         const auto* row = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));

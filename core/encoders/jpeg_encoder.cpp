@@ -45,12 +45,15 @@ bool Compress(jpeg_compress_struct& info, ErrorManager& errors, const QImage& pi
     info.image_width = static_cast<JDIMENSION>(picture.width());
     info.image_height = static_cast<JDIMENSION>(picture.height());
     const bool is16 = picture.format() == QImage::Format_RGB16;
+    const bool is24 = picture.format() == QImage::Format_RGB888;
 #ifdef JCS_EXTENSIONS
-    // Rows go in as Format_RGB32 lies in memory (a 5-6-5 row widened by one
-    // table look-up a pixel); libjpeg reads the colour bytes and skips the
-    // fourth.
-    info.input_components = 4;
-    info.in_color_space = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    // Rows go in as they lie in memory: red, green, blue bytes for a
+    // true-colour page; otherwise as Format_RGB32 (a 5-6-5 row widened by one
+    // table look-up a pixel), of which libjpeg reads the colour bytes and
+    // skips the fourth.
+    info.input_components = is24 ? 3 : 4;
+    info.in_color_space = is24 ? JCS_RGB
+        : QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
 #else
     info.input_components = 3;
     info.in_color_space = JCS_RGB;
@@ -74,7 +77,7 @@ bool Compress(jpeg_compress_struct& info, ErrorManager& errors, const QImage& pi
             row = const_cast<JSAMPROW>(picture.constScanLine(y));
         }
 #else
-        (void)is16, (void)widen;
+        (void)is16, (void)is24, (void)widen;
         RowToRgb888(picture, y, rowBuffer);
         row = rowBuffer;
 #endif

@@ -1,8 +1,11 @@
 #include "encoders/picture_pixels.h"
 
+#include <cstring>
+
 QImage InEncoderFormat(const QImage& picture)
 {
-    if (picture.format() == QImage::Format_RGB16 || picture.format() == QImage::Format_RGB32)
+    if (picture.format() == QImage::Format_RGB16 || picture.format() == QImage::Format_RGB888
+        || picture.format() == QImage::Format_RGB32)
         return picture;
     return picture.convertToFormat(QImage::Format_RGB32);
 }
@@ -48,6 +51,17 @@ void RowToTriples(const QImage& picture, int y, std::uint8_t* out)
             out[G] = w.from6[(p >> 5) & 0x3F];
             out[B] = w.from5[p & 0x1F];
             out += 3;
+        }
+    } else if (picture.format() == QImage::Format_RGB888) {
+        const std::uint8_t* row = picture.constScanLine(y);
+        if constexpr (R == 0 && G == 1 && B == 2) {
+            std::memcpy(out, row, static_cast<std::size_t>(width) * 3);
+            return;
+        }
+        for (int x = 0; x < width; ++x, row += 3, out += 3) {
+            out[R] = row[0];
+            out[G] = row[1];
+            out[B] = row[2];
         }
     } else {
         const auto* row = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));

@@ -7,9 +7,10 @@
 
 // What the encoders share about the pixels they are given.
 //
-// The page arrives as QImage::Format_RGB16 (5-6-5) and a thumbnail as
-// QImage::Format_RGB32; every encoder handles these two directly. Any other
-// format is converted to Format_RGB32 on entry (QImage::convertToFormat;
+// The page arrives as QImage::Format_RGB16 (5-6-5), or as Format_RGB888 when
+// true colour was asked for, and a thumbnail as QImage::Format_RGB32; every
+// encoder handles these three directly, so a page is never copied whole. Any
+// other format is converted to Format_RGB32 on entry (QImage::convertToFormat;
 // alpha is dropped and colours are taken as premultiplied, i.e. over black).
 QImage InEncoderFormat(const QImage& picture);
 
@@ -25,8 +26,8 @@ const ChannelWidening& Widening();
 // look-up a pixel where a whole row is converted.
 const std::array<std::uint32_t, 65536>& Rgb16ToRgb32();
 
-// Writes row y of a picture in Format_RGB16 or Format_RGB32 as width
-// red-green-blue byte triples.
+// Writes row y of a picture in Format_RGB16, Format_RGB888 or Format_RGB32
+// as width red-green-blue byte triples.
 void RowToRgb888(const QImage& picture, int y, std::uint8_t* out);
 // The same in the blue-green-red order of Windows bitmaps.
 void RowToBgr888(const QImage& picture, int y, std::uint8_t* out);

@@ -103,6 +103,14 @@ void PutSubFilteredRow(const QImage& picture, int y, std::uint8_t* out)
             pr = r, pg = g, pb = b;
             out += 3;
         }
+    } else if (picture.format() == QImage::Format_RGB888) {
+        const std::uint8_t* row = picture.constScanLine(y);
+        for (int x = 0; x < width; ++x, row += 3, out += 3) {
+            out[0] = static_cast<std::uint8_t>(row[0] - pr);
+            out[1] = static_cast<std::uint8_t>(row[1] - pg);
+            out[2] = static_cast<std::uint8_t>(row[2] - pb);
+            pr = row[0], pg = row[1], pb = row[2];
+        }
     } else {
         const auto* row = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
         for (int x = 0; x < width; ++x) {

@@ -40,7 +40,10 @@ QByteArray EncodePng(const PageBitmap& page)
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!page.convertToFormat(kThumbBitmapFormat).save(&buffer, "PNG"))
+    // A true-colour page is written as it is, without a copy of the whole page.
+    const bool ok = page.format() == kTrueColorPageFormat ? page.save(&buffer, "PNG")
+                                                          : page.convertToFormat(kThumbBitmapFormat).save(&buffer, "PNG");
+    if (!ok)
         CannotOpen();
     return png;
 }

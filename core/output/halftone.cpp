@@ -127,6 +127,8 @@ public:
         slot.row = y;
         if (source_.format() == QImage::Format_RGB16)
             Filter565(reinterpret_cast<const std::uint16_t*>(source_.constScanLine(y)), slot.values.data());
+        else if (source_.format() == QImage::Format_RGB888)
+            Filter888(source_.constScanLine(y), slot.values.data());
         else
             Filter32(reinterpret_cast<const QRgb*>(source_.constScanLine(y)), slot.values.data());
         return slot.values.data();
@@ -153,6 +155,24 @@ private:
                 r += weight[k] * widen.five[p >> 11];
                 g += weight[k] * widen.six[(p >> 5) & 0x3F];
                 b += weight[k] * widen.five[p & 0x1F];
+            }
+            out[3 * x] = Scaled(r);
+            out[3 * x + 1] = Scaled(g);
+            out[3 * x + 2] = Scaled(b);
+        }
+    }
+
+    void Filter888(const std::uint8_t* in, std::uint16_t* out) const
+    {
+        for (int x = 0; x < width_; ++x) {
+            const std::uint8_t* pixel = in + std::size_t(xTaps_.first[x]) * 3;
+            const std::uint32_t* weight = xTaps_.weights.data() + xTaps_.offset[x];
+            const int count = xTaps_.count[x];
+            std::uint32_t r = 0, g = 0, b = 0;
+            for (int k = 0; k < count; ++k, pixel += 3) {
+                r += weight[k] * pixel[0];
+                g += weight[k] * pixel[1];
+                b += weight[k] * pixel[2];
             }
             out[3 * x] = Scaled(r);
             out[3 * x + 1] = Scaled(g);
@@ -193,8 +213,8 @@ void HalftoneStretch(const QImage& source, QImage& target)
         return;
     QImage converted;
     const QImage* input = &source;
-    if (source.format() != QImage::Format_RGB16 && source.format() != QImage::Format_RGB32
-        && source.format() != QImage::Format_ARGB32) {
+    if (source.format() != QImage::Format_RGB16 && source.format() != QImage::Format_RGB888
+        && source.format() != QImage::Format_RGB32 && source.format() != QImage::Format_ARGB32) {
         converted = source.convertToFormat(QImage::Format_RGB32);
         input = &converted;
     }

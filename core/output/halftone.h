@@ -10,6 +10,7 @@
 // map onto pixel centres, so the picture does not move by half a pixel.
 //
 // The target must be QImage::Format_RGB32 and is overwritten entirely. The
-// source may have any format; 16-bit 5-6-5 pages are read directly, anything
-// else is converted to 32 bits first. Either picture empty: nothing happens.
+// source may have any format; 16-bit 5-6-5 and 24-bit RGB888 pages and 32-bit
+// pictures are read directly, anything else is converted to 32 bits first.
+// Either picture empty: nothing happens.
 void HalftoneStretch(const QImage& source, QImage& target);

@@ -144,7 +144,7 @@ void PageRenderer::CompleteDocument(const TBrowserFrame& pDisp)
         FinishCapture(QString());
         return;
     }
-    offscreen_ = AllocatePicture(CaptureWidth, CaptureHeight, kPageBitmapFormat);
+    offscreen_ = AllocatePicture(CaptureWidth, CaptureHeight, PageBitmapFormat(job_.TrueColor));
     QPointer<PageRenderer> self(this);
     WebBrowser.Draw(offscreen_, [self](const QString& error) {
         if (self)
@@ -169,19 +169,22 @@ void PageRenderer::FinishCapture(const QString& drawError)
         return;
     }
 
-    // 12 and 13. The picture without scroll bars and edge, in 5-6-5. When
-    // nothing is cut off, the drawn picture is taken over as it is rather
-    // than copied, so a tall page is never held twice.
+    // 12 and 13. The picture without scroll bars and edge, in 5-6-5 (or at
+    // 8 bits a channel on request). When nothing is cut off, the drawn
+    // picture is taken over as it is rather than copied, so a tall page is
+    // never held twice.
+    const QImage::Format format = PageBitmapFormat(job_.TrueColor);
     const QRect picture(EdgeWidth(), EdgeHeight(), CaptureWidth, CaptureHeight);
-    if (picture == offscreen_.rect() && offscreen_.format() == kPageBitmapFormat) {
+    if (picture == offscreen_.rect() && offscreen_.format() == format) {
         PageBitmap_ = std::move(offscreen_);
     } else {
-        PageBitmap_ = AllocatePicture(CaptureWidth, CaptureHeight, kPageBitmapFormat);
+        PageBitmap_ = AllocatePicture(CaptureWidth, CaptureHeight, format);
         PageBitmap_.fill(Qt::white);
         const QImage part = offscreen_.copy(picture);
         const QRect visible = part.rect().intersected(PageBitmap_.rect());
+        const size_t rowBytes = size_t(visible.width()) * size_t(PageBitmap_.depth() / 8);
         for (int row = 0; row < visible.height(); ++row)
-            std::memcpy(PageBitmap_.scanLine(row), part.constScanLine(row), size_t(visible.width()) * 2);
+            std::memcpy(PageBitmap_.scanLine(row), part.constScanLine(row), rowBytes);
     }
     offscreen_ = QImage();
 

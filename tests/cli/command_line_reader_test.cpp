@@ -72,6 +72,7 @@ std::string Differences(const TCaptureJob& actual, const TCaptureJob& expected)
     PIX_FIELD(MessageFontColor);
     PIX_FIELD(MessageFontSize);
     PIX_FIELD(TimeoutSeconds);
+    PIX_FIELD(TrueColor);
 #undef PIX_FIELD
     return out.str();
 }
@@ -123,10 +124,11 @@ TEST(CliReader, FillsTheJobFromOptionsAndFlags)
              j.ImageWidth = 800;
              j.ImageHeight = 600;
          }},
-        {"a flag with a value sets nothing", Args({"/u=page.html", "/c=1", "/o=", "/s=yes"}), nullptr},
-        {"every flag", Args({"/u=page.html", "/o", "/R", "/m", "/S", "/c"}),
+        {"a flag with a value sets nothing", Args({"/u=page.html", "/c=1", "/o=", "/s=yes", "/tc=1"}), nullptr},
+        {"every flag", Args({"/u=page.html", "/o", "/R", "/m", "/S", "/c", "/Tc"}),
          [](TCaptureJob& j) {
              j.OpenImage = j.PrintImage = j.ShowDoneMessage = j.SuppressErrors = j.CopyClipboard = true;
+             j.TrueColor = true;
          }},
         {"first of two wins", Args({"/u=page.html", "/u=second.html", "/iw=1", "/IW=2", "/ih=3"}),
          [](TCaptureJob& j) {

@@ -126,7 +126,9 @@ void ExpectPlacedLikeQt(const QByteArray& png, QImage::Format format)
 
 TEST(PlaceTile, EngineKindOfPngWithEveryFilterEqualsQtsReading)
 {
+    // The 5-6-5 page and the true-colour page.
     ExpectPlacedLikeQt(EveryFilterPng(Fixture(23, 17)), QImage::Format_RGB16);
+    ExpectPlacedLikeQt(EveryFilterPng(Fixture(23, 17)), QImage::Format_RGB888);
 }
 
 TEST(PlaceTile, OtherPicturesAndTargetsGoThroughQt)
@@ -134,7 +136,7 @@ TEST(PlaceTile, OtherPicturesAndTargetsGoThroughQt)
     QImage withAlpha = Fixture(23, 17).convertToFormat(QImage::Format_ARGB32);
     withAlpha.setPixel(4, 4, qRgba(200, 100, 50, 128));
     for (const QByteArray& png : {QtPng(Fixture(23, 17)), QtPng(withAlpha)})
-        for (const QImage::Format format : {QImage::Format_RGB16, QImage::Format_RGB32})
+        for (const QImage::Format format : {QImage::Format_RGB16, QImage::Format_RGB888, QImage::Format_RGB32})
             ExpectPlacedLikeQt(png, format);
     ExpectPlacedLikeQt(EveryFilterPng(Fixture(23, 17)), QImage::Format_RGB32);
 }

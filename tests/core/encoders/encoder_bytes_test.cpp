@@ -79,6 +79,23 @@ TEST(ImageWriterBytes, Bitmap32BitThumbnailIsUncompressedAt54)
         EXPECT_EQ(U32(b, 54 + 4 * i), expected[i]) << i;
 }
 
+TEST(ImageWriterBytes, Bitmap24BitTrueColourPageIsUncompressedAt54)
+{
+    const QByteArray b = EncodeBmp(Picture3x2(QImage::Format_RGB888));
+    // Rows of 9 bytes of colour padded to 12.
+    ASSERT_EQ(b.size(), 78);
+    EXPECT_EQ(U32(b, 2), 78u);
+    EXPECT_EQ(U32(b, 10), 54u);
+    EXPECT_EQ(U16(b, 28), 24);
+    EXPECT_EQ(U32(b, 30), 0u);
+    EXPECT_EQ(U32(b, 34), 24u);
+    // Blue, green, red; bottom row first; the padding zero.
+    const unsigned char expected[24] = {0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x08, 0x86, 0x84, 0, 0, 0,
+                                        0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0, 0, 0};
+    for (int i = 0; i < 24; ++i)
+        EXPECT_EQ(static_cast<unsigned char>(b[54 + i]), expected[i]) << i;
+}
+
 struct PngChunk {
     QByteArray type;
     QByteArray data;

@@ -14,9 +14,13 @@ namespace {
 
 using namespace writer_test;
 
-const QImage::Format kFormats[] = {QImage::Format_RGB16, QImage::Format_RGB32};
+// The page (5-6-5, or 8 bits a channel on request) and the thumbnail.
+const QImage::Format kFormats[] = {QImage::Format_RGB16, QImage::Format_RGB888, QImage::Format_RGB32};
 
-const char* FormatName(QImage::Format f) { return f == QImage::Format_RGB16 ? "RGB16" : "RGB32"; }
+const char* FormatName(QImage::Format f)
+{
+    return f == QImage::Format_RGB16 ? "RGB16" : f == QImage::Format_RGB888 ? "RGB888" : "RGB32";
+}
 
 // The GIF reduction of an 8-bit RGB picture: each channel to 51 x level.
 QImage ReducedToGifPalette(const QImage& rgb)

@@ -99,14 +99,25 @@ TEST(OutputHalftone, ReductionKeepsTheLayoutOfAnAsymmetricPage)
             EXPECT_EQ(thumb.pixel(x, y), x < 2 && y < 1 ? kRed : kBlue) << x << "," << y;
 }
 
-TEST(OutputHalftone, ThirtyTwoBitSourceToo)
+TEST(OutputHalftone, ThirtyTwoAndTwentyFourBitSourcesToo)
 {
-    QImage page(4, 2, QImage::Format_RGB32);
-    page.fill(qRgb(10, 20, 30));
-    page.setPixel(0, 0, qRgb(50, 60, 70));
-    const QImage thumb = Stretch(page, 2, 1);
-    EXPECT_EQ(thumb.pixel(0, 0), qRgb(20, 30, 40));
-    EXPECT_EQ(thumb.pixel(1, 0), qRgb(10, 20, 30));
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_RGB888}) {
+        QImage page(4, 2, format);
+        page.fill(qRgb(10, 20, 30));
+        page.setPixel(0, 0, qRgb(50, 60, 70));
+        const QImage thumb = Stretch(page, 2, 1);
+        EXPECT_EQ(thumb.pixel(0, 0), qRgb(20, 30, 40)) << format;
+        EXPECT_EQ(thumb.pixel(1, 0), qRgb(10, 20, 30)) << format;
+    }
+    // A true-colour page reduces exactly as the same picture in 32 bits, both
+    // ways (a reduction and an enlargement), every level kept.
+    QImage gradient(256, 7, QImage::Format_RGB888);
+    for (int y = 0; y < gradient.height(); ++y)
+        for (int x = 0; x < gradient.width(); ++x)
+            gradient.setPixel(x, y, qRgb(x, 255 - x, (x * 7 + y * 31) & 0xFF));
+    for (const QSize size : {QSize(100, 3), QSize(300, 11)})
+        EXPECT_EQ(Stretch(gradient, size.width(), size.height()),
+                  Stretch(gradient.convertToFormat(QImage::Format_RGB32), size.width(), size.height()));
 }
 
 TEST(OutputCrop, KeepsTheTopRowsAndComparesStrictly)
