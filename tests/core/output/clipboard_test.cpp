@@ -22,16 +22,31 @@ QImage ClipboardPage()
     });
 }
 
+// A true-colour page: every level of each channel, which 5-6-5 cannot hold.
+QImage TrueColourPage()
+{
+    QImage page(256, 3, QImage::Format_RGB888);
+    for (int x = 0; x < 256; ++x) {
+        page.setPixel(x, 0, qRgb(x, 0, 255 - x));
+        page.setPixel(x, 1, qRgb(0, x, 0));
+        page.setPixel(x, 2, qRgb(x, x, x));
+    }
+    return page;
+}
+
 // The copying process: it copies and ends, as Pixcli does.
-TEST(OutputClipboardCopier, DISABLED_Child)
+void CopyAndEnd(const QImage& page)
 {
     try {
-        CopyPageBitmapToClipboard(ClipboardPage());
+        CopyPageBitmapToClipboard(page);
         std::printf("copied\n");
     } catch (const CaptureError& error) {
         std::printf("failed: %s\n", error.what());
     }
 }
+
+TEST(OutputClipboardCopier, DISABLED_Child) { CopyAndEnd(ClipboardPage()); }
+TEST(OutputClipboardCopier, DISABLED_TrueColourChild) { CopyAndEnd(TrueColourPage()); }
 
 QProcessEnvironment WithDisplay(const QString& display)
 {
@@ -41,15 +56,19 @@ QProcessEnvironment WithDisplay(const QString& display)
     return environment;
 }
 
-TEST(OutputClipboard, PictureStaysPasteableAfterTheCopyingProcessHasEnded)
+// Copies in a child process that then ends, and pastes as another program
+// would; the pasted picture, or a null one after a failed check.
+QImage CopyInChildAndPaste(const QString& child)
 {
     outtest::XvfbServer server;
-    ASSERT_TRUE(server.IsRunning());
+    EXPECT_TRUE(server.IsRunning());
+    if (!server.IsRunning())
+        return {};
     const QProcessEnvironment environment = WithDisplay(server.Display());
 
-    const auto copier = outtest::RunTestInChild(QStringLiteral("OutputClipboardCopier.DISABLED_Child"), environment);
-    ASSERT_TRUE(copier.finished);
-    ASSERT_TRUE(copier.output.contains("copied\n")) << copier.output.toStdString();
+    const auto copier = outtest::RunTestInChild(child, environment);
+    EXPECT_TRUE(copier.finished);
+    EXPECT_TRUE(copier.output.contains("copied\n")) << copier.output.toStdString();
 
     const auto targets = RunProgram(QStringLiteral("xclip"),
                                     {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
@@ -61,21 +80,37 @@ TEST(OutputClipboard, PictureStaysPasteableAfterTheCopyingProcessHasEnded)
                                    {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
                                     QStringLiteral("image/png"), QStringLiteral("-o")},
                                    10000, environment);
-    ASSERT_TRUE(pasted.finished);
-    ASSERT_EQ(pasted.exitCode, 0) << pasted.errors.toStdString();
+    EXPECT_TRUE(pasted.finished);
+    EXPECT_EQ(pasted.exitCode, 0) << pasted.errors.toStdString();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("pasted.png"));
     {
         QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        if (!out.open(QIODevice::WriteOnly))
+            return {};
         out.write(pasted.output);
     }
-    const QImage picture = outtest::DecodeWithImageMagick(file);
-    const QImage expected = ClipboardPage().convertToFormat(QImage::Format_RGB32);
+    return outtest::DecodeWithImageMagick(file);
+}
+
+void ExpectSamePixels(const QImage& picture, const QImage& page)
+{
+    const QImage expected = page.convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(picture.size(), expected.size());
     for (int y = 0; y < expected.height(); ++y)
         for (int x = 0; x < expected.width(); ++x)
             EXPECT_EQ(picture.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+}
+
+TEST(OutputClipboard, PictureStaysPasteableAfterTheCopyingProcessHasEnded)
+{
+    ExpectSamePixels(CopyInChildAndPaste(QStringLiteral("OutputClipboardCopier.DISABLED_Child")), ClipboardPage());
+}
+
+TEST(OutputClipboard, TrueColourPageIsPastedWithEveryLevel)
+{
+    ExpectSamePixels(CopyInChildAndPaste(QStringLiteral("OutputClipboardCopier.DISABLED_TrueColourChild")),
+                     TrueColourPage());
 }
 
 TEST(OutputClipboard, WithoutAReachableDisplayTheClipboardCannotBeOpened)

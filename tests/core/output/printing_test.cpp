@@ -10,6 +10,8 @@
 #include <QThread>
 #include <QUuid>
 
+#include <set>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -183,6 +185,33 @@ TEST_F(OutputPrinting, TallPageIsShrunkToThePrintableHeightOnOneSheet)
     const QRect ink = InkBounds(sheet);
     EXPECT_NEAR(ink.height(), printable, 1);
     EXPECT_NEAR(ink.width(), expectedWidth, 1);
+}
+
+// The true-colour page reaches the printer at 8 bits a channel: a grey
+// gradient keeps far more than the 64 levels a 5-6-5 page can hold.
+TEST_F(OutputPrinting, TrueColourPageKeepsItsLevels)
+{
+    QImage page(256, 40, QImage::Format_RGB888);
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            page.setPixel(x, y, qRgb(x, x, x));
+    const QString address = UniqueAddress("levels");
+    PrintPageBitmap(page, address, TestPrinterIndex(), 96);
+
+    const QString pdf = WaitForPdf(address);
+    ASSERT_FALSE(pdf.isEmpty());
+    const QImage sheet = RenderAtPrinterDots(pdf);
+    QFile::remove(pdf);
+    ASSERT_FALSE(sheet.isNull());
+    // 3 dots a pixel at 300 dots per inch: the middle dot of each pixel of
+    // the gradient's middle row, where no neighbour blends in. Its black
+    // left end marks where the picture begins.
+    const QRect ink = InkBounds(sheet);
+    ASSERT_FALSE(ink.isEmpty());
+    std::set<int> levels;
+    for (int x = 0; x < 256; ++x)
+        levels.insert(qGreen(sheet.pixel(ink.left() + 3 * x + 1, ink.center().y())));
+    EXPECT_GE(levels.size(), 200u);
 }
 
 TEST(OutputPrintSize, FollowsTheScaleAndShrinkRules)
