@@ -7,13 +7,14 @@
 #include <variant>
 
 #include "base/capture_error.h"
+#include "base/screen_metrics.h"
 #include "command_line_reader.h"
 #include "date_stamp.h"
 #include "default_image_folder.h"
 #include "exit_code.h"
+#include "frontend/failure_texts.h"
 #include "message_box.h"
 #include "message_image.h"
-#include "base/screen_metrics.h"
 #include "terminal_line.h"
 #include "usage_text.h"
 
@@ -193,7 +194,7 @@ void TPixcliForm::ShowMessageImage(const QString& text)
         ShowFailure(error.text());
         return;
     } catch (const std::bad_alloc&) {
-        ShowFailure(QStringLiteral("Out of memory"));
+        ShowFailure(OutOfMemoryText());
         return;
     }
     EndRun();

@@ -4,8 +4,8 @@
 #include <QRect>
 
 #include "date_stamp.h"
+#include "frontend/text_font.h"
 #include "message_image.h"
-#include "text_painting.h"
 
 namespace {
 
@@ -72,8 +72,8 @@ TEST(MessageImage, LongTextShrinksUntilItFitsAndTooLongTextUsesTheSmallestSize)
     const int points = MessageImageFontSize(url, kScreen, 96);
     EXPECT_LT(points, 72);
     EXPECT_EQ((72 - points) % 5, 0);
-    EXPECT_LT(QFontMetrics(PixcliTextFont(points, 96)).horizontalAdvance(url), kScreen.width());
-    EXPECT_GE(QFontMetrics(PixcliTextFont(points + 5, 96)).horizontalAdvance(url), kScreen.width());
+    EXPECT_LT(QFontMetrics(MsSansSerifFont(points, 96, QFont::Bold)).horizontalAdvance(url), kScreen.width());
+    EXPECT_GE(QFontMetrics(MsSansSerifFont(points + 5, 96, QFont::Bold)).horizontalAdvance(url), kScreen.width());
 
     PageBitmap bitmap(10, 10, kPageBitmapFormat);
     PaintMessageImage(bitmap, url, kScreen, 96, 0xFFFFFF, 0);
@@ -102,7 +102,7 @@ TEST(DateStamp, DrawsTheFormattedTimeCentredWithoutBackground)
     job.MessageFontSize = 16;
     job.MessageFontColor = 0x0000FF;  // red
     const QDateTime when(QDate(2026, 12, 14), QTime(9, 5));
-    const int th = QFontMetrics(PixcliTextFont(16, 96)).height();
+    const int th = QFontMetrics(MsSansSerifFont(16, 96, QFont::Bold)).height();
 
     for (int position : {0, 1, 2}) {
         job.StampPosition = position;

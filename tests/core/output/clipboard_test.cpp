@@ -4,8 +4,8 @@
 #include <QTemporaryDir>
 
 #include "base/capture_error.h"
-#include "output/clipboard.h"
 #include "core/output/output_test_util.h"
+#include "output/clipboard.h"
 
 namespace {
 

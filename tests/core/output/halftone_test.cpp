@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "core/output/output_test_util.h"
 #include "output/crop.h"
 #include "output/halftone.h"
-#include "core/output/output_test_util.h"
 
 namespace {
 

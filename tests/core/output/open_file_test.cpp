@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "output/open_file.h"
 #include "core/output/output_test_util.h"
+#include "output/open_file.h"
 #include "support/recording_viewer.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <optional>
 
 #include "base/capture_error.h"
-#include "output/image_writer.h"
 #include "core/output/output_test_util.h"
-#include "output/thumb_bitmap.h"
+#include "output/image_writer.h"
 #include "output/output_stage.h"
+#include "output/thumb_bitmap.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "render/page_renderer.h"
 
-#include "support/engine_fixture.h"
-#include "core/render/recording_front_end.h"
 #include "base/screen_metrics.h"
+#include "core/render/recording_front_end.h"
+#include "support/engine_fixture.h"
 #include "support/test_http_server.h"
 #include "support/wait_until.h"
 
