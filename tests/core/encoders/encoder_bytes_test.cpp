@@ -64,36 +64,34 @@ TEST(ImageWriterBytes, Bitmap16BitPageHasMasksAndDataAt66)
     }
 }
 
-TEST(ImageWriterBytes, Bitmap32BitThumbnailIsUncompressedAt54)
+// The thumbnail in the display's 32 bits and the true-colour page in 24:
+// both uncompressed, the pixels at 54, 24 bytes of them here.
+TEST(ImageWriterBytes, Bitmap32BitThumbnailAnd24BitTrueColourPageAreUncompressedAt54)
 {
-    const QByteArray b = EncodeBmp(Picture3x2(QImage::Format_RGB32));
-    ASSERT_EQ(b.size(), 78);
-    EXPECT_EQ(U32(b, 2), 78u);
-    EXPECT_EQ(U32(b, 10), 54u);
-    EXPECT_EQ(U16(b, 28), 32);
-    EXPECT_EQ(U32(b, 30), 0u);
-    EXPECT_EQ(U32(b, 34), 24u);
-    // Blue, green, red and a zero byte; bottom row first.
-    const std::uint32_t expected[6] = {0x00FFFFFF, 0x00000000, 0x00848608, 0x00FF0000, 0x0000FF00, 0x000000FF};
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(U32(b, 54 + 4 * i), expected[i]) << i;
-}
-
-TEST(ImageWriterBytes, Bitmap24BitTrueColourPageIsUncompressedAt54)
-{
-    const QByteArray b = EncodeBmp(Picture3x2(QImage::Format_RGB888));
-    // Rows of 9 bytes of colour padded to 12.
-    ASSERT_EQ(b.size(), 78);
-    EXPECT_EQ(U32(b, 2), 78u);
-    EXPECT_EQ(U32(b, 10), 54u);
-    EXPECT_EQ(U16(b, 28), 24);
-    EXPECT_EQ(U32(b, 30), 0u);
-    EXPECT_EQ(U32(b, 34), 24u);
-    // Blue, green, red; bottom row first; the padding zero.
-    const unsigned char expected[24] = {0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x08, 0x86, 0x84, 0, 0, 0,
-                                        0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0, 0, 0};
-    for (int i = 0; i < 24; ++i)
-        EXPECT_EQ(static_cast<unsigned char>(b[54 + i]), expected[i]) << i;
+    struct Case {
+        QImage::Format format;
+        int bitsPerPixel;
+        // Bottom row first, each pixel blue, green, red.
+        QByteArray pixels;
+    };
+    const Case cases[] = {
+        // A fourth byte of 0 a pixel.
+        {QImage::Format_RGB32, 32,
+         QByteArray::fromHex("ffffff00" "00000000" "08868400" "0000ff00" "00ff0000" "ff000000")},
+        // Rows of 9 bytes padded to 12 with zeros.
+        {QImage::Format_RGB888, 24, QByteArray::fromHex("ffffff" "000000" "088684" "000000" "0000ff" "00ff00" "ff0000" "000000")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bitsPerPixel);
+        const QByteArray b = EncodeBmp(Picture3x2(c.format));
+        ASSERT_EQ(b.size(), 78);
+        EXPECT_EQ(U32(b, 2), 78u);
+        EXPECT_EQ(U32(b, 10), 54u);
+        EXPECT_EQ(U16(b, 28), c.bitsPerPixel);
+        EXPECT_EQ(U32(b, 30), 0u);
+        EXPECT_EQ(U32(b, 34), 24u);
+        EXPECT_EQ(b.mid(54).toHex(), c.pixels.toHex());
+    }
 }
 
 struct PngChunk {
