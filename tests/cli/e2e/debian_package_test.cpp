@@ -6,42 +6,20 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include <unistd.h>
 
 #include "cli/e2e/pixcli_run.h"
+#include "support/decoders.h"
+#include "support/files.h"
+#include "support/picture_compare.h"
+#include "support/program_runner.h"
 
 namespace {
 
 // CPack runs dpkg-shlibdeps and compresses the programs: slow on a loaded
 // machine.
 constexpr int kToolDeadlineMs = 240000;
-
-struct Tool {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Tool RunToolFor(const QString& program, const QStringList& arguments,
-                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    Tool tool;
-    if (!process.waitForFinished(kToolDeadlineMs)) {
-        process.kill();
-        process.waitForFinished();
-        ADD_FAILURE() << program.toStdString() << " did not end: " << process.errorString().toStdString();
-        return tool;
-    }
-    tool.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    tool.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    tool.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return tool;
-}
 
 // The package names of a Depends field, alternatives included, versions dropped.
 QStringList PackageNames(const QString& depends)
@@ -83,18 +61,20 @@ protected:
 TEST_F(PixcliDebianPackage, InstalledPixcliSavesIntoThePicturesFolder)
 {
     // The package, made from this build as `cpack -G DEB` makes it.
-    const Tool pack = RunToolFor(QStringLiteral(PIX_CPACK_COMMAND),
-                                 {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("-B"), Path("package"),
-                                  QStringLiteral("--config"), QStringLiteral(PIX_BINARY_DIR "/CPackConfig.cmake")});
-    ASSERT_EQ(pack.exitCode, 0) << pack.out.toStdString() << pack.err.toStdString();
+    const ProgramResult pack = RunProgram(QStringLiteral(PIX_CPACK_COMMAND),
+                                         {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("-B"), Path("package"),
+                                  QStringLiteral("--config"), QStringLiteral(PIX_BINARY_DIR "/CPackConfig.cmake")},
+                                         kToolDeadlineMs);
+    ASSERT_EQ(pack.exitCode, 0) << pack.output.toStdString() << pack.errors.toStdString();
     const QStringList debs = QDir(Path("package")).entryList({QStringLiteral("*.deb")}, QDir::Files);
     ASSERT_EQ(debs.size(), 1) << debs.join(u' ').toStdString();
     const QString deb = Path("package/") + debs.front();
 
     // What the programs need at run time, and nothing the tests alone need.
-    const Tool control = RunToolFor(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), deb, QStringLiteral("Depends")});
-    ASSERT_EQ(control.exitCode, 0) << control.err.toStdString();
-    const QString depends = control.out.trimmed();
+    const ProgramResult control =
+        RunProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), deb, QStringLiteral("Depends")});
+    ASSERT_EQ(control.exitCode, 0) << control.errors.toStdString();
+    const QString depends = QString::fromUtf8(control.output).trimmed();
     EXPECT_TRUE(depends.contains(QStringLiteral("chromium-headless-shell | chromium"))) << depends.toStdString();
     const QStringList names = PackageNames(depends);
     for (const char* needed : {"fonts-liberation", "xclip", "xdg-utils", "libqt6core6", "libqt6gui6", "libqt6widgets6",
@@ -108,8 +88,8 @@ TEST_F(PixcliDebianPackage, InstalledPixcliSavesIntoThePicturesFolder)
     // Unpacked into a fresh root: the programs and the manual page where
     // Debian keeps them.
     const QString root = Path("root");
-    const Tool unpack = RunToolFor(QStringLiteral("dpkg"), {QStringLiteral("-x"), deb, root});
-    ASSERT_EQ(unpack.exitCode, 0) << unpack.err.toStdString();
+    const ProgramResult unpack = RunProgram(QStringLiteral("dpkg"), {QStringLiteral("-x"), deb, root}, kToolDeadlineMs);
+    ASSERT_EQ(unpack.exitCode, 0) << unpack.errors.toStdString();
     const QString bin = root + QStringLiteral("/usr/bin");
     EXPECT_EQ(QDir(bin).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
               (QStringList{QStringLiteral("Pixcli"), QStringLiteral("Pixelpress")}));
@@ -119,12 +99,12 @@ TEST_F(PixcliDebianPackage, InstalledPixcliSavesIntoThePicturesFolder)
     // The manual page renders without a warning.
     QProcessEnvironment manEnvironment = QProcessEnvironment::systemEnvironment();
     manEnvironment.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
-    const Tool man = RunToolFor(QStringLiteral("man"), {QStringLiteral("--warnings"), QStringLiteral("-l"), manual},
-                                manEnvironment);
+    const ProgramResult man = RunProgram(QStringLiteral("man"), {QStringLiteral("--warnings"), QStringLiteral("-l"), manual},
+                                         kToolDeadlineMs, manEnvironment);
     EXPECT_EQ(man.exitCode, 0);
-    EXPECT_EQ(man.err, QString());
+    EXPECT_EQ(man.errors, QByteArray());
     for (const char* section : {"NAME", "SYNOPSIS", "OPTIONS", "EXIT STATUS", "FILES", "ENVIRONMENT", "EXAMPLES"})
-        EXPECT_TRUE(man.out.contains(QStringLiteral("\n") + QLatin1String(section) + u'\n')) << section;
+        EXPECT_TRUE(man.output.contains("\n" + QByteArray(section) + '\n')) << section;
 
     // Installed as a system program: the folder beside it cannot be
     // written. The administrator may write anywhere, so the run drops that
@@ -156,10 +136,7 @@ TEST_F(PixcliDebianPackage, InstalledPixcliSavesIntoThePicturesFolder)
 
     // With the user's own pictures folder.
     ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/.config")));
-    QFile userDirs(home + QStringLiteral("/.config/user-dirs.dirs"));
-    ASSERT_TRUE(userDirs.open(QIODevice::WriteOnly));
-    userDirs.write("XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
-    userDirs.close();
+    ASSERT_TRUE(WriteText(home + QStringLiteral("/.config/user-dirs.dirs"), "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n"));
     const PixcliOutcome named = Run({QStringLiteral("/u=") + url});
     EXPECT_EQ(named.exitCode, 0) << named.err.toStdString();
     ExpectGreenPage(home + QStringLiteral("/Bilder/My Web Images/") + name);

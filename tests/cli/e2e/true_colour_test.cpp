@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QtEndian>
 
 #include <set>
 #include <tuple>
@@ -12,7 +13,9 @@
 #include "cli/e2e/pixcli_run.h"
 #include "encoders/bmp_encoder.h"
 #include "encoders/png_encoder.h"
-#include "support/writer_test_support.h"
+#include "support/decoders.h"
+#include "support/files.h"
+#include "support/picture_compare.h"
 
 namespace {
 
@@ -70,6 +73,9 @@ QImage Cut565(const QImage& rgb)
     return page;
 }
 
+// The bits per pixel of a Windows bitmap's header.
+int BitsPerPixel(const QByteArray& bmp) { return qFromLittleEndian<quint16>(bmp.constData() + 28); }
+
 class PixcliTrueColour : public PixcliEndToEnd {
 protected:
     void SetUp() override
@@ -112,10 +118,10 @@ TEST_F(PixcliTrueColour, GradientsKeepEveryLevelWithTcAndFilesStayAsTheyWereWith
         for (int s = 0; s < 4; ++s)
             EXPECT_GE(levels[s], 200) << kStrips[s].name;
     }
-    const QByteArray bmp = writer_test::ReadAll(files[1][1]);
+    const QByteArray bmp = ReadAll(files[1][1]);
     ASSERT_GE(bmp.size(), 54);
-    EXPECT_EQ(writer_test::U16(bmp, 28), 24) << "bits per pixel";
-    EXPECT_EQ(writer_test::U32(bmp, 30), 0u) << "compression";
+    EXPECT_EQ(BitsPerPixel(bmp), 24) << "bits per pixel";
+    EXPECT_EQ(qFromLittleEndian<quint32>(bmp.constData() + 30), 0u) << "compression";
 
     // Without it: the 5-6-5 page, banded (at most 64 levels a strip), and
     // its files byte for byte what the 5-6-5 cut of the very same engine
@@ -126,8 +132,8 @@ TEST_F(PixcliTrueColour, GradientsKeepEveryLevelWithTcAndFilesStayAsTheyWereWith
     for (const int levels : LevelsPerStrip(banded))
         EXPECT_LE(levels, 64);
     const QImage page = Cut565(engine);
-    EXPECT_TRUE(writer_test::ReadAll(files[0][0]) == EncodePng(page)) << "the PNG changed";
-    EXPECT_TRUE(writer_test::ReadAll(files[0][1]) == EncodeBmp(page)) << "the BMP changed";
+    EXPECT_TRUE(ReadAll(files[0][0]) == EncodePng(page)) << "the PNG changed";
+    EXPECT_TRUE(ReadAll(files[0][1]) == EncodeBmp(page)) << "the BMP changed";
 }
 
 TEST_F(PixcliTrueColour, MessageImageIsDrawnInTrueColourToo)
@@ -136,14 +142,12 @@ TEST_F(PixcliTrueColour, MessageImageIsDrawnInTrueColourToo)
     const QString url = server_.Url(QStringLiteral("/gone.html"));
     const PixcliOutcome run = Run({QStringLiteral("/u=") + url, QStringLiteral("/i=") + file, QStringLiteral("/tc")});
     EXPECT_EQ(run.exitCode, 1);
-    const QByteArray bmp = writer_test::ReadAll(file);
+    const QByteArray bmp = ReadAll(file);
     ASSERT_GE(bmp.size(), 54);
-    EXPECT_EQ(writer_test::U16(bmp, 28), 24) << "bits per pixel";
-    const QImage picture = DecodeIndependently(file);
-    const auto difference = writer_test::FirstDifference(
-        picture.convertToFormat(QImage::Format_RGB888),
-        ExpectedMessageImage(QStringLiteral("Unable to retrieve data from \"%1\"! Error Code: 404.").arg(url)), 0);
-    EXPECT_FALSE(difference) << difference.value_or(QString()).toStdString();
+    EXPECT_EQ(BitsPerPixel(bmp), 24) << "bits per pixel";
+    EXPECT_SAME_PIXELS(DecodeIndependently(file),
+                       ExpectedMessageImage(QStringLiteral("Unable to retrieve data from \"%1\"! Error Code: 404.").arg(url)),
+                       0);
 }
 
 }  // namespace

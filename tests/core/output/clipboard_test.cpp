@@ -4,13 +4,13 @@
 #include <QTemporaryDir>
 
 #include "base/capture_error.h"
-#include "core/output/output_test_util.h"
 #include "output/clipboard.h"
+#include "support/decoders.h"
+#include "support/pictures.h"
+#include "support/program_runner.h"
+#include "support/xvfb_server.h"
 
 namespace {
-
-using outtest::MakePage;
-using outtest::RunProgram;
 
 // Asymmetric and odd-sized: a flip, a shift or a channel swap shows.
 QImage ClipboardPage()
@@ -60,13 +60,13 @@ QProcessEnvironment WithDisplay(const QString& display)
 // would; the pasted picture, or a null one after a failed check.
 QImage CopyInChildAndPaste(const QString& child)
 {
-    outtest::XvfbServer server;
+    XvfbServer server;
     EXPECT_TRUE(server.IsRunning());
     if (!server.IsRunning())
         return {};
     const QProcessEnvironment environment = WithDisplay(server.Display());
 
-    const auto copier = outtest::RunTestInChild(child, environment);
+    const auto copier = RunTestInChild(child, environment);
     EXPECT_TRUE(copier.finished);
     EXPECT_TRUE(copier.output.contains("copied\n")) << copier.output.toStdString();
 
@@ -90,7 +90,7 @@ QImage CopyInChildAndPaste(const QString& child)
             return {};
         out.write(pasted.output);
     }
-    return outtest::DecodeWithImageMagick(file);
+    return DecodeWithImageMagick(file);
 }
 
 void ExpectSamePixels(const QImage& picture, const QImage& page)
@@ -120,7 +120,7 @@ TEST(OutputClipboard, WithoutAReachableDisplayTheClipboardCannotBeOpened)
         QProcessEnvironment environment = WithDisplay(display);
         if (display.isEmpty())
             environment.remove(QStringLiteral("DISPLAY"));
-        const auto copier = outtest::RunTestInChild(QStringLiteral("OutputClipboardCopier.DISABLED_Child"), environment);
+        const auto copier = RunTestInChild(QStringLiteral("OutputClipboardCopier.DISABLED_Child"), environment);
         ASSERT_TRUE(copier.finished);
         EXPECT_TRUE(copier.output.contains("failed: Cannot open clipboard\n")) << copier.output.toStdString();
     }
