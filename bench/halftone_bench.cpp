@@ -16,7 +16,7 @@
 #include "output/crop.h"
 #include "output/halftone.h"
 #include "output/thumb_size.h"
-#include "page_bitmap.h"
+#include "base/page_bitmap.h"
 
 namespace {
 

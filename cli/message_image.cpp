@@ -3,7 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "capture_error.h"
+#include "base/capture_error.h"
 #include "text_painting.h"
 
 namespace {

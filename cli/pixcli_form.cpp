@@ -6,13 +6,13 @@
 
 #include <variant>
 
-#include "capture_error.h"
+#include "base/capture_error.h"
 #include "command_line_reader.h"
 #include "date_stamp.h"
 #include "exit_code.h"
 #include "message_box.h"
 #include "message_image.h"
-#include "screen_metrics.h"
+#include "base/screen_metrics.h"
 #include "usage_text.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <QStringList>
 
 #include "browser/web_browser.h"
-#include "capture_job.h"
+#include "base/capture_job.h"
 #include "message_box.h"
-#include "output_stage.h"
-#include "page_bitmap.h"
+#include "output/output_stage.h"
+#include "base/page_bitmap.h"
 #include "render/page_renderer.h"
 #include "render/renderer_front_end.h"
 #include "time_limit.h"

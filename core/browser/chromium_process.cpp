@@ -1,7 +1,7 @@
 #include "browser/chromium_process.h"
 
 #include "browser/engine_reaper.h"
-#include "capture_error.h"
+#include "base/capture_error.h"
 
 #include <QDir>
 #include <QFileInfo>

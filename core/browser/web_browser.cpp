@@ -7,8 +7,8 @@
 #include "browser/net_errors.h"
 #include "browser/page_measure.h"
 #include "browser/tiled_draw.h"
-#include "capture_error.h"
-#include "screen_metrics.h"
+#include "base/capture_error.h"
+#include "base/screen_metrics.h"
 
 #include <QPointer>
 #include <QTimer>
