@@ -47,6 +47,11 @@ QString BrowserEngine::Program() const
     return process_->Program();
 }
 
+bool BrowserEngine::IsLost() const
+{
+    return lost_ || process_->HasExited();
+}
+
 void BrowserEngine::Close()
 {
     connection_->Close();
@@ -92,11 +97,15 @@ void BrowserEngine::OnCreated(const QString& targetId)
 
 PageTarget BrowserEngine::TakeFreshPage()
 {
-    const std::optional<PageTarget> previous = std::exchange(current_, fresh_);
-    fresh_.reset();
-    if (previous)
-        connection_->Call("Target.closeTarget", {{"targetId", previous->targetId}});
+    CloseCurrentPage();
+    current_ = std::exchange(fresh_, std::nullopt);
     return *current_;
+}
+
+void BrowserEngine::CloseCurrentPage()
+{
+    if (const std::optional<PageTarget> page = std::exchange(current_, std::nullopt))
+        connection_->Call("Target.closeTarget", {{"targetId", page->targetId}});
 }
 
 bool BrowserEngine::IsOwnSession(const QString& sessionId) const

@@ -37,7 +37,9 @@ public:
     DevToolsConnection& Connection() { return *connection_; }
     qint64 ProcessId() const;
     QString Program() const;
-    bool IsLost() const { return lost_; }
+    // Lost, or its browser process has ended, whether or not that was
+    // noticed yet.
+    bool IsLost() const;
 
     // The page the next navigation uses, once one is set up.
     bool HasFreshPage() const { return fresh_.has_value(); }
@@ -47,6 +49,9 @@ public:
     // Takes the fresh page for a navigation: it becomes the current page and
     // the page before it is closed.
     PageTarget TakeFreshPage();
+    // Closes the current page now, with whatever it still has running (call
+    // after PrepareFreshPage, so that the engine is never left without one).
+    void CloseCurrentPage();
     // The page taken last, or null.
     const PageTarget* CurrentPage() const { return current_ ? &*current_ : nullptr; }
 

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -175,6 +176,12 @@ ChromiumProcess::~ChromiumProcess()
     CloseFd(readFd_);
     // The profile goes only after the browser, so nothing writes into it.
     EngineReaper::Retire(pid_, std::move(profile_));
+}
+
+bool ChromiumProcess::HasExited() const
+{
+    siginfo_t info{};
+    return ::waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_;
 }
 
 int ChromiumProcess::TakeWriteFd()

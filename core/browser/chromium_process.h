@@ -34,6 +34,8 @@ public:
     ChromiumProcess& operator=(const ChromiumProcess&) = delete;
 
     pid_t Pid() const { return pid_; }
+    // True once the browser process has ended (it is left for the reaper).
+    bool HasExited() const;
     QString ProfilePath() const { return profile_ ? profile_->path() : QString(); }
     QString Program() const { return program_; }
 

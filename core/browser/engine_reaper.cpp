@@ -3,6 +3,8 @@
 #include "browser/process_table.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -20,12 +22,19 @@ namespace {
 // milliseconds. The polls start fast and slow down for stragglers.
 constexpr int kFirstPollMs = 2;
 constexpr int kLongestPollMs = 200;
+// The profile is removed a little at a time, so the loop runs in between.
+constexpr int kRemovalSliceMs = 5;
 constexpr int kExitDeadlineMs = 5000;
 
 struct Retired {
     pid_t group = -1;
-    std::unique_ptr<QTemporaryDir> profile;
+    QString profile;
     bool leaderReaped = false;
+    bool processesGone = false;
+    bool listed = false;
+    // What is left of the profile, removed from the back: files, then
+    // folders deepest first, then the profile folder itself.
+    std::vector<QString> doomed;
 };
 
 struct State {
@@ -42,9 +51,10 @@ State& Reaper()
     return *state;
 }
 
-// True once nothing of the group runs any more.
-bool Gone(Retired& engine)
+bool ProcessesGone(Retired& engine)
 {
+    if (engine.processesGone)
+        return true;
     if (!engine.leaderReaped) {
         const pid_t done = ::waitpid(engine.group, nullptr, WNOHANG);
         if (done == engine.group || (done < 0 && errno == ECHILD))
@@ -52,28 +62,73 @@ bool Gone(Retired& engine)
         else
             return false;
     }
-    if (::kill(-engine.group, 0) != 0 && errno == ESRCH)
-        return true;
-    // Helpers orphaned by the browser are reaped by their new parent; until
-    // then they are zombies, which hold nothing.
-    if (LiveProcessesInGroup(engine.group) == 0)
-        return true;
-    ::kill(-engine.group, SIGKILL);  // one started after the first kill
-    return false;
+    // Orphaned helpers stay zombies until their new parent reaps them, which
+    // may take a while; zombies hold nothing.
+    engine.processesGone = (::kill(-engine.group, 0) != 0 && errno == ESRCH)
+                           || LiveProcessesInGroup(engine.group) == 0;
+    if (!engine.processesGone)
+        ::kill(-engine.group, SIGKILL);  // one started after the first kill
+    return engine.processesGone;
 }
 
-// Removes what is gone; its profile folder goes with it.
-void Sweep()
+// Removes the profile for about sliceMs (all of it when sliceMs < 0); true
+// once nothing of it is left.
+bool RemoveProfile(Retired& engine, int sliceMs)
 {
-    std::erase_if(Reaper().retired, Gone);
+    if (engine.profile.isEmpty())
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    if (!engine.listed) {
+        engine.listed = true;
+        std::vector<QString> folders;
+        std::vector<QString> files;
+        QDirIterator it(engine.profile, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo entry = it.nextFileInfo();
+            (entry.isDir() && !entry.isSymLink() ? folders : files).push_back(entry.filePath());
+        }
+        // A folder's path is longer than its parent's: sorted by length, the
+        // deepest come last, and are removed first.
+        std::sort(folders.begin(), folders.end(),
+                  [](const QString& a, const QString& b) { return a.size() < b.size(); });
+        engine.doomed.push_back(engine.profile);
+        engine.doomed.insert(engine.doomed.end(), folders.begin(), folders.end());
+        engine.doomed.insert(engine.doomed.end(), files.begin(), files.end());
+    }
+    while (!engine.doomed.empty()) {
+        if (sliceMs >= 0 && clock.elapsed() >= sliceMs)
+            return false;
+        const QString path = std::move(engine.doomed.back());
+        engine.doomed.pop_back();
+        // Whichever applies succeeds; what cannot be removed is left, never
+        // retried forever.
+        if (!QFile::remove(path))
+            QDir().rmdir(path);
+    }
+    return true;
+}
+
+// Ends what can be ended now; true when nothing is left.
+bool Sweep(int sliceMs)
+{
+    std::erase_if(Reaper().retired,
+                  [sliceMs](Retired& engine) { return ProcessesGone(engine) && RemoveProfile(engine, sliceMs); });
+    return Reaper().retired.empty();
 }
 
 void Poll()
 {
     State& state = Reaper();
-    Sweep();
-    if (state.retired.empty()) {
+    if (Sweep(kRemovalSliceMs)) {
         state.pollMs = kFirstPollMs;
+        return;
+    }
+    const bool removing = std::any_of(state.retired.begin(), state.retired.end(),
+                                      [](const Retired& engine) { return engine.processesGone; });
+    if (removing) {
+        state.timer->start(0);
         return;
     }
     state.pollMs = std::min(state.pollMs * 2, kLongestPollMs);
@@ -113,7 +168,13 @@ void Retire(pid_t group, std::unique_ptr<QTemporaryDir> profile)
     ::kill(-group, SIGKILL);
     ::kill(group, SIGKILL);
     State& state = Reaper();
-    state.retired.push_back({group, std::move(profile), false});
+    Retired engine;
+    engine.group = group;
+    if (profile) {
+        profile->setAutoRemove(false);
+        engine.profile = profile->path();
+    }
+    state.retired.push_back(std::move(engine));
     if (!QCoreApplication::instance()) {
         ReapAll(kExitDeadlineMs);
         return;
@@ -140,12 +201,11 @@ void ReapAll(int deadlineMs)
     State& state = Reaper();
     QElapsedTimer clock;
     clock.start();
-    for (;;) {
-        Sweep();
-        if (state.retired.empty() || clock.elapsed() >= deadlineMs)
-            break;
+    while (!Sweep(-1) && clock.elapsed() < deadlineMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    // Past the deadline the profiles go all the same.
+    for (Retired& engine : state.retired)
+        RemoveProfile(engine, -1);
     state.retired.clear();
     if (state.timer)
         state.timer->stop();

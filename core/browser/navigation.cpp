@@ -35,7 +35,8 @@ void Navigation::Send(DevToolsConnection& connection, const PageTarget& page)
 void Navigation::OnNavigateReply(const DevToolsReply& reply)
 {
     if (!reply.ok) {
-        connection_->Call("Page.stopLoading", {}, page_.sessionId);
+        if (connection_)
+            connection_->Call("Page.stopLoading", {}, page_.sessionId);
         ReportFailure(page_.frameId, url_, NetErrorNumber("ERR_TIMED_OUT"));
         return;
     }
@@ -47,7 +48,7 @@ void Navigation::OnNavigateReply(const DevToolsReply& reply)
 void Navigation::Stop()
 {
     stopped_ = true;
-    if (sent_ && !ended_)
+    if (sent_ && !ended_ && connection_)
         connection_->Call("Page.stopLoading", {}, page_.sessionId);
 }
 

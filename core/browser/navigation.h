@@ -1,15 +1,14 @@
 #pragma once
 
 #include "browser/browser_engine.h"
+#include "browser/devtools_connection.h"
 
 #include <QJsonObject>
+#include <QPointer>
 #include <QString>
 
 #include <map>
 #include <memory>
-
-class DevToolsConnection;
-struct DevToolsReply;
 
 // One navigation of the control, from Navigate2 until the next one: it sends
 // the address to its page, follows the page's frames and requests, and tells
@@ -71,7 +70,7 @@ private:
 
     QString url_;
     Listener& listener_;
-    DevToolsConnection* connection_ = nullptr;
+    QPointer<DevToolsConnection> connection_;
     PageTarget page_;
     bool sent_ = false;
     bool stopped_ = false;

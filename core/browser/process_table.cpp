@@ -1,29 +1,46 @@
 #include "browser/process_table.h"
 
-#include <QDir>
-#include <QFile>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+// Read with plain system calls: the reaper asks from the event loop, where a
+// scan must take a millisecond or two, not a hundred.
 std::vector<ProcessEntry> ProcessTable()
 {
     std::vector<ProcessEntry> table;
-    const QDir proc(QStringLiteral("/proc"));
-    for (const QString& name : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool isPid = false;
-        const qint64 pid = name.toLongLong(&isPid);
-        if (!isPid)
+    DIR* const proc = ::opendir("/proc");
+    if (!proc)
+        return table;
+    while (const dirent* entry = ::readdir(proc)) {
+        char* end = nullptr;
+        const long long pid = std::strtoll(entry->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0')
             continue;
-        QFile stat(proc.filePath(name + "/stat"));
-        if (!stat.open(QIODevice::ReadOnly))
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%lld/stat", pid);
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
             continue;
-        const QByteArray line = stat.readAll();
+        char line[1024];
+        const ssize_t size = ::read(fd, line, sizeof line - 1);
+        ::close(fd);
+        if (size <= 0)
+            continue;
+        line[size] = '\0';
         // pid (comm) state ppid pgrp ...; comm may hold spaces and brackets.
-        const qsizetype close = line.lastIndexOf(')');
-        if (close < 0)
+        const char* const close = std::strrchr(line, ')');
+        if (!close || close[1] != ' ' || close[2] == '\0')
             continue;
-        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-        if (fields.size() > 2)
-            table.push_back({pid, fields[1].toLongLong(), fields[2].toLongLong(), fields[0] != "Z" && fields[0] != "X"});
+        const char state = close[2];
+        char* next = nullptr;
+        const long long parent = std::strtoll(close + 3, &next, 10);
+        const long long group = std::strtoll(next, nullptr, 10);
+        table.push_back({pid, parent, group, state != 'Z' && state != 'X'});
     }
+    ::closedir(proc);
     return table;
 }
 

@@ -106,7 +106,8 @@ void TWebBrowserActiveX::StartEngine()
 {
     if (engine_ && !engine_->IsLost())
         return;
-    RetireEngine();
+    if (engine_)
+        EngineLost(QStringLiteral("The web engine ended unexpectedly"));
     const QString program = ChromiumProcess::Locate(candidates_);
     if (program.isEmpty()) {
         throw CaptureError(QStringLiteral("No web engine is installed. Install the Debian package %1 "
@@ -160,17 +161,18 @@ void TWebBrowserActiveX::EngineLost(const QString& reason)
 void TWebBrowserActiveX::Navigate2(const QString& address)
 {
     const QString url = NavigationAddress(address);
-    StartEngine();
+    // Whatever the previous navigation still had coming goes with it.
     if (load_)
         load_->Stop();
-    // Whatever the previous navigation still had coming goes with it.
-    Navigation::Listener& listener = *this;
-    load_ = std::make_shared<Navigation>(url, listener);
+    load_.reset();
     document_.reset();
     draw_.reset();
     drawDone_ = nullptr;
     measuring_ = 0;
     events_.Clear();
+    StartEngine();
+    Navigation::Listener& listener = *this;
+    load_ = std::make_shared<Navigation>(url, listener);
     SendWhenPageReady();
 }
 
@@ -185,7 +187,10 @@ void TWebBrowserActiveX::SendWhenPageReady()
     if (!load_ || load_->IsSent() || load_->IsStopped() || !engine_)
         return;
     if (!engine_->HasFreshPage()) {
+        // The page of the previous navigation goes now, not once the new one
+        // is ready: nothing it still has running may happen meanwhile.
         engine_->PrepareFreshPage();
+        engine_->CloseCurrentPage();
         return;
     }
     const PageTarget page = engine_->TakeFreshPage();

@@ -64,6 +64,11 @@ public:
         return program_ == Program::CommandLine ? -1 : job.PrinterIndex;
     }
 
+    ClipboardKeeper Clipboard() const override
+    {
+        return program_ == Program::CommandLine ? ClipboardKeeper::HelperProcess : ClipboardKeeper::ThisProgram;
+    }
+
     void ShowInformation(const QString& text) override { events << Event(QStringLiteral("information: ") + text); }
 
     void LeaveOutputStage() noexcept override { events << Event(QStringLiteral("leave")); }
@@ -422,19 +427,25 @@ TEST(OutputStage, ClipboardFailureComesAfterTheImageAndBeforeTheMessage)
 {
     REQUIRE_IMAGE_WRITER();
     ScopedEnv noDisplay("DISPLAY", std::nullopt);
-    QTemporaryDir dir;
-    TCaptureJob job = FullJob(dir);
-    job.SuppressErrors = true;  // not a write failure: still passed on
-    QImage page = TwoBandPage();
-    RecordingFrontEnd frontEnd(Program::CommandLine);
-    try {
-        RunOutputStage(job, page, frontEnd);
-        ADD_FAILURE() << "no error";
-    } catch (const CaptureError& error) {
-        EXPECT_EQ(error.text(), QStringLiteral("Cannot open clipboard"));
+    // Neither the helper process nor this program (on the offscreen
+    // platform) has a clipboard to offer the picture on.
+    for (const Program program : {Program::CommandLine, Program::Desktop}) {
+        SCOPED_TRACE(program == Program::CommandLine ? "command line" : "desktop");
+        QTemporaryDir dir;
+        TCaptureJob job = FullJob(dir);
+        job.SuppressErrors = true;  // not a write failure: still passed on
+        QImage page = TwoBandPage();
+        RecordingFrontEnd frontEnd(program);
+        try {
+            RunOutputStage(job, page, frontEnd);
+            ADD_FAILURE() << "no error";
+        } catch (const CaptureError& error) {
+            EXPECT_EQ(error.text(), QStringLiteral("Cannot open clipboard"));
+        }
+        EXPECT_EQ(frontEnd.events,
+                  (QStringList{QStringLiteral("cancel test"), QStringLiteral("leave [thumbnails: 0]")}));
+        EXPECT_TRUE(QFileInfo::exists(job.ImageFile));
     }
-    EXPECT_EQ(frontEnd.events, (QStringList{QStringLiteral("cancel test"), QStringLiteral("leave [thumbnails: 0]")}));
-    EXPECT_TRUE(QFileInfo::exists(job.ImageFile));
 }
 
 }  // namespace
