@@ -69,16 +69,6 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return front.Ended(); }, kCaptureDeadlineMs)) << front.calls.join("; ").toStdString();
     }
 
-    static TCaptureJob Job(const QString& address, int option = 0, int width = 0, int height = 0)
-    {
-        TCaptureJob job;
-        job.Address = address;
-        job.ImageOption = option;
-        job.ImageWidth = width;
-        job.ImageHeight = height;
-        return job;
-    }
-
     TestHttpServer server;
     RecordingFrontEnd front;
     PageBitmap pageBitmap;
@@ -111,7 +101,7 @@ TEST_F(PageRendererEngineTest, SizeModesGiveTheirPictureSizes)
     for (const Case& c : cases) {
         renderer.reset();
         front = RecordingFrontEnd();
-        Capture(c.kind, Job(server.Url("/"), c.option, c.width, c.height));
+        Capture(c.kind, RenderJob(server.Url("/"), c.option, c.width, c.height));
         ASSERT_EQ(front.calls.join("; "), "StopTimeLimit; RunOutputStage") << c.option;
         EXPECT_EQ(pageBitmap.size(), c.expected) << c.option << " " << c.width;
         EXPECT_EQ(pageBitmap.format(), kPageBitmapFormat);
@@ -126,7 +116,7 @@ TEST_F(PageRendererEngineTest, SizeModesGiveTheirPictureSizes)
     // The desktop's screen resolution mode: the screen's size, whatever the page.
     renderer.reset();
     front = RecordingFrontEnd();
-    Capture(TRendererKind::Desktop, Job(server.Url("/"), 1));
+    Capture(TRendererKind::Desktop, RenderJob(server.Url("/"), 1));
     EXPECT_EQ(front.calls.join("; "), "DisablePanel; ClearStatusAndCursor; RunOutputStage");
     EXPECT_EQ(pageBitmap.size(), screen);
 }
@@ -140,7 +130,7 @@ TEST_F(PageRendererEngineTest, TallPageComesOutWholeBandByBand)
     for (int i = 0; i < 40; ++i)
         page += QStringLiteral("<div style='height:1000px;background:%1'></div>").arg(bandColour(i).name());
     server.Serve("/", page.toUtf8());
-    Capture(TRendererKind::CommandLine, Job(server.Url("/")));
+    Capture(TRendererKind::CommandLine, RenderJob(server.Url("/")));
     ASSERT_EQ(front.calls.join("; "), "StopTimeLimit; RunOutputStage");
     ASSERT_EQ(pageBitmap.size(), QSize(PrimaryScreenSize().width(), 40000));
     for (int i = 0; i < 40; ++i) {
@@ -159,7 +149,7 @@ TEST_F(PageRendererEngineTest, FullScreenHeroKeepsTheScreenHeight)
 {
     server.Serve("/", "<!doctype html><body style='margin:0'><section style='height:100vh;background:#f00'>"
                       "</section><div style='height:3000px;background:#00f'></div>");
-    Capture(TRendererKind::CommandLine, Job(server.Url("/")));
+    Capture(TRendererKind::CommandLine, RenderJob(server.Url("/")));
     const int screenHeight = PrimaryScreenSize().height();
     ASSERT_EQ(pageBitmap.height(), screenHeight + 3000);
     EXPECT_TRUE(Near(PixelAt(pageBitmap, 10, screenHeight - 1), Qt::red));
@@ -175,7 +165,7 @@ TEST_F(PageRendererEngineTest, LazyImagesArePresentInTheFullPage)
                       "<div style='height:500px'></div>");
     server.Serve("/a.png", PngOf(Qt::green, 200, 200), "image/png");
     server.Serve("/b.png", PngOf(Qt::magenta, 200, 200), "image/png", 200, 300);
-    Capture(TRendererKind::CommandLine, Job(server.Url("/")));
+    Capture(TRendererKind::CommandLine, RenderJob(server.Url("/")));
     ASSERT_EQ(front.calls.join("; "), "StopTimeLimit; RunOutputStage");
     const QImage& picture = pageBitmap;
     // Images sit on the text baseline: look inside their boxes, not at an edge.
@@ -194,7 +184,7 @@ TEST_F(PageRendererEngineTest, LateWebFontIsInPlaceBeforeTheDraw)
     server.Serve("/", page);
     const auto captureWith = [&](int status, int delayMs) {
         server.Serve("/font.ttf", font, "font/ttf", status, delayMs);
-        Capture(TRendererKind::CommandLine, Job(server.Url("/"), 2, 800, 200));
+        Capture(TRendererKind::CommandLine, RenderJob(server.Url("/"), 2, 800, 200));
         return QImage(pageBitmap);
     };
     const QImage prompt = captureWith(200, 0);
@@ -208,7 +198,7 @@ TEST_F(PageRendererEngineTest, NoScrollBarIsEverDrawn)
 {
     server.Serve("/", "<!doctype html><body style='margin:0;background:#f00;overflow:scroll'>"
                       "<div style='width:3000px;height:3000px'></div>");
-    Capture(TRendererKind::CommandLine, Job(server.Url("/"), 2, 800, 600));
+    Capture(TRendererKind::CommandLine, RenderJob(server.Url("/"), 2, 800, 600));
     ASSERT_EQ(pageBitmap.size(), QSize(800, 600));
     int wrong = 0;
     for (int y = 0; y < 600; ++y)
@@ -244,7 +234,7 @@ TEST_F(PageRendererEngineTest, ViewportPictureEqualsTheEngineScreenshot)
     const QImage expected = QImage(reference).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(expected.size(), QSize(800, 600));
 
-    Capture(TRendererKind::CommandLine, Job(pagePath, 2, 800, 600));
+    Capture(TRendererKind::CommandLine, RenderJob(pagePath, 2, 800, 600));
     ASSERT_EQ(pageBitmap.size(), QSize(800, 600));
     int different = 0;
     for (int y = 0; y < 600; ++y) {

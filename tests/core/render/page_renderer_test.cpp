@@ -19,12 +19,7 @@ const QString kAddress = QStringLiteral("http://127.0.0.1:1/page.html");
 
 TCaptureJob Job(int option = 0, int width = 0, int height = 0)
 {
-    TCaptureJob job;
-    job.Address = kAddress;
-    job.ImageOption = option;
-    job.ImageWidth = width;
-    job.ImageHeight = height;
-    return job;
+    return RenderJob(kAddress, option, width, height);
 }
 
 QString Size(QSize size)

@@ -48,3 +48,15 @@ public:
     bool outputCancelled = false;
     PageBitmap handedOver;
 };
+
+// The job of a capture of address in a size mode (ImageOption), with the
+// custom width and height.
+inline TCaptureJob RenderJob(const QString& address, int option = 0, int width = 0, int height = 0)
+{
+    TCaptureJob job;
+    job.Address = address;
+    job.ImageOption = option;
+    job.ImageWidth = width;
+    job.ImageHeight = height;
+    return job;
+}
