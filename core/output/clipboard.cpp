@@ -6,6 +6,7 @@
 #include <QProcess>
 
 #include "base/capture_error.h"
+#include "base/display.h"
 
 namespace {
 
@@ -58,8 +59,7 @@ QByteArray EncodePng(const PageBitmap& page)
 // and is converted only for a program that asks for it.
 void OfferFromThisProgram(const PageBitmap& page)
 {
-    const QString platform = QGuiApplication::platformName();
-    if (platform.isEmpty() || platform == u"offscreen" || platform == u"minimal")
+    if (!GraphicalDisplayReachable())
         CannotOpen();
     QClipboard* const clipboard = QGuiApplication::clipboard();
     if (!clipboard)

@@ -7,14 +7,14 @@
 
 #include "base/capture_error.h"
 #include "output/clipboard.h"
-#include "core/output/output_test_util.h"
+#include "support/decoders.h"
 #include "support/event_loop_gap.h"
+#include "support/pictures.h"
+#include "support/program_runner.h"
 #include "support/wait_until.h"
+#include "support/xvfb_server.h"
 
 namespace {
-
-using outtest::MakePage;
-using outtest::RunProgram;
 
 // Asymmetric and odd-sized: a flip, a shift or a channel swap shows.
 QImage ClipboardPage()
@@ -47,11 +47,11 @@ QProcessEnvironment WithDisplay(const QString& display)
 
 TEST(OutputClipboard, PictureStaysPasteableAfterTheCopyingProcessHasEnded)
 {
-    outtest::XvfbServer server;
+    XvfbServer server;
     ASSERT_TRUE(server.IsRunning());
     const QProcessEnvironment environment = WithDisplay(server.Display());
 
-    const auto copier = outtest::RunTestInChild(QStringLiteral("OutputClipboardCopier.DISABLED_Child"), environment);
+    const auto copier = RunTestInChild(QStringLiteral("OutputClipboardCopier.DISABLED_Child"), environment);
     ASSERT_TRUE(copier.finished);
     ASSERT_TRUE(copier.output.contains("copied\n")) << copier.output.toStdString();
 
@@ -74,7 +74,7 @@ TEST(OutputClipboard, PictureStaysPasteableAfterTheCopyingProcessHasEnded)
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(pasted.output);
     }
-    const QImage picture = outtest::DecodeWithImageMagick(file);
+    const QImage picture = DecodeWithImageMagick(file);
     const QImage expected = ClipboardPage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(picture.size(), expected.size());
     for (int y = 0; y < expected.height(); ++y)
@@ -89,7 +89,7 @@ TEST(OutputClipboard, WithoutAReachableDisplayTheClipboardCannotBeOpened)
         QProcessEnvironment environment = WithDisplay(display);
         if (display.isEmpty())
             environment.remove(QStringLiteral("DISPLAY"));
-        const auto copier = outtest::RunTestInChild(QStringLiteral("OutputClipboardCopier.DISABLED_Child"), environment);
+        const auto copier = RunTestInChild(QStringLiteral("OutputClipboardCopier.DISABLED_Child"), environment);
         ASSERT_TRUE(copier.finished);
         EXPECT_TRUE(copier.output.contains("failed: Cannot open clipboard\n")) << copier.output.toStdString();
     }
@@ -125,18 +125,18 @@ TEST(OutputClipboardServer, DISABLED_Child)
         std::printf("paste failed\n");
         return;
     }
-    const QImage picture = outtest::DecodeWithImageMagick(file);
+    const QImage picture = DecodeWithImageMagick(file);
     const QImage expected = ClipboardPage().convertToFormat(QImage::Format_RGB32);
     std::printf(picture.convertToFormat(QImage::Format_RGB32) == expected ? "pasted ok\n" : "pasted wrong\n");
 }
 
 TEST(OutputClipboard, LongLivedProgramServesThePictureWithoutWaiting)
 {
-    outtest::XvfbServer server;
+    XvfbServer server;
     ASSERT_TRUE(server.IsRunning());
     QProcessEnvironment environment = WithDisplay(server.Display());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    const auto child = outtest::RunTestInChild(QStringLiteral("OutputClipboardServer.DISABLED_Child"), environment);
+    const auto child = RunTestInChild(QStringLiteral("OutputClipboardServer.DISABLED_Child"), environment);
     ASSERT_TRUE(child.finished);
     const QRegularExpressionMatch gap = QRegularExpression(QStringLiteral("worst gap (\\d+) ms"))
                                             .match(QString::fromUtf8(child.output));

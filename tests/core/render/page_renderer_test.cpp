@@ -2,8 +2,9 @@
 
 #include "base/capture_error.h"
 #include "base/screen_metrics.h"
-#include "core/render/recording_front_end.h"
+#include "core/render/render_job.h"
 #include "core/render/scripted_browser_control.h"
+#include "support/recording_front_end.h"
 
 #include <gtest/gtest.h>
 
