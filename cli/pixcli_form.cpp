@@ -46,7 +46,7 @@ public:
     {
         form_.WebBrowserNavigateError(url, statusCode);
     }
-    void HandlerFailed(const QString& text) override { form_.ShowFailure(text); }
+    void HandlerFailed(const QString& text) override { form_.RunFailed(text); }
     void RunOutputStage(const TCaptureJob&, PageBitmap& pageBitmap) override { form_.RunPageOutputStage(pageBitmap); }
     void CompletionEndedQuietly() override { form_.CompletionEndedQuietly(); }
     void StopTimeLimit() override { form_.timer_.Stop(); }
@@ -121,8 +121,19 @@ void TPixcliForm::FormCreate()
     try {
         renderer_->StartRun(job_);
     } catch (const CaptureError& error) {
-        ShowFailure(error.text());
+        RunFailed(error.text());
     }
+}
+
+void TPixcliForm::RunFailed(const QString& text)
+{
+    // Before the output stage there is no picture yet, and the run leaves
+    // one that says what went wrong. A failure inside the output stage is
+    // shown as it is: a message image would go through the same steps again.
+    if (outputStarted_)
+        ShowFailure(text);
+    else
+        ShowMessageImage(text);
 }
 
 void TPixcliForm::WebBrowserNavigateError(const QString& url, int statusCode)
@@ -151,6 +162,7 @@ void TPixcliForm::RunPageOutputStage(PageBitmap& pageBitmap)
 {
     if (ended_)
         return;
+    outputStarted_ = true;
     try {
         if (RunStageWithDoneMessage(pageBitmap))
             exitCode_ = kExitCaptured;
@@ -173,6 +185,7 @@ void TPixcliForm::ShowMessageImage(const QString& text)
         return;
     }
     makingMessageImage_ = true;
+    outputStarted_ = true;
     exitCode_ = kExitRunFailed;
     try {
         const ScreenMetrics screen = PrimaryScreenMetrics();

@@ -42,6 +42,9 @@ private:
     // message. True when both went through and the run goes on.
     bool RunStageWithDoneMessage(PageBitmap& pageBitmap);
     void ShowMessageImage(const QString& text);
+    // A failure of the run: a message image until the output stage has
+    // begun, a failure box from then on.
+    void RunFailed(const QString& text);
     void ShowFailure(const QString& text);
     // Shows a box; false when the run ended while it was open.
     bool Show(MessageKind kind, const QString& text);
@@ -58,5 +61,6 @@ private:
     std::unique_ptr<PageRenderer> renderer_;
     bool ended_ = false;
     bool makingMessageImage_ = false;
+    bool outputStarted_ = false;
     int exitCode_ = 1;
 };
