@@ -22,8 +22,9 @@ struct MemoryLimits {
 };
 
 // Kept free under the shared limits for the engine, which grows while it
-// draws; and under the process's own limits for the encoders and Qt.
-inline constexpr qint64 kEngineReserveBytes = qint64(512) * 1024 * 1024;
+// draws (a wide page's tiles, their PNG and base64 copies: near a gigabyte);
+// and under the process's own limits for the encoders and Qt.
+inline constexpr qint64 kEngineReserveBytes = qint64(1024) * 1024 * 1024;
 inline constexpr qint64 kOwnReserveBytes = qint64(128) * 1024 * 1024;
 
 // Reads the limits of the running process. systemRoot stands in front of

@@ -80,6 +80,11 @@ void PixcliEndToEnd::SetUp()
 
 PixcliOutcome PixcliEndToEnd::Run(const QStringList& arguments)
 {
+    return Run(arguments, RunOptions{});
+}
+
+PixcliOutcome PixcliEndToEnd::Run(const QStringList& arguments, const RunOptions& options)
+{
     // Every process of the run inherits the marker; none may outlive it.
     const QByteArray marker = QByteArray(kMarkerName) + '=' + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
     QProcessEnvironment environment = environment_;
@@ -87,6 +92,8 @@ PixcliOutcome PixcliEndToEnd::Run(const QStringList& arguments)
 
     QProcess process;
     process.setProgram(QStringLiteral(PIXCLI_PATH));
+    if (options.inChild)
+        process.setChildProcessModifier(options.inChild);
     process.setArguments(arguments);
     process.setWorkingDirectory(dir_.filePath(QStringLiteral("work")));
     process.setProcessEnvironment(environment);
@@ -108,6 +115,8 @@ PixcliOutcome PixcliEndToEnd::Run(const QStringList& arguments)
         [&] {
             if (process.state() == QProcess::NotRunning)
                 return true;
+            if (options.tick)
+                options.tick(pid);
             if (!sinceLook.isValid() || sinceLook.elapsed() >= 50) {
                 groups.merge(GroupsOfChildren(pid));
                 sinceLook.start();
@@ -122,7 +131,8 @@ PixcliOutcome PixcliEndToEnd::Run(const QStringList& arguments)
         ADD_FAILURE() << "Pixcli did not end within " << kRunDeadlineMs / 1000 << " s; arguments: "
                       << arguments.join(u' ').toStdString();
     } else {
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "Pixcli crashed";
+        outcome.crashed = process.exitStatus() != QProcess::NormalExit;
+        EXPECT_FALSE(outcome.crashed) << "Pixcli crashed or was killed";
         outcome.exitCode = process.exitCode();
     }
     outcome.out = QString::fromLocal8Bit(process.readAllStandardOutput());

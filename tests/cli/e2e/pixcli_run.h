@@ -10,6 +10,7 @@
 
 #include "support/test_http_server.h"
 
+#include <functional>
 #include <ostream>
 
 // Texts show as texts in failure messages of these tests.
@@ -18,6 +19,7 @@ inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.
 // What one run of Pixcli left behind, apart from its files.
 struct PixcliOutcome {
     bool ended = false;
+    bool crashed = false;  // ended by a signal
     int exitCode = -1;
     QString out;
     QString err;
@@ -36,9 +38,16 @@ class PixcliEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override;
 
+    // What a run may do beyond starting the built Pixcli.
+    struct RunOptions {
+        std::function<void()> inChild;          // runs in the child before Pixcli starts (async-signal-safe)
+        std::function<void(qint64 pid)> tick;   // runs every few milliseconds while Pixcli runs
+    };
+
     // Runs Pixcli with the arguments; fails the test when it does not end
     // within a generous deadline.
     PixcliOutcome Run(const QStringList& arguments);
+    PixcliOutcome Run(const QStringList& arguments, const RunOptions& options);
 
     // A path in the test's own output folder.
     QString Out(const QString& name) const;

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <climits>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "base/memory_room.h"
@@ -71,6 +72,36 @@ TEST(MemoryRoom, APictureBeyondTheMachineNeverFits)
     EXPECT_TRUE(PictureFitsInMemory(1920, 1080, 4));
     EXPECT_FALSE(PictureFitsInMemory(100000, 100000, 4));  // 40 GB
     EXPECT_FALSE(PictureFitsInMemory(-5, 10, 4));
+}
+
+// The process's own limits count what it already holds: a limit set just
+// above the present size leaves about the difference.
+TEST(MemoryRoom, ResourceLimitsLeaveWhatTheProcessDoesNotHoldYet)
+{
+    const auto pagesInUse = [](int field) {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        EXPECT_TRUE(statm.open(QIODevice::ReadOnly));
+        return statm.readAll().trimmed().split(' ').value(field).toLongLong() * sysconf(_SC_PAGESIZE);
+    };
+    for (const auto& [resource, field] : {std::pair{RLIMIT_AS, 0}, std::pair{RLIMIT_DATA, 5}}) {
+        SCOPED_TRACE(resource == RLIMIT_AS ? "RLIMIT_AS" : "RLIMIT_DATA");
+        rlimit old{};
+        ASSERT_EQ(getrlimit(resource, &old), 0);
+        const qint64 headroom = 512 * kMB;
+        rlimit lowered = old;
+        lowered.rlim_cur = rlim_t(pagesInUse(field) + headroom);
+        if (old.rlim_cur != RLIM_INFINITY && old.rlim_cur < lowered.rlim_cur)
+            GTEST_SKIP() << "the limit is lower already";
+        ASSERT_EQ(setrlimit(resource, &lowered), 0);
+        const MemoryLimits limits = ReadMemoryLimits();
+        ASSERT_EQ(setrlimit(resource, &old), 0);
+
+        const std::optional<qint64> room = resource == RLIMIT_AS ? limits.addressSpace : limits.dataSegment;
+        ASSERT_TRUE(room.has_value());
+        EXPECT_LE(*room, headroom);
+        EXPECT_GE(*room, headroom - 64 * kMB);  // what reading the limits took
+    }
+    EXPECT_FALSE(ReadMemoryLimits().addressSpace.has_value());
 }
 
 // A folder laid out like / for the files the limits are read from.
