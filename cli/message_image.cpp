@@ -5,7 +5,7 @@
 
 #include "base/capture_error.h"
 #include "base/memory_room.h"
-#include "text_painting.h"
+#include "frontend/text_font.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ constexpr int kSmallestPoints = 2;
 int MessageImageFontSize(const QString& text, const QSize& screen, int logicalDpiY)
 {
     for (int points = kLargestPoints; points >= kSmallestPoints; points -= kPointStep) {
-        const QFontMetrics metrics(PixcliTextFont(points, logicalDpiY));
+        const QFontMetrics metrics(MsSansSerifFont(points, logicalDpiY, QFont::Bold));
         if (metrics.horizontalAdvance(text) < screen.width() && metrics.height() < screen.height())
             return points;
     }
@@ -43,7 +43,7 @@ void PaintMessageImage(PageBitmap& bitmap, const QString& text, const QSize& scr
         throw notEnoughMemory();
     picture.fill(ColorFromBgr(backColor));
 
-    const QFont font = PixcliTextFont(MessageImageFontSize(text, screen, logicalDpiY), logicalDpiY);
+    const QFont font = MsSansSerifFont(MessageImageFontSize(text, screen, logicalDpiY), logicalDpiY, QFont::Bold);
     const QFontMetrics metrics(font);
     const int tw = metrics.horizontalAdvance(text);
     const int th = metrics.height();

@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "base/display.h"
+
 namespace {
 
 constexpr int kVirtualWidth = 1920;
@@ -22,18 +24,9 @@ ScreenMetrics VirtualScreen()
 
 }  // namespace
 
-bool HasGraphicalDisplay()
-{
-    if (qGuiApp == nullptr)
-        return false;
-    const QString platform = QGuiApplication::platformName();
-    return !platform.isEmpty() && platform != QLatin1String("minimalegl") && platform != QLatin1String("offscreen")
-        && platform != QLatin1String("minimal") && QGuiApplication::primaryScreen() != nullptr;
-}
-
 ScreenMetrics PrimaryScreenMetrics()
 {
-    if (!HasGraphicalDisplay())
+    if (!GraphicalDisplayReachable())
         return VirtualScreen();
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen->size().isEmpty() || screen->logicalDotsPerInchX() <= 0 || screen->logicalDotsPerInchY() <= 0)

@@ -16,9 +16,6 @@ struct ScreenMetrics {
 
 ScreenMetrics PrimaryScreenMetrics();
 
-// True when a real graphical display is in use.
-bool HasGraphicalDisplay();
-
 // The primary screen's size in pixels (PrimaryScreenMetrics().pixels).
 QSize PrimaryScreenSize();
 

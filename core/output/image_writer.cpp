@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "base/ascii_case.h"
 #include "base/atomic_file_writer.h"
 #include "encoders/bmp_encoder.h"
 #include "encoders/gif_encoder.h"
@@ -10,24 +11,6 @@
 #include "encoders/png_encoder.h"
 
 namespace {
-
-// Folds a to z only: other letters (é, ß, the Turkish dotless i) must not
-// match a key by a locale's case rules.
-char16_t FoldAscii(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
-}
-
-bool SameKey(const QString& key, QStringView known)
-{
-    if (key.size() != known.size())
-        return false;
-    for (qsizetype i = 0; i < key.size(); ++i) {
-        if (FoldAscii(key[i].unicode()) != FoldAscii(known[i].unicode()))
-            return false;
-    }
-    return true;
-}
 
 QByteArray Encode(const QImage& picture, ImageFileFormat format)
 {
@@ -69,7 +52,7 @@ std::optional<ImageFileFormat> FormatOfExtensionKey(const QString& key)
         {u".emf", ImageFileFormat::Emf},
     }};
     for (const auto& [known, format] : kKnown) {
-        if (SameKey(key, known))
+        if (SameAsciiText(key, known))
             return format;
     }
     return std::nullopt;

@@ -7,9 +7,9 @@
 
 #include <cmath>
 
-#include "output/image_writer.h"
 #include "output/clipboard.h"
 #include "output/crop.h"
+#include "output/image_writer.h"
 #include "output/open_file.h"
 #include "output/printing.h"
 #include "output/thumb_bitmap.h"

@@ -1,28 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "display.h"
+#include "frontend/display.h"
 #include "message_box.h"
 
 namespace {
-
-TEST(CliMessageBox, FailureTextGetsAFullStopAfterALetterOrDigit)
-{
-    struct Case {
-        const char* text;
-        const char* shown;
-    };
-    const Case cases[] = {
-        {"Cannot open clipboard", "Cannot open clipboard."},
-        {"Error 404", "Error 404."},
-        {"Path a/", "Path a/."},
-        {"Already ends.", "Already ends."},
-        {"Timeout!", "Timeout!"},
-        {"(quoted)", "(quoted)"},
-        {"", ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(FailureText(QString::fromLatin1(c.text)), QString::fromLatin1(c.shown)) << c.text;
-}
 
 // The tests run on Qt's offscreen platform: no box may wait for a click, and
 // the terminal gets every message, each kind on its own stream.

@@ -4,23 +4,13 @@
 #include <QRect>
 
 #include "date_stamp.h"
+#include "frontend/text_font.h"
 #include "message_image.h"
-#include "text_painting.h"
+#include "support/picture_compare.h"
 
 namespace {
 
 const QSize kScreen(1920, 1080);
-
-// The smallest rectangle holding every pixel that differs from background.
-QRect InkBounds(const QImage& image, QRgb background)
-{
-    QRect box;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != background)
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
 
 int CountPixels(const QImage& image, QRgb colour)
 {
@@ -72,8 +62,8 @@ TEST(MessageImage, LongTextShrinksUntilItFitsAndTooLongTextUsesTheSmallestSize)
     const int points = MessageImageFontSize(url, kScreen, 96);
     EXPECT_LT(points, 72);
     EXPECT_EQ((72 - points) % 5, 0);
-    EXPECT_LT(QFontMetrics(PixcliTextFont(points, 96)).horizontalAdvance(url), kScreen.width());
-    EXPECT_GE(QFontMetrics(PixcliTextFont(points + 5, 96)).horizontalAdvance(url), kScreen.width());
+    EXPECT_LT(QFontMetrics(MsSansSerifFont(points, 96, QFont::Bold)).horizontalAdvance(url), kScreen.width());
+    EXPECT_GE(QFontMetrics(MsSansSerifFont(points + 5, 96, QFont::Bold)).horizontalAdvance(url), kScreen.width());
 
     PageBitmap bitmap(10, 10, kPageBitmapFormat);
     PaintMessageImage(bitmap, url, kScreen, 96, 0xFFFFFF, 0);
@@ -102,7 +92,7 @@ TEST(DateStamp, DrawsTheFormattedTimeCentredWithoutBackground)
     job.MessageFontSize = 16;
     job.MessageFontColor = 0x0000FF;  // red
     const QDateTime when(QDate(2026, 12, 14), QTime(9, 5));
-    const int th = QFontMetrics(PixcliTextFont(16, 96)).height();
+    const int th = QFontMetrics(MsSansSerifFont(16, 96, QFont::Bold)).height();
 
     for (int position : {0, 1, 2}) {
         job.StampPosition = position;

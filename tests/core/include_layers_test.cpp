@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <functional>
@@ -14,45 +16,70 @@
 // The folders of the capture core form layers: base below everything, the
 // steps above it, the output stage and the renderer on top. A folder that
 // includes from a folder which includes it back would tie the two into one
-// piece, so the include lines of core/ must form no circle between folders.
+// piece, so the include lines of core/ must form no circle between folders;
+// and the core, which both programs link, uses no widgets.
 namespace {
 
 struct IncludeLine {
-    QString file;
-    QString line;
+    QString file;    // relative to core/
+    QString line;    // as written
+    QString target;  // the name between the quotes or brackets
 };
 
 using FolderGraph = std::map<QString, std::map<QString, IncludeLine>>;
 
-FolderGraph ReadCoreIncludes()
+QDir CoreFolder() { return QDir(QStringLiteral(PIX_SOURCE_DIR "/core")); }
+
+std::vector<IncludeLine> ReadCoreIncludes()
 {
-    const QDir core(QStringLiteral(PIX_SOURCE_DIR "/core"));
-    const QStringList folders = core.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*"([^"]+)\")"));
-    FolderGraph graph;
+    const QDir core = CoreFolder();
+    const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*["<]([^">]+)[">])"));
+    std::vector<IncludeLine> lines;
     QDirIterator files(core.path(), {QStringLiteral("*.h"), QStringLiteral("*.cpp"), QStringLiteral("*.in")},
         QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
-        const QString path = core.relativeFilePath(files.next());
-        const QString from = path.contains(u'/') ? path.section(u'/', 0, 0) : QString();
-        QFile file(files.filePath());
+        const QString path = files.next();
+        QFile file(path);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
             ADD_FAILURE() << "cannot read " << path.toStdString();
             continue;
         }
         while (!file.atEnd()) {
             const QString line = QString::fromUtf8(file.readLine()).trimmed();
-            const auto match = include.match(line);
-            if (!match.hasMatch())
-                continue;
-            const QString target = match.captured(1);
-            // A bare name is a neighbour in the same folder.
-            const QString to = target.contains(u'/') ? target.section(u'/', 0, 0) : from;
-            if (to != from && folders.contains(to))
-                graph[from].try_emplace(to, IncludeLine{path, line});
+            if (const auto match = include.match(line); match.hasMatch())
+                lines.push_back({core.relativeFilePath(path), line, match.captured(1)});
         }
     }
+    return lines;
+}
+
+FolderGraph FolderIncludes(const std::vector<IncludeLine>& lines)
+{
+    const QStringList folders = CoreFolder().entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    FolderGraph graph;
+    for (const IncludeLine& include : lines) {
+        const QString from = include.file.contains(u'/') ? include.file.section(u'/', 0, 0) : QString();
+        // A bare name is a neighbour in the same folder.
+        const QString to = include.target.contains(u'/') ? include.target.section(u'/', 0, 0) : from;
+        if (to != from && folders.contains(to))
+            graph[from].try_emplace(to, include);
+    }
     return graph;
+}
+
+// The class headers of Qt Widgets (QWidget, QMessageBox...), without those
+// that Qt Gui or Core provide as well.
+QSet<QString> WidgetsHeaders()
+{
+    const QDir qt(QLibraryInfo::path(QLibraryInfo::HeadersPath));
+    const auto classHeaders = [&qt](const char* module) {
+        const QStringList names = QDir(qt.filePath(QString::fromLatin1(module))).entryList({QStringLiteral("Q*")}, QDir::Files);
+        return QSet<QString>(names.begin(), names.end());
+    };
+    QSet<QString> widgets = classHeaders("QtWidgets");
+    for (const char* other : {"QtCore", "QtGui", "QtPrintSupport"})
+        widgets.subtract(classHeaders(other));
+    return widgets;
 }
 
 // The first circle found, as the include lines that close it; empty when none.
@@ -89,7 +116,7 @@ std::vector<IncludeLine> FindCircle(const FolderGraph& graph)
 
 TEST(CoreIncludeLayers, NoFolderIncludesFromAFolderThatIncludesItBack)
 {
-    const FolderGraph graph = ReadCoreIncludes();
+    const FolderGraph graph = FolderIncludes(ReadCoreIncludes());
     ASSERT_FALSE(graph.empty()) << "no include lines read under " PIX_SOURCE_DIR "/core";
     const auto circle = FindCircle(graph);
     std::string shown;
@@ -98,12 +125,26 @@ TEST(CoreIncludeLayers, NoFolderIncludesFromAFolderThatIncludesItBack)
     EXPECT_TRUE(circle.empty()) << "the folders of core/ include each other in a circle:" << shown;
 }
 
+// Both programs link the core; only the front ends may use widgets.
+TEST(CoreIncludeLayers, CoreIncludesNoWidgetsAndNothingOfTheFrontEnds)
+{
+    const QSet<QString> widgets = WidgetsHeaders();
+    ASSERT_TRUE(widgets.contains(QStringLiteral("QWidget"))) << "Qt's Widgets headers not found";
+    const QStringList frontEnds{QStringLiteral("frontend/"), QStringLiteral("cli/"), QStringLiteral("desktop/")};
+    for (const IncludeLine& include : ReadCoreIncludes()) {
+        const bool widget = include.target.startsWith(QStringLiteral("QtWidgets")) || widgets.contains(include.target);
+        const bool frontEnd = std::any_of(frontEnds.begin(), frontEnds.end(),
+                                          [&include](const QString& folder) { return include.target.startsWith(folder); });
+        EXPECT_FALSE(widget || frontEnd) << include.file.toStdString() << ": " << include.line.toStdString();
+    }
+}
+
 TEST(CoreIncludeLayers, FindsACircleBetweenTwoFolders)
 {
     FolderGraph graph;
-    graph[QStringLiteral("base")][QStringLiteral("output")] = {QStringLiteral("base/a.h"), QStringLiteral("x")};
-    graph[QStringLiteral("output")][QStringLiteral("render")] = {QStringLiteral("output/b.h"), QStringLiteral("y")};
-    graph[QStringLiteral("render")][QStringLiteral("base")] = {QStringLiteral("render/c.h"), QStringLiteral("z")};
+    graph[QStringLiteral("base")][QStringLiteral("output")] = {QStringLiteral("base/a.h"), QString(), QString()};
+    graph[QStringLiteral("output")][QStringLiteral("render")] = {QStringLiteral("output/b.h"), QString(), QString()};
+    graph[QStringLiteral("render")][QStringLiteral("base")] = {QStringLiteral("render/c.h"), QString(), QString()};
     EXPECT_EQ(FindCircle(graph).size(), 3u);
     graph.erase(QStringLiteral("render"));
     EXPECT_TRUE(FindCircle(graph).empty());

@@ -8,7 +8,9 @@
 #include <QFontMetrics>
 
 #include "cli/e2e/pixcli_run.h"
-#include "text_painting.h"
+#include "frontend/text_font.h"
+#include "support/decoders.h"
+#include "support/picture_compare.h"
 
 namespace {
 
@@ -228,7 +230,7 @@ TEST_P(PixcliDateStamp, StampLiesInTheRowsOfItsPosition)
     ASSERT_EQ(picture.size(), QSize(800, 1000));
 
     // The stamp's text height at the default 16 points on a 96-dpi screen.
-    const int th = QFontMetrics(PixcliTextFont(16, 96)).height();
+    const int th = QFontMetrics(MsSansSerifFont(16, 96, QFont::Bold)).height();
     const int top = c.position == 0 ? 1000 - 2 * th : c.position == 1 ? 1000 / 2 - th / 2 : 2 * th;
     const QRect ink = InkBounds(picture, kWhite);
     ASSERT_FALSE(ink.isEmpty()) << "no stamp";

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "base/display.h"
 #include "base/screen_metrics.h"
 
 TEST(ScreenMetrics, WithoutDisplayIsTheVirtualScreen)
 {
-    ASSERT_FALSE(HasGraphicalDisplay());  // the tests run on the offscreen platform
+    ASSERT_FALSE(GraphicalDisplayReachable());  // the tests run on the offscreen platform
     const ScreenMetrics m = PrimaryScreenMetrics();
     EXPECT_EQ(m.pixels, QSize(1920, 1080));
     EXPECT_EQ(m.logicalDpiX, 96);

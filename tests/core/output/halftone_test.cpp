@@ -4,11 +4,9 @@
 
 #include "output/crop.h"
 #include "output/halftone.h"
-#include "core/output/output_test_util.h"
+#include "support/pictures.h"
 
 namespace {
-
-using outtest::MakePage;
 
 QImage Stretch(const QImage& page, int width, int height)
 {

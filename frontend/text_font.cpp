@@ -1,16 +1,15 @@
-#include "text_painting.h"
+#include "frontend/text_font.h"
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
-QFont PixcliTextFont(int points, int logicalDpiY)
+QFont MsSansSerifFont(int points, int logicalDpiY, QFont::Weight weight)
 {
-    // "MS Sans Serif" does not exist here; the set-up installs these, so the
-    // pictures look the same on every machine.
     QFont font;
     font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    font.setBold(true);
+    font.setWeight(weight);
     const long pixels = std::lround(static_cast<double>(points) * logicalDpiY / 72.0);
     font.setPixelSize(static_cast<int>(std::max(1L, pixels)));
     return font;

@@ -5,6 +5,3 @@
 // environment names one and it answers, Qt's offscreen platform otherwise. A
 // platform chosen explicitly (QT_QPA_PLATFORM) is left as it is.
 void ChooseQtPlatform();
-
-// True when the application shows its windows on a display someone can see.
-bool GraphicalDisplayReachable();

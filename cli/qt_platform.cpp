@@ -1,6 +1,5 @@
-#include "display.h"
+#include "qt_platform.h"
 
-#include <QGuiApplication>
 #include <QString>
 #include <QStringList>
 
@@ -17,10 +16,4 @@ void ChooseQtPlatform()
         platforms << QStringLiteral("xcb");
     platforms << QStringLiteral("offscreen");
     qputenv("QT_QPA_PLATFORM", platforms.join(u';').toLocal8Bit());
-}
-
-bool GraphicalDisplayReachable()
-{
-    const QString platform = QGuiApplication::platformName();
-    return !platform.isEmpty() && platform != u"offscreen" && platform != u"minimal";
 }
