@@ -4,16 +4,19 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <cstdio>
 #include <variant>
 
 #include "base/capture_error.h"
 #include "base/screen_metrics.h"
+#include "base/stop_request.h"
 #include "command_line_reader.h"
 #include "date_stamp.h"
 #include "exit_code.h"
 #include "frontend/failure_texts.h"
 #include "message_box.h"
 #include "message_image.h"
+#include "termination_signals.h"
 #include "usage_text.h"
 
 namespace {
@@ -126,8 +129,29 @@ void TPixcliForm::FormCreate()
     }
 }
 
+void TPixcliForm::EndBySignal(int signal)
+{
+    if (ended_)
+        return;
+    exitCode_ = 128 + signal;
+    const QString line = QStringLiteral("Pixcli: The run was ended by %1.\n").arg(TTerminationSignals::Name(signal));
+    std::fputs(line.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    EndRun();
+}
+
+bool TPixcliForm::EndIfStopRequested()
+{
+    if (!StopRequested() || TTerminationSignals::Received() == 0)
+        return false;
+    EndBySignal(TTerminationSignals::Received());
+    return true;
+}
+
 void TPixcliForm::RunFailed(const QString& text)
 {
+    if (EndIfStopRequested())
+        return;
     // Before the output stage there is no picture yet, and the run leaves
     // one that says what went wrong. A failure inside the output stage is
     // shown as it is: a message image would go through the same steps again.
@@ -178,7 +202,7 @@ void TPixcliForm::ShowMessageImage(const QString& text)
 {
     webBrowser_.Stop();
     timer_.Stop();
-    if (ended_)
+    if (ended_ || EndIfStopRequested())
         return;
     // A message image is made at most once: a second one ends the run.
     if (makingMessageImage_) {
@@ -207,7 +231,7 @@ void TPixcliForm::ShowMessageImage(const QString& text)
 
 void TPixcliForm::ShowFailure(const QString& text)
 {
-    if (ended_)
+    if (ended_ || EndIfStopRequested())
         return;
     exitCode_ = kExitRunFailed;
     if (Show(MessageKind::Failure, text))

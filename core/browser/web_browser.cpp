@@ -206,22 +206,35 @@ void TWebBrowserActiveX::EngineLost(const QString& reason)
 {
     if (state_ == EngineState::Gone || state_ == EngineState::None)
         return;
+    // Calls that failed because the pipe closed say which call was waiting;
+    // what the user needs to know is that the engine ended.
+    const QString why = connection_ && connection_->IsOpen() ? reason : EngineEndedText();
     const bool wasLoading = loading_ || pendingAddress_.has_value();
     const QString url = pendingAddress_.value_or(currentUrl_);
-    const QString frameId = mainFrameId_;
     loading_ = false;
     pendingAddress_.reset();
     RetireEngine();
     if (draw_)
-        FinishDraw(reason);
-    // A load cut short by the engine ending is a failed navigation of the
-    // page, so whoever waits for it hears of it.
+        FinishDraw(EngineFailureText(why, QStringLiteral("drawing"), currentUrl_));
+    // The engine is at fault, not the page: whoever waits for the load hears
+    // of it with a text that says so.
     if (wasLoading) {
-        Deliver([this, frameId, url] {
+        const QString text = EngineFailureText(why, QStringLiteral("loading"), url);
+        Deliver([this, text] {
             emit StatusTextChange(QString());
-            emit NavigateError(TBrowserFrame{frameId}, url, kNetErrorFailed);
+            emit EngineFailed(text);
         });
     }
+}
+
+QString TWebBrowserActiveX::EngineEndedText()
+{
+    return QStringLiteral("The web engine ended unexpectedly");
+}
+
+QString TWebBrowserActiveX::EngineFailureText(const QString& why, const QString& doing, const QString& url)
+{
+    return QStringLiteral("%1 while %2 \"%3\".").arg(why, doing, url);
 }
 
 // ---------------------------------------------------------------- navigation
@@ -229,6 +242,16 @@ void TWebBrowserActiveX::EngineLost(const QString& reason)
 void TWebBrowserActiveX::Navigate2(const QString& address)
 {
     const QString url = NavigationAddress(address);
+    if (NamesLocalFolder(url)) {
+        // A folder is no page: it fails as a page that is not there would.
+        const QString frameId = mainFrameId_;
+        QTimer::singleShot(0, this, [this, frameId, url] {
+            Deliver([this, frameId, url] {
+                emit NavigateError(TBrowserFrame{frameId}, url, NetErrorNumber(QStringLiteral("ERR_FILE_NOT_FOUND")));
+            });
+        });
+        return;
+    }
     if (state_ == EngineState::None || state_ == EngineState::Gone)
         StartEngine();
     pendingAddress_ = url;
@@ -531,7 +554,9 @@ void TWebBrowserActiveX::RequestTile(size_t index)
 void TWebBrowserActiveX::PlaceTileFromReply(size_t index, const DevToolsReply& reply)
 {
     if (!reply.ok) {
-        FinishDraw(reply.error);
+        const bool engineEnded = !connection_ || !connection_->IsOpen();
+        FinishDraw(engineEnded ? EngineFailureText(EngineEndedText(), QStringLiteral("drawing"), currentUrl_)
+                               : reply.error);
         return;
     }
     const bool last = index + 1 == draw_->tiles.size();

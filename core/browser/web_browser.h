@@ -89,6 +89,10 @@ public:
 signals:
     void DocumentComplete(const TBrowserFrame& pDisp, const QString& URL);
     void NavigateError(const TBrowserFrame& pDisp, const QString& URL, int StatusCode);
+    // The engine itself failed while a page loaded (it ended, its page
+    // process crashed, it stopped answering): no fault of the page. The
+    // text names the engine and the address.
+    void EngineFailed(const QString& Text);
     void NewWindow2();
     void StatusTextChange(const QString& Text);
     void ProgressChange(int Progress, int ProgressMax);
@@ -113,6 +117,9 @@ private:
     void StartEngine();
     void RetireEngine();
     void EngineLost(const QString& reason);
+    static QString EngineEndedText();
+    // "<why> while <doing> "<url>"."
+    static QString EngineFailureText(const QString& why, const QString& doing, const QString& url);
     void OnEvent(const QString& sessionId, const QString& method, const QJsonObject& params);
     void OnAttached(const QJsonObject& params);
     void SetUpMainSession(bool waitingForDebugger);

@@ -15,6 +15,8 @@ PageRenderer::PageRenderer(TRendererKind kind, TWebBrowserActiveX& webBrowser, P
     connect(&WebBrowser, &TWebBrowserActiveX::DocumentComplete, this, &PageRenderer::WebBrowserDocumentComplete);
     connect(&WebBrowser, &TWebBrowserActiveX::NavigateError, this, &PageRenderer::WebBrowserNavigateError);
     connect(&WebBrowser, &TWebBrowserActiveX::NewWindow2, this, &PageRenderer::WebBrowserNewWindow2);
+    // The engine's own failure ends the capture as a failure of the handler.
+    connect(&WebBrowser, &TWebBrowserActiveX::EngineFailed, this, [this](const QString& text) { front_.HandlerFailed(text); });
 }
 
 PageRenderer::~PageRenderer() = default;

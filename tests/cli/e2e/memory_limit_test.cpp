@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-
 #include <memory>
 #include <unistd.h>
 
 #include "cli/e2e/pixcli_run.h"
 #include "support/memory_cgroup.h"
-#include "support/writer_test_support.h"
+#include "support/decoders.h"
+#include "support/files.h"
+#include "support/picture_compare.h"
 
 namespace {
 
@@ -57,11 +57,7 @@ protected:
 TEST_F(PixcliMemoryLimit, ThumbnailBeyondTheLimitIsRefusedAndTheOldFileKept)
 {
     const QString thumb = Out(QStringLiteral("thumb.png"));
-    {
-        QFile old(thumb);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("the thumbnail of an earlier run");
-    }
+    ASSERT_TRUE(WriteText(thumb, "the thumbnail of an earlier run"));
     const PixcliOutcome run = Run({QStringLiteral("/u=") + server_.Url(QStringLiteral("/tall.html")),
                                    QStringLiteral("/i=") + Out(QStringLiteral("page.png")),
                                    QStringLiteral("/t=") + thumb, QStringLiteral("/w=60000")},
@@ -70,7 +66,7 @@ TEST_F(PixcliMemoryLimit, ThumbnailBeyondTheLimitIsRefusedAndTheOldFileKept)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("Not enough memory to create a thumbnail of 60000 x 62500 pixels.\n")))
         << run.err.toStdString();
-    EXPECT_EQ(writer_test::ReadAll(thumb), QByteArray("the thumbnail of an earlier run"));
+    EXPECT_EQ(ReadAll(thumb), QByteArray("the thumbnail of an earlier run"));
     EXPECT_EQ(OutFiles(), QStringList{QStringLiteral("thumb.png")});
 }
 
@@ -84,14 +80,10 @@ TEST_F(PixcliMemoryLimit, PageBeyondTheLimitLeavesItsMessageImage)
                                   options_);
     EXPECT_FALSE(run.crashed);
     EXPECT_EQ(run.exitCode, 1);
-    const QImage picture = DecodeIndependently(file);
-    ASSERT_FALSE(picture.isNull()) << "no message image";
-    const auto difference = writer_test::FirstDifference(
-        picture.convertToFormat(QImage::Format_RGB888),
-        ExpectedMessageImage(QStringLiteral("The page is too large to capture: 32767 x 32767 pixels need 2047 MB "
-                                            "of memory")),
-        0);
-    EXPECT_FALSE(difference) << difference.value_or(QString()).toStdString();
+    EXPECT_SAME_PIXELS(DecodeIndependently(file),
+                       ExpectedMessageImage(QStringLiteral("The page is too large to capture: 32767 x 32767 pixels "
+                                                           "need 2047 MB of memory")),
+                       0);
 }
 
 }  // namespace

@@ -153,7 +153,9 @@ PixcliOutcome PixcliEndToEnd::Run(const QStringList& arguments, const RunOptions
     const QStringList profiles = QDir(dir_.filePath(QStringLiteral("tmp")))
                                      .entryList({ChromiumProcess::ProfilePrefix() + u'*'},
                                                 QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    EXPECT_TRUE(profiles.isEmpty()) << "browser profiles left: " << profiles.join(u' ').toStdString();
+    if (!options.profileMayRemain) {
+        EXPECT_TRUE(profiles.isEmpty()) << "browser profiles left: " << profiles.join(u' ').toStdString();
+    }
     return outcome;
 }
 

@@ -26,6 +26,13 @@ struct PixcliOutcome {
     qint64 elapsedMs = 0;
 };
 
+// What a run may do beyond starting the built Pixcli.
+struct PixcliRunOptions {
+    std::function<void()> inChild;          // runs in the child before Pixcli starts (async-signal-safe)
+    std::function<void(qint64 pid)> tick;   // runs every few milliseconds while Pixcli runs
+    bool profileMayRemain = false;          // a run that ends at once may leave it to the next
+};
+
 // Runs the built Pixcli as a user runs it: a process of its own, no display
 // (no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM), in a fresh working folder,
 // against pages served by the test on 127.0.0.1. The server lives on this
@@ -38,11 +45,7 @@ class PixcliEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override;
 
-    // What a run may do beyond starting the built Pixcli.
-    struct RunOptions {
-        std::function<void()> inChild;          // runs in the child before Pixcli starts (async-signal-safe)
-        std::function<void(qint64 pid)> tick;   // runs every few milliseconds while Pixcli runs
-    };
+    using RunOptions = PixcliRunOptions;
 
     // Runs Pixcli with the arguments; fails the test when it does not end
     // within a generous deadline.

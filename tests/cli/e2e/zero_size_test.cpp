@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-
 #include "cli/e2e/pixcli_run.h"
-#include "support/writer_test_support.h"
+#include "support/files.h"
 
 namespace {
 
@@ -17,11 +15,7 @@ TEST_P(PixcliZeroSize, ThumbnailOfZeroSizeFailsAndKeepsTheOldFile)
 {
     server_.Serve(QStringLiteral("/page.html"), "<!doctype html><p>A page.</p>");
     const QString thumb = Out(QStringLiteral("thumb.png"));
-    {
-        QFile old(thumb);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("the thumbnail of an earlier run");
-    }
+    ASSERT_TRUE(WriteText(thumb, "the thumbnail of an earlier run"));
     const PixcliOutcome run =
         Run({QStringLiteral("/u=") + server_.Url(QStringLiteral("/page.html")),
              QStringLiteral("/i=") + Out(QStringLiteral("page.png")), QStringLiteral("/t=") + thumb,
@@ -30,7 +24,7 @@ TEST_P(PixcliZeroSize, ThumbnailOfZeroSizeFailsAndKeepsTheOldFile)
     EXPECT_TRUE(run.err.contains(
         QStringLiteral("Cannot create a thumbnail of 0 x 0 pixels: a size must be at least 1 pixel.\n")))
         << run.err.toStdString();
-    EXPECT_EQ(writer_test::ReadAll(thumb), QByteArray("the thumbnail of an earlier run"));
+    EXPECT_EQ(ReadAll(thumb), QByteArray("the thumbnail of an earlier run"));
     // The thumbnail comes first: the page itself is not written either.
     EXPECT_EQ(OutFiles(), QStringList{QStringLiteral("thumb.png")});
 }

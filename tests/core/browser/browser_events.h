@@ -31,6 +31,10 @@ struct BrowserEvents {
                              failures.push_back({browser.IsTopLevel(frame), url, status});
                              order.push_back("error");
                          });
+        QObject::connect(&browser, &TWebBrowserActiveX::EngineFailed, &browser, [this](const QString& text) {
+            engineFailures.push_back(text);
+            order.push_back("engine failed");
+        });
         QObject::connect(&browser, &TWebBrowserActiveX::NewWindow2, &browser, [this] { ++newWindows; });
         QObject::connect(&browser, &TWebBrowserActiveX::StatusTextChange, &browser,
                          [this](const QString& text) { statusTexts.push_back(text); });
@@ -48,6 +52,7 @@ struct BrowserEvents {
 
     std::vector<Completion> completions;
     std::vector<Failure> failures;
+    std::vector<QString> engineFailures;
     std::vector<QString> order;
     std::vector<QString> statusTexts;
     std::pair<int, int> lastProgress{0, 0};

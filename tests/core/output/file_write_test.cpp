@@ -45,7 +45,7 @@ TEST(ImageWriterFile, EmptyPictureIsRefusedAndTheOldFileKept)
             EXPECT_EQ(ReadAll(path), QByteArray("an older, longer picture"));
         }
     }
-    EXPECT_EQ(Entries(dir.path()).size(), 18) << "no temporary file left";
+    EXPECT_EQ(FolderEntries(dir.path()).size(), 18) << "no temporary file left";
 }
 
 TEST(ImageWriterFile, UncreatableFileNamesTheFileAndTheReason)
