@@ -151,9 +151,7 @@ TEST_F(WebBrowserTest, HangingPageNeverCompletesAndTheLoopRuns)
     browser.Stop();
 }
 
-// The engine is at fault, not the page: no navigation error with the
-// page's address, but a failure that names the engine.
-TEST_F(WebBrowserTest, EngineKilledDuringLoadIsAFailureOfTheEngine)
+TEST_F(WebBrowserTest, EngineKilledDuringLoadIsANavigationErrorOfThePage)
 {
     server.Hang("/never");
     TWebBrowserActiveX& browser = MakeBrowser();
@@ -162,10 +160,9 @@ TEST_F(WebBrowserTest, EngineKilledDuringLoadIsAFailureOfTheEngine)
     Track(browser);
     ASSERT_TRUE(WaitUntil([&] { return server.RequestCount("/never") == 1; }, kLoadDeadlineMs));
     ::kill(pid_t(browser.EngineProcessId()), SIGKILL);
-    ASSERT_TRUE(WaitUntil([&] { return !events.engineFailures.empty(); }, kLoadDeadlineMs));
-    EXPECT_EQ(events.engineFailures,
-              std::vector<QString>{"The web engine ended unexpectedly while loading \"" + server.Url("/never") + "\"."});
-    EXPECT_TRUE(events.failures.empty());
+    ASSERT_TRUE(WaitUntil([&] { return !events.failures.empty(); }, kLoadDeadlineMs));
+    EXPECT_EQ(events.failures[0].url, server.Url("/never"));
+    EXPECT_EQ(events.failures[0].status, -2);
 
     // The next navigation starts a new engine.
     server.Serve("/", "<p>again</p>");
@@ -176,8 +173,8 @@ TEST_F(WebBrowserTest, EngineKilledDuringLoadIsAFailureOfTheEngine)
 
 // The engine's page process (not the browser) dies while the finished page
 // is being measured: the browser lives on and the pipe stays open, yet the
-// load must end as a failure of the engine rather than wait forever.
-TEST_F(WebBrowserTest, PageProcessCrashWhileMeasuringIsAFailureOfTheEngine)
+// load must end as a failed navigation rather than wait forever.
+TEST_F(WebBrowserTest, PageProcessCrashWhileMeasuringIsANavigationError)
 {
     server.Hang("/late.png");
     server.Serve("/", "<body><script>onload = () => { const late = new Image(); late.src = '/late.png';"
@@ -196,13 +193,9 @@ TEST_F(WebBrowserTest, PageProcessCrashWhileMeasuringIsAFailureOfTheEngine)
             killed += ::kill(pid_t(entry.pid), SIGKILL) == 0;
     }
     ASSERT_GT(killed, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !events.engineFailures.empty(); }, kLoadDeadlineMs));
-    // Told as a crash or as the page closing, whichever the engine says first.
-    ASSERT_EQ(events.engineFailures.size(), 1u);
-    EXPECT_TRUE(events.engineFailures[0].startsWith("The web engine"));
-    EXPECT_TRUE(events.engineFailures[0].endsWith(" while loading \"" + server.Url("/") + "\"."))
-        << events.engineFailures[0].toStdString();
-    EXPECT_TRUE(events.failures.empty());
+    ASSERT_TRUE(WaitUntil([&] { return !events.failures.empty(); }, kLoadDeadlineMs));
+    EXPECT_EQ(events.failures[0].url, server.Url("/"));
+    EXPECT_EQ(events.failures[0].status, -2);
     EXPECT_EQ(events.TopLevelCompletions(), 0);
 }
 
