@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "base/capture_error.h"
+#include "base/memory_room.h"
 #include "frontend/text_font.h"
 
 namespace {
@@ -30,10 +31,16 @@ void PaintMessageImage(PageBitmap& bitmap, const QString& text, const QSize& scr
 {
     const QImage::Format format =
         bitmap.format() == QImage::Format_Invalid ? formatWithoutPage : bitmap.format();
+    const auto notEnoughMemory = [&] {
+        return CaptureError(QStringLiteral("Not enough memory to create a message image of %1 x %2 pixels")
+                                .arg(screen.width())
+                                .arg(screen.height()));
+    };
+    if (!PictureFitsInMemory(screen.width(), screen.height(), QImage::toPixelFormat(format).bitsPerPixel() / 8))
+        throw notEnoughMemory();
     QImage picture(screen, format);
     if (picture.isNull())
-        throw CaptureError(QStringLiteral("Out of memory while making a picture of %1 x %2 pixels")
-                               .arg(screen.width()).arg(screen.height()));
+        throw notEnoughMemory();
     picture.fill(ColorFromBgr(backColor));
 
     const QFont font = MsSansSerifFont(MessageImageFontSize(text, screen, logicalDpiY), logicalDpiY, QFont::Bold);

@@ -4,10 +4,12 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <cstdio>
 #include <variant>
 
 #include "base/capture_error.h"
 #include "base/screen_metrics.h"
+#include "base/stop_request.h"
 #include "command_line_reader.h"
 #include "date_stamp.h"
 #include "default_image_folder.h"
@@ -16,6 +18,7 @@
 #include "message_box.h"
 #include "message_image.h"
 #include "terminal_line.h"
+#include "termination_signals.h"
 #include "usage_text.h"
 
 namespace {
@@ -49,7 +52,7 @@ public:
     {
         form_.WebBrowserNavigateError(url, statusCode);
     }
-    void HandlerFailed(const QString& text) override { form_.ShowFailure(text); }
+    void HandlerFailed(const QString& text) override { form_.RunFailed(text); }
     void RunOutputStage(const TCaptureJob&, PageBitmap& pageBitmap) override { form_.RunPageOutputStage(pageBitmap); }
     void CompletionEndedQuietly() override { form_.CompletionEndedQuietly(); }
     void StopTimeLimit() override { form_.timer_.Stop(); }
@@ -127,8 +130,40 @@ void TPixcliForm::FormCreate()
     try {
         renderer_->StartRun(job_);
     } catch (const CaptureError& error) {
-        ShowFailure(error.text());
+        RunFailed(error.text());
     }
+}
+
+void TPixcliForm::EndBySignal(int signal)
+{
+    if (ended_)
+        return;
+    exitCode_ = 128 + signal;
+    const QString line = QStringLiteral("Pixcli: The run was ended by %1.\n").arg(TTerminationSignals::Name(signal));
+    std::fputs(line.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    EndRun();
+}
+
+bool TPixcliForm::EndIfStopRequested()
+{
+    if (!StopRequested() || TTerminationSignals::Received() == 0)
+        return false;
+    EndBySignal(TTerminationSignals::Received());
+    return true;
+}
+
+void TPixcliForm::RunFailed(const QString& text)
+{
+    if (EndIfStopRequested())
+        return;
+    // Before the output stage there is no picture yet, and the run leaves
+    // one that says what went wrong. A failure inside the output stage is
+    // shown as it is: a message image would go through the same steps again.
+    if (outputStarted_)
+        ShowFailure(text);
+    else
+        ShowMessageImage(text);
 }
 
 void TPixcliForm::WebBrowserNavigateError(const QString& url, int statusCode)
@@ -157,6 +192,7 @@ void TPixcliForm::RunPageOutputStage(PageBitmap& pageBitmap)
 {
     if (ended_)
         return;
+    outputStarted_ = true;
     try {
         if (RunStageWithDoneMessage(pageBitmap))
             exitCode_ = kExitCaptured;
@@ -171,7 +207,7 @@ void TPixcliForm::ShowMessageImage(const QString& text)
 {
     webBrowser_.Stop();
     timer_.Stop();
-    if (ended_)
+    if (ended_ || EndIfStopRequested())
         return;
     // The picture holds the reason; a script's log gets it too, once: the
     // message image's own pass meets an unsupported extension again.
@@ -184,6 +220,7 @@ void TPixcliForm::ShowMessageImage(const QString& text)
     }
     makingMessageImage_ = true;
     messageImageText_ = text;
+    outputStarted_ = true;
     exitCode_ = kExitRunFailed;
     try {
         const ScreenMetrics screen = PrimaryScreenMetrics();
@@ -204,7 +241,7 @@ void TPixcliForm::ShowMessageImage(const QString& text)
 
 void TPixcliForm::ShowFailure(const QString& text)
 {
-    if (ended_)
+    if (ended_ || EndIfStopRequested())
         return;
     exitCode_ = kExitRunFailed;
     if (Show(MessageKind::Failure, text))

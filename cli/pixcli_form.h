@@ -34,6 +34,11 @@ public:
     // only with a display), then the end of the run with exit code 1.
     void ShowFailure(const QString& text);
 
+    // SIGINT, SIGTERM or SIGHUP: the run ends as the time limit would end
+    // it, but without a picture, with exit code 128 plus the signal's number
+    // and one line on standard error that names the signal.
+    void EndBySignal(int signal);
+
 private:
     class RendererSide;
     class OutputSide;
@@ -46,6 +51,12 @@ private:
     // message. True when both went through and the run goes on.
     bool RunStageWithDoneMessage(PageBitmap& pageBitmap);
     void ShowMessageImage(const QString& text);
+    // A failure of the run: a message image until the output stage has
+    // begun, a failure box from then on.
+    void RunFailed(const QString& text);
+    // Ends the run by its signal when one asked the core to stop; a failure
+    // seen meanwhile (a write given up for it) is no failure of the page.
+    bool EndIfStopRequested();
     // Shows a box; false when the run ended while it was open.
     bool Show(MessageKind kind, const QString& text);
     void EndRun();
@@ -62,5 +73,6 @@ private:
     bool ended_ = false;
     bool makingMessageImage_ = false;
     QString messageImageText_;
+    bool outputStarted_ = false;
     int exitCode_ = 1;
 };

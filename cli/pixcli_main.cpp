@@ -9,9 +9,14 @@
 #include "pixcli_form.h"
 #include "qt_messages.h"
 #include "qt_platform.h"
+#include "termination_signals.h"
 
 int PixcliMain(int argc, char* argv[])
 {
+    // First of all: a signal that comes while the engine starts must find
+    // its handler, to end the engine with the run.
+    TTerminationSignals::Install();
+
     // The arguments are taken as the shell split them, before Qt sees them:
     // Qt would otherwise take words such as "-style" (and the one after it)
     // for itself. Qt gets the program's name alone.
@@ -34,6 +39,8 @@ int PixcliMain(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QString());
 
     TPixcliForm form(std::move(arguments));
+    TTerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TTerminationSignals::Arrived, &form, &TPixcliForm::EndBySignal);
     // Every failure ends the run, also one that leaves a handler.
     SetApplicationErrorPresenter([&form](const QString& text) { form.ShowFailure(text); });
     form.FormCreate();

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# build.sh release|asan|bench : configures and builds into build/<kind>.
+# build.sh release|asan|bench|fuzz : configures and builds into build/<kind>.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 kind="${1:-release}"
@@ -8,6 +8,8 @@ case "$kind" in
     release) flags=(-DCMAKE_BUILD_TYPE=Release -DPIX_BUILD_TESTS=OFF) ;;
     bench) flags=(-DCMAKE_BUILD_TYPE=Release -DPIX_BUILD_TESTS=OFF -DPIX_BUILD_BENCH=ON) ;;
     asan) flags=(-DCMAKE_BUILD_TYPE=Debug -DPIX_SANITIZE=ON -DPIX_BUILD_TESTS=ON) ;;
+    # libFuzzer comes with clang; the fuzz targets alone, under ASan and UBSan.
+    fuzz) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIX_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++) ;;
     *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
 if [ ! -f "$dir/build.ninja" ]; then

@@ -8,16 +8,23 @@
 #include <unistd.h>
 
 #include "base/capture_error.h"
+#include "base/stop_request.h"
 
 namespace {
 
+// Pieces small enough that a stop request is seen soon during a large write.
+constexpr qint64 kPieceBytes = qint64(64) * 1024 * 1024;
+
 // Writes all bytes to the descriptor; returns 0 or the errno of the failure.
 // Written directly because QSaveFile reports a failed buffered write (disk
-// full) as "Unknown error", losing the system's reason.
+// full) as "Unknown error", losing the system's reason. Gives up with
+// ECANCELED when a stop is requested.
 int WriteAll(int fd, const char* data, qint64 size)
 {
     while (size > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<std::size_t>(std::min<qint64>(size, 1 << 30)));
+        if (StopRequested())
+            return ECANCELED;
+        const ssize_t written = ::write(fd, data, static_cast<std::size_t>(std::min(size, kPieceBytes)));
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -33,6 +40,8 @@ int WriteAll(int fd, const char* data, qint64 size)
 
 void WriteFileAtomically(const QString& path, const QByteArray& bytes)
 {
+    // A program being stopped leaves the old file as it was.
+    ThrowIfStopRequested();
     // QSaveFile follows symbolic links to their target, keeps the old file's
     // permissions, and drops its temporary file on every path that does not
     // commit.
@@ -43,8 +52,13 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes)
     }
     if (const int error = WriteAll(file.handle(), bytes.constData(), bytes.size()); error != 0) {
         file.cancelWriting();
+        ThrowIfStopRequested();
         throw CaptureError(QStringLiteral("Cannot write file \"%1\". %2")
                                    .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    }
+    if (StopRequested()) {
+        file.cancelWriting();
+        throw StoppedError();
     }
     if (!file.commit()) {
         throw CaptureError(QStringLiteral("Cannot write file \"%1\". %2")

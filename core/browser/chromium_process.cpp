@@ -2,6 +2,7 @@
 
 #include "browser/engine_reaper.h"
 #include "base/capture_error.h"
+#include "base/child_groups.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -127,6 +128,12 @@ ChromiumProcess::ChromiumProcess(const QString& program) : program_(program)
     const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     const pid_t parent = ::getpid();
 
+    // No signal is handled between fork and exec: the child would run the
+    // parent's handlers (and speak for the parent through their pipes).
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &before);
     const pid_t pid = ::fork();
     if (pid == 0) {
         // Child. Its own process group, so that the browser and every helper
@@ -135,6 +142,15 @@ ChromiumProcess::ChromiumProcess(const QString& program) : program_(program)
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent)
             ::_exit(127);  // the parent died before the request took hold
+        for (int signal = 1; signal < NSIG; ++signal) {
+            struct sigaction action {};
+            if (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler != SIG_DFL
+                && action.sa_handler != SIG_IGN) {
+                action.sa_handler = SIG_DFL;
+                action.sa_flags = 0;
+                ::sigaction(signal, &action, nullptr);
+            }
+        }
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -153,6 +169,13 @@ ChromiumProcess::ChromiumProcess(const QString& program) : program_(program)
     }
 
     const int forkErrno = errno;
+    // Also set from here, so that a kill of the group can never miss the
+    // child because it had not yet run.
+    if (pid > 0) {
+        ::setpgid(pid, pid);
+        RegisterChildGroup(pid);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (devNull >= 0)
         ::close(devNull);
     ::close(toBrowser[0]);
@@ -162,9 +185,6 @@ ChromiumProcess::ChromiumProcess(const QString& program) : program_(program)
         ::close(fromBrowser[0]);
         throw CaptureError(QStringLiteral("Cannot start the web engine: %1").arg(strerror(forkErrno)));
     }
-    // Also set from here, so that a kill of the group can never miss the
-    // child because it had not yet run.
-    ::setpgid(pid, pid);
     pid_ = pid;
     writeFd_ = toBrowser[1];
     readFd_ = fromBrowser[0];

@@ -90,20 +90,25 @@ void DevToolsConnection::OnMessage(const QByteArray& message)
 // would be held three times over (the text, the parsed string, its UTF-16
 // copy); instead the field is cut out of the message, the small rest is
 // parsed to learn whose reply it is, and the field is decoded straight from
-// the message. Anything unexpected leaves the message to the general path.
+// the message. The cut-out text is replaced by a marker found nowhere else in
+// the message, so the parsed rest proves that what was cut out is the
+// result's own "data" (and not a field of that name elsewhere). Anything
+// unexpected leaves the message to the general path.
 bool DevToolsConnection::DeliverDataReply(const QByteArray& message)
 {
     static const QByteArray key = QByteArrayLiteral("\"data\":\"");
+    static const QByteArray marker = QByteArrayLiteral("#cut-out#");
     const qsizetype keyAt = message.indexOf(key);
     if (keyAt < 0)
         return false;
     const qsizetype from = keyAt + key.size();
     const qsizetype to = message.indexOf('"', from);
-    if (to < 0)
+    if (to < 0 || message.indexOf(marker) >= 0)
         return false;
     QByteArray rest;
-    rest.reserve(message.size() - (to - from));
+    rest.reserve(message.size() - (to - from) + marker.size());
     rest.append(message.constData(), from);
+    rest.append(marker);
     rest.append(message.constData() + to, message.size() - to);
     const QJsonDocument document = QJsonDocument::fromJson(rest);
     if (!document.isObject())
@@ -114,7 +119,8 @@ bool DevToolsConnection::DeliverDataReply(const QByteArray& message)
         return false;
     const auto it = pending_.find(idValue.toInt());
     QJsonObject result = object.value("result").toObject();
-    if (it == pending_.end() || !it->second.wantsData || result.value("data") != QJsonValue(QString()))
+    if (it == pending_.end() || !it->second.wantsData || object.contains("error")
+        || result.value("data") != QJsonValue(QLatin1String(marker)))
         return false;
     auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromRawData(message.constData() + from, to - from),
                                                   QByteArray::AbortOnBase64DecodingErrors);

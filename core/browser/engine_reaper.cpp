@@ -1,5 +1,7 @@
 #include "browser/engine_reaper.h"
 
+#include "base/child_groups.h"
+
 #include "browser/process_table.h"
 
 #include <QCoreApplication>
@@ -68,6 +70,8 @@ bool ProcessesGone(Retired& engine)
                            || LiveProcessesInGroup(engine.group) == 0;
     if (!engine.processesGone)
         ::kill(-engine.group, SIGKILL);  // one started after the first kill
+    else
+        UnregisterChildGroup(engine.group);
     return engine.processesGone;
 }
 

@@ -16,3 +16,9 @@ QString NavigationAddress(const QString& typed)
         return QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded);
     return QStringLiteral("http://") + text;
 }
+
+bool NamesLocalFolder(const QString& url)
+{
+    const QUrl parsed(url);
+    return parsed.isLocalFile() && QFileInfo(parsed.toLocalFile()).isDir();
+}

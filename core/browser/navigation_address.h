@@ -7,3 +7,7 @@
 // the name of an existing local file (absolute, or relative to the current
 // folder) becomes its file:// address; anything else gets "http://" in front.
 QString NavigationAddress(const QString& typed);
+
+// Whether the address is a file: address of a local folder. The engine would
+// show a folder as an empty page; it is refused as a missing page instead.
+bool NamesLocalFolder(const QString& url);

@@ -115,34 +115,18 @@ void PipeTransport::WritePending()
 void PipeTransport::ReadAvailable()
 {
     QPointer<PipeTransport> self(this);
+    const auto deliver = [&](QByteArray message) {
+        emit MessageReceived(message);
+        return self && readFd_ >= 0;
+    };
     char chunk[1 << 16];
     for (;;) {
         if (readFd_ < 0)
             return;
         const ssize_t n = ::read(readFd_, chunk, sizeof chunk);
         if (n > 0) {
-            const qsizetype scanFrom = inBuffer_.size();
-            inBuffer_.append(chunk, qsizetype(n));
-            qsizetype start = 0;
-            qsizetype end = inBuffer_.indexOf('\0', scanFrom);
-            while (end >= 0) {
-                QByteArray message;
-                if (start == 0 && end == inBuffer_.size() - 1) {
-                    // The whole buffer is one message (the usual case for a
-                    // large one): hand it over rather than copy it.
-                    message = std::exchange(inBuffer_, QByteArray());
-                    message.chop(1);
-                    end = -1;
-                } else {
-                    message = inBuffer_.mid(start, end - start);
-                }
-                start = end + 1;
-                emit MessageReceived(message);
-                if (!self || readFd_ < 0)
-                    return;
-                end = inBuffer_.indexOf('\0', start);
-            }
-            inBuffer_.remove(0, start);
+            if (!framer_.Append(chunk, qsizetype(n), deliver))
+                return;
             continue;
         }
         if (n < 0 && errno == EINTR)

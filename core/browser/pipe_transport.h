@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/devtools_transport.h"
+#include "browser/message_framer.h"
 
 #include <QSocketNotifier>
 
@@ -29,7 +30,7 @@ private:
     int readFd_ = -1;
     std::unique_ptr<QSocketNotifier> readNotifier_;
     std::unique_ptr<QSocketNotifier> writeNotifier_;
-    QByteArray inBuffer_;
+    MessageFramer framer_;
     QByteArray outBuffer_;
     bool closedSignalled_ = false;
 };

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/capture_error.h"
+#include "base/stop_request.h"
 #include "encoders/picture_pixels.h"
 
 QByteArray EncodeBmp(const QImage& source)
@@ -47,6 +48,7 @@ QByteArray EncodeBmp(const QImage& source)
 
     const std::size_t pixelBytes = static_cast<std::size_t>(width) * (bitsPerPixel / 8);
     for (int y = 0; y < height; ++y) {
+        ThrowIfStopRequested();
         std::uint8_t* row = out + dataOffset + rowSize * (height - 1 - y);
         std::memset(row + pixelBytes, 0, static_cast<std::size_t>(rowSize) - pixelBytes);
         if (is24) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/capture_error.h"
+#include "base/stop_request.h"
 #include "encoders/picture_pixels.h"
 
 namespace {
@@ -180,6 +181,7 @@ QByteArray EncodeGif(const QImage& source)
     LzwCoder lzw;
     std::vector<std::uint8_t> row(static_cast<std::size_t>(width));
     for (int y = 0; y < height; ++y) {
+        ThrowIfStopRequested();
         RowIndices(picture, y, row.data());
         if (y == 0) {
             lzw.Start(row[0]);

@@ -9,6 +9,7 @@
 #include <jpeglib.h>
 
 #include "base/capture_error.h"
+#include "base/stop_request.h"
 #include "encoders/picture_pixels.h"
 
 namespace {
@@ -64,6 +65,8 @@ bool Compress(jpeg_compress_struct& info, ErrorManager& errors, const QImage& pi
     jpeg_start_compress(&info, TRUE);
     const std::uint32_t* widen = Rgb16ToRgb32().data();
     while (info.next_scanline < info.image_height) {
+        if (StopRequested())
+            return false;
         const int y = static_cast<int>(info.next_scanline);
         JSAMPROW row;
 #ifdef JCS_EXTENSIONS
@@ -108,7 +111,9 @@ QByteArray EncodeJpeg(const QImage& source)
     const bool done = Compress(info, errors, picture, rowBuffer, &out, &outSize);
     const std::unique_ptr<unsigned char, FreeDeleter> owned(out);
     jpeg_destroy_compress(&info);
-    if (!done)
+    if (!done) {
+        ThrowIfStopRequested();
         throw CaptureError(QString::fromLocal8Bit(errors.message));
+    }
     return QByteArray(reinterpret_cast<const char*>(out), static_cast<qsizetype>(outSize));
 }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/capture_error.h"
+#include "base/stop_request.h"
 #include "encoders/picture_pixels.h"
 
 namespace {
@@ -39,6 +40,7 @@ void PutDib(const QImage& picture, std::uint8_t* out)
     std::uint8_t* bits = out + kDibHeaderSize;
     const std::size_t pixelBytes = static_cast<std::size_t>(width) * 3;
     for (int y = 0; y < height; ++y) {
+        ThrowIfStopRequested();
         std::uint8_t* row = bits + rowSize * (height - 1 - y);
         RowToBgr888(picture, y, row);
         std::memset(row + pixelBytes, 0, static_cast<std::size_t>(rowSize) - pixelBytes);

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include "base/capture_error.h"
+#include "base/stop_request.h"
 #include "encoders/picture_pixels.h"
 
 namespace {
@@ -180,6 +181,7 @@ QByteArray EncodePng(const QImage& source)
     };
 
     for (int y = 0; y < height; y += batchRows) {
+        ThrowIfStopRequested();
         const int rows = std::min(batchRows, height - y);
         for (int i = 0; i < rows; ++i)
             PutSubFilteredRow(picture, y + i, batch.data() + rowBytes * static_cast<std::size_t>(i));

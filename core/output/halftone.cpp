@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/stop_request.h"
+
 namespace {
 
 // Weights of one side are fixed-point fractions of kOne that sum to kOne for
@@ -231,6 +233,7 @@ void HalftoneStretch(const QImage& source, QImage& target)
         std::fill(sums.begin(), sums.end(), 0u);
         const std::uint32_t* weight = yTaps.weights.data() + yTaps.offset[y];
         for (int k = 0; k < yTaps.count[y]; ++k) {
+            ThrowIfStopRequested();
             const std::uint16_t* row = rows.Row(yTaps.first[y] + k);
             const std::uint32_t w = weight[k];
             for (std::size_t i = 0; i < sums.size(); ++i)

@@ -66,9 +66,9 @@ void WriteImageFile(const QImage& picture, const QString& path, PictureRole role
                 ? QStringLiteral("Unsupported Thumbnail extention!")
                 : QStringLiteral("Unsupported file extention!"));
     }
-    // An empty picture is a 0-byte file in every format.
-    const QByteArray bytes = picture.isNull() || picture.width() == 0 || picture.height() == 0
-            ? QByteArray()
-            : Encode(picture, *format);
-    WriteFileAtomically(path, bytes);
+    // An empty file in place of a picture would replace a good file with
+    // nothing while the run reports success.
+    if (picture.isNull() || picture.width() == 0 || picture.height() == 0)
+        throw CaptureError(QStringLiteral("Cannot write file \"%1\". The picture has no pixels").arg(path));
+    WriteFileAtomically(path, Encode(picture, *format));
 }

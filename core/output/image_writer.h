@@ -19,7 +19,8 @@ public:
 
 // Writes the picture to path in the format its extension names. Raises
 // UnsupportedExtensionError (no file is created) or CaptureError with the
-// platform's text naming the file and the reason.
+// platform's text naming the file and the reason; a picture without pixels is
+// refused the same way, and the file is left as it was.
 void WriteImageFile(const QImage& picture, const QString& path, PictureRole role);
 
 // The formats the writer knows, in the order their keys are compared.

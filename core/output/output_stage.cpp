@@ -1,6 +1,7 @@
 #include "output/output_stage.h"
 
 #include "base/screen_metrics.h"
+#include "base/stop_request.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -36,6 +37,8 @@ bool WritePicture(const QImage& picture, const QString& path, PictureRole role, 
     try {
         WriteImageFile(picture, path, role);
         return true;
+    } catch (const StoppedError&) {
+        throw;
     } catch (const UnsupportedExtensionError& error) {
         thumb.Release();
         if (frontEnd.ShowMessageImage(error.text()))

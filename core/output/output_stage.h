@@ -24,7 +24,8 @@
 //     when it takes the error over (the command line's message image), the
 //     stage stops and returns Stopped; otherwise the error leaves the stage;
 //   - any other write failure: with SuppressErrors the stage stops silently
-//     (Stopped); without it the error leaves the stage.
+//     (Stopped); without it the error leaves the stage;
+//   - a write given up for a stop request (StoppedError) always leaves it.
 // Every other failure (thumbnail size or memory, printing, clipboard, the
 // front end's own steps) leaves the stage as an exception, CaptureError for
 // the failures the core knows, after step 7 has run.

@@ -16,9 +16,9 @@ public:
     ThumbBitmap& operator=(const ThumbBitmap&) = delete;
 
     // Makes the picture of the given size in kThumbBitmapFormat and stretches
-    // the whole page into it. A side of 0 gives an empty picture. Raises
-    // CaptureError for a negative side and for a size that cannot be held in
-    // memory, with a text that names the size.
+    // the whole page into it. Raises CaptureError for a side below 1 and for
+    // a size that this process cannot hold in memory (PictureFitsInMemory),
+    // with a text that names the size.
     void Make(const PageBitmap& page, ThumbSize size);
     void Release();
 

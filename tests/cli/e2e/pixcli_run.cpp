@@ -77,6 +77,11 @@ void PixcliEndToEnd::SetUp()
 
 PixcliOutcome PixcliEndToEnd::Run(const QStringList& arguments)
 {
+    return Run(arguments, RunOptions{});
+}
+
+PixcliOutcome PixcliEndToEnd::Run(const QStringList& arguments, const RunOptions& options)
+{
     // Every process of the run inherits the marker; none may outlive it.
     const QByteArray marker = QByteArray(kMarkerName) + '=' + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
     QProcessEnvironment environment = environment_;
@@ -90,6 +95,8 @@ PixcliOutcome PixcliEndToEnd::Run(const QStringList& arguments)
         process.setProgram(launcher_.front());
         process.setArguments(launcher_.mid(1) + QStringList{program_} + arguments);
     }
+    if (options.inChild)
+        process.setChildProcessModifier(options.inChild);
     process.setWorkingDirectory(dir_.filePath(QStringLiteral("work")));
     process.setProcessEnvironment(environment);
     QElapsedTimer clock;
@@ -110,6 +117,8 @@ PixcliOutcome PixcliEndToEnd::Run(const QStringList& arguments)
         [&] {
             if (process.state() == QProcess::NotRunning)
                 return true;
+            if (options.tick)
+                options.tick(pid);
             if (!sinceLook.isValid() || sinceLook.elapsed() >= 50) {
                 groups.merge(GroupsOfChildren(pid));
                 sinceLook.start();
@@ -124,7 +133,8 @@ PixcliOutcome PixcliEndToEnd::Run(const QStringList& arguments)
         ADD_FAILURE() << "Pixcli did not end within " << kRunDeadlineMs / 1000 << " s; arguments: "
                       << arguments.join(u' ').toStdString();
     } else {
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "Pixcli crashed";
+        outcome.crashed = process.exitStatus() != QProcess::NormalExit;
+        EXPECT_FALSE(outcome.crashed) << "Pixcli crashed or was killed";
         outcome.exitCode = process.exitCode();
     }
     outcome.out = QString::fromLocal8Bit(process.readAllStandardOutput());
@@ -148,7 +158,9 @@ PixcliOutcome PixcliEndToEnd::Run(const QStringList& arguments)
     const QStringList profiles = QDir(dir_.filePath(QStringLiteral("tmp")))
                                      .entryList({ChromiumProcess::ProfilePrefix() + u'*'},
                                                 QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    EXPECT_TRUE(profiles.isEmpty()) << "browser profiles left: " << profiles.join(u' ').toStdString();
+    if (!options.profileMayRemain) {
+        EXPECT_TRUE(profiles.isEmpty()) << "browser profiles left: " << profiles.join(u' ').toStdString();
+    }
     return outcome;
 }
 

@@ -10,6 +10,7 @@
 
 #include "support/test_http_server.h"
 
+#include <functional>
 #include <ostream>
 
 // Texts show as texts in failure messages of these tests.
@@ -18,10 +19,18 @@ inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.
 // What one run of Pixcli left behind, apart from its files.
 struct PixcliOutcome {
     bool ended = false;
+    bool crashed = false;  // ended by a signal
     int exitCode = -1;
     QString out;
     QString err;
     qint64 elapsedMs = 0;
+};
+
+// What a run may do beyond starting the built Pixcli.
+struct PixcliRunOptions {
+    std::function<void()> inChild;          // runs in the child before Pixcli starts (async-signal-safe)
+    std::function<void(qint64 pid)> tick;   // runs every few milliseconds while Pixcli runs
+    bool profileMayRemain = false;          // a run that ends at once may leave it to the next
 };
 
 // Runs the built Pixcli as a user runs it: a process of its own, no display
@@ -36,9 +45,12 @@ class PixcliEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override;
 
+    using RunOptions = PixcliRunOptions;
+
     // Runs Pixcli with the arguments; fails the test when it does not end
     // within a generous deadline.
     PixcliOutcome Run(const QStringList& arguments);
+    PixcliOutcome Run(const QStringList& arguments, const RunOptions& options);
 
     // A path in the test's own output folder.
     QString Out(const QString& name) const;

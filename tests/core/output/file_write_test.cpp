@@ -29,7 +29,8 @@ QString FailureText(const QImage& picture, const QString& path)
     return {};
 }
 
-TEST(ImageWriterFile, EmptyPictureGivesAZeroByteFileInEveryFormat)
+// An empty file in place of a picture is never written: the old file stays.
+TEST(ImageWriterFile, EmptyPictureIsRefusedAndTheOldFileKept)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -39,11 +40,12 @@ TEST(ImageWriterFile, EmptyPictureGivesAZeroByteFileInEveryFormat)
             const QString path = dir.filePath(QStringLiteral("e%1.%2").arg(i).arg(QLatin1String(ext)));
             ASSERT_TRUE(WriteText(path, "an older, longer picture"));
             SCOPED_TRACE(path.toStdString());
-            EXPECT_NO_THROW(WriteImageFile(empties[i], path, PictureRole::Thumbnail));
-            EXPECT_TRUE(QFileInfo::exists(path));
-            EXPECT_EQ(QFileInfo(path).size(), 0);
+            EXPECT_EQ(FailureText(empties[i], path),
+                      QStringLiteral("Cannot write file \"%1\". The picture has no pixels").arg(path));
+            EXPECT_EQ(ReadAll(path), QByteArray("an older, longer picture"));
         }
     }
+    EXPECT_EQ(FolderEntries(dir.path()).size(), 18) << "no temporary file left";
 }
 
 TEST(ImageWriterFile, UncreatableFileNamesTheFileAndTheReason)

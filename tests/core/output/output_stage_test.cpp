@@ -188,6 +188,9 @@ TEST(OutputStage, ThumbnailThatCannotBeMadeEndsTheStage)
         {"negative width", 0, -5, 0, "Cannot create a thumbnail of -5 x -17 pixels: a size cannot be negative"},
         {"negative percent", 2, 0, -10, "Cannot create a thumbnail of -3 x -10 pixels: a size cannot be negative"},
         {"beyond memory", 2, 0, 1e7, "Not enough memory to create a thumbnail of 3000000 x 10000000 pixels"},
+        // An empty thumbnail would be an empty file in place of a good one.
+        {"zero width", 0, 0, 0, "Cannot create a thumbnail of 0 x 0 pixels: a size must be at least 1 pixel"},
+        {"percent rounding to 0", 2, 0, 0.5, "Cannot create a thumbnail of 0 x 0 pixels: a size must be at least 1 pixel"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -260,23 +263,6 @@ TEST(OutputStage, ThumbnailShowsTheWholeStampedPageAndTheImageIsCropped)
     EXPECT_EQ(full.pixel(3, 5), kGreen);
     EXPECT_EQ(full.pixel(3, 15), kRed);
     EXPECT_EQ(page.size(), QSize(30, 20));
-}
-
-TEST(OutputStage, EmptyThumbnailIsWrittenAsAnEmptyPicture)
-{
-    QTemporaryDir dir;
-    TCaptureJob job = FullJob(dir);
-    job.CopyClipboard = false;
-    job.ShowDoneMessage = false;
-    job.FillWidth = 2;
-    job.ThumbPercent = 0.5;  // 0.15 x 0.5 rounds to 0 x 0
-    job.ThumbFile = dir.filePath(QStringLiteral("thumb.bmp"));
-    QImage page = TwoBandPage();
-    RecordingFrontEnd frontEnd(Program::Desktop);
-
-    EXPECT_EQ(RunOutputStage(job, page, frontEnd.Output()), OutputOutcome::Completed);
-    EXPECT_EQ(QFileInfo(job.ThumbFile).size(), 0);
-    EXPECT_TRUE(QFileInfo::exists(job.ImageFile));
 }
 
 // A failed write of either picture: passed on without SuppressErrors,

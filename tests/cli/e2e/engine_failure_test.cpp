@@ -1,0 +1,139 @@
+// Runs that fail after the command line was read leave their message image,
+// the engine's own failures included, with a text that names the engine
+// (not the page) when the engine is at fault: exit code 1, and the reason on
+// standard error too.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QUrl>
+
+#include <fcntl.h>
+#include <functional>
+#include <sched.h>
+#include <string>
+#include <sys/mount.h>
+#include <unistd.h>
+#include <vector>
+
+#include "browser/chromium_process.h"
+#include "cli/e2e/pixcli_run.h"
+#include "support/decoders.h"
+#include "support/picture_compare.h"
+
+namespace {
+
+// ------------------------------------------------------------ no engine
+
+// The engine's programs hidden from one process: in a mount namespace of its
+// own, /dev/null is bound over each, so none is an executable file any more.
+// Without root, a user namespace makes the mounts possible.
+class HiddenEngine {
+public:
+    HiddenEngine()
+    {
+        for (const QString& candidate : ChromiumProcess::DefaultCandidates())
+            if (QFile::exists(candidate))
+                paths_.push_back(QFile::encodeName(candidate).toStdString());
+        root_ = ::getuid() == 0;
+        uidMap_ = "0 " + std::to_string(::getuid()) + " 1\n";
+        gidMap_ = "0 " + std::to_string(::getgid()) + " 1\n";
+    }
+
+    // In the child, before it runs the program; async-signal-safe.
+    std::function<void()> InChild() const
+    {
+        return [paths = paths_, root = root_, uidMap = uidMap_, gidMap = gidMap_] {
+            if (!root) {
+                if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+                    ::_exit(125);
+                if (!Write("/proc/self/setgroups", "deny") || !Write("/proc/self/uid_map", uidMap)
+                    || !Write("/proc/self/gid_map", gidMap))
+                    ::_exit(125);
+            } else if (::unshare(CLONE_NEWNS) != 0) {
+                ::_exit(125);
+            }
+            if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                ::_exit(125);
+            for (const std::string& path : paths)
+                if (::mount("/dev/null", path.c_str(), nullptr, MS_BIND, nullptr) != 0)
+                    ::_exit(125);
+        };
+    }
+
+    // Why this machine cannot hide the engine, or an empty text.
+    QString WhyNot() const
+    {
+        QProcess probe;
+        probe.setProgram(QStringLiteral("/bin/sh"));
+        probe.setArguments({QStringLiteral("-c"), QStringLiteral("true")});
+        probe.setChildProcessModifier(InChild());
+        probe.start();
+        if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+            return QStringLiteral("no mount namespace can be made here to hide the engine");
+        return {};
+    }
+
+private:
+    static bool Write(const char* path, const std::string& text)
+    {
+        const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+        ::close(fd);
+        return written;
+    }
+
+    std::vector<std::string> paths_;
+    bool root_ = false;
+    std::string uidMap_;
+    std::string gidMap_;
+};
+
+// ------------------------------------------------------------ the table
+
+struct FailureCase {
+    const char* name;
+    // Sets the run up; returns the address to load and fills the text the
+    // message image must show.
+    std::function<QString(PixcliRunOptions&, TestHttpServer&, const QString& folder, QString& text)> setUp;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class PixcliFailedRun : public PixcliEndToEnd, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(PixcliFailedRun, LeavesTheMessageImageAndSaysWhy)
+{
+    RunOptions options;
+    QString text;
+    const QString address = GetParam().setUp(options, server_, Out(QStringLiteral("folder")), text);
+    if (address.isEmpty())
+        GTEST_SKIP() << text.toStdString();
+    const QString file = Out(QStringLiteral("page.png"));
+    const PixcliOutcome run = Run({QStringLiteral("/u=") + address, QStringLiteral("/i=") + file}, options);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_SAME_PIXELS(DecodeIndependently(file), ExpectedMessageImage(text), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PixcliFailedRun,
+    ::testing::Values(
+        FailureCase{"NoEngineInstalled",
+                    [](PixcliRunOptions& options, TestHttpServer& server, const QString&, QString& text) {
+                        const HiddenEngine hidden;
+                        text = hidden.WhyNot();
+                        if (!text.isEmpty())
+                            return QString();
+                        options.inChild = hidden.InChild();
+                        server.Serve(QStringLiteral("/page.html"), "<p>A page.</p>");
+                        text = QStringLiteral("No web engine is installed. Install the Debian package "
+                                              "chromium-headless-shell (apt-get install chromium-headless-shell)");
+                        return server.Url(QStringLiteral("/page.html"));
+                    }}),
+    [](const ::testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.name); });
+
+}  // namespace
