@@ -13,10 +13,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/page_bitmap.h"
 #include "output/crop.h"
 #include "output/halftone.h"
 #include "output/thumb_size.h"
-#include "page_bitmap.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "base/ascii_case.h"
 #include "option_values.h"
 #include "stamp_format.h"
 

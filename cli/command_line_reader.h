@@ -6,7 +6,7 @@
 
 #include <variant>
 
-#include "capture_job.h"
+#include "base/capture_job.h"
 
 // The longest time limit "/ti" accepts: its milliseconds fit 32 bits.
 inline constexpr int kLongestTimeLimitSeconds = 4294967;

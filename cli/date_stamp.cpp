@@ -4,7 +4,7 @@
 #include <QLocale>
 #include <QPainter>
 
-#include "text_painting.h"
+#include "frontend/text_font.h"
 
 int DateStampTop(int position, int height, int textHeight)
 {
@@ -19,7 +19,7 @@ void DrawDateStamp(PageBitmap& bitmap, const TCaptureJob& job, const QDateTime& 
 {
     if (bitmap.isNull())
         return;
-    const QFont font = PixcliTextFont(job.MessageFontSize, logicalDpiY);
+    const QFont font = MsSansSerifFont(job.MessageFontSize, logicalDpiY, QFont::Bold);
     const QFontMetrics metrics(font);
     const QString text = QLocale::system().toString(now, job.StampFormat);
     const int tw = metrics.horizontalAdvance(text);

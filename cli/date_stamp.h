@@ -2,8 +2,8 @@
 
 #include <QDateTime>
 
-#include "capture_job.h"
-#include "page_bitmap.h"
+#include "base/capture_job.h"
+#include "base/page_bitmap.h"
 
 // Writes `now`, formatted with the job's StampFormat, across the bitmap at
 // the job's StampPosition (0 bottom, 1 middle, 2 top), with no background.

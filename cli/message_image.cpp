@@ -3,8 +3,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "capture_error.h"
-#include "text_painting.h"
+#include "base/capture_error.h"
+#include "frontend/text_font.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr int kSmallestPoints = 2;
 int MessageImageFontSize(const QString& text, const QSize& screen, int logicalDpiY)
 {
     for (int points = kLargestPoints; points >= kSmallestPoints; points -= kPointStep) {
-        const QFontMetrics metrics(PixcliTextFont(points, logicalDpiY));
+        const QFontMetrics metrics(MsSansSerifFont(points, logicalDpiY, QFont::Bold));
         if (metrics.horizontalAdvance(text) < screen.width() && metrics.height() < screen.height())
             return points;
     }
@@ -36,7 +36,7 @@ void PaintMessageImage(PageBitmap& bitmap, const QString& text, const QSize& scr
                                .arg(screen.width()).arg(screen.height()));
     picture.fill(ColorFromBgr(backColor));
 
-    const QFont font = PixcliTextFont(MessageImageFontSize(text, screen, logicalDpiY), logicalDpiY);
+    const QFont font = MsSansSerifFont(MessageImageFontSize(text, screen, logicalDpiY), logicalDpiY, QFont::Bold);
     const QFontMetrics metrics(font);
     const int tw = metrics.horizontalAdvance(text);
     const int th = metrics.height();

@@ -3,7 +3,7 @@
 #include <QSize>
 #include <QString>
 
-#include "page_bitmap.h"
+#include "base/page_bitmap.h"
 
 // Turns the page bitmap into a picture of the screen's size showing text in
 // its middle: filled with backColor, the text in fontColor at the largest size

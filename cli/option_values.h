@@ -7,12 +7,6 @@
 #include <cstdint>
 #include <optional>
 
-// How Pixcli's option values are read: names and words compare without regard
-// to the case of the letters A to Z only, so no other script's case folding
-// (the long s matching "s", say) can make two names meet.
-bool SameAsciiText(QStringView a, QStringView b);
-QString AsciiLower(QStringView text);
-
 // A 32-bit signed whole number: blanks in front, an optional sign, then decimal
 // digits, or hexadecimal digits after "$", "x" or "0x". Nothing may follow the
 // digits; a value outside the 32-bit range is unreadable.

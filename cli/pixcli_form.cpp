@@ -6,13 +6,14 @@
 
 #include <variant>
 
-#include "capture_error.h"
+#include "base/capture_error.h"
+#include "base/screen_metrics.h"
 #include "command_line_reader.h"
 #include "date_stamp.h"
 #include "exit_code.h"
+#include "frontend/failure_texts.h"
 #include "message_box.h"
 #include "message_image.h"
-#include "screen_metrics.h"
 #include "usage_text.h"
 
 namespace {
@@ -185,7 +186,7 @@ void TPixcliForm::ShowMessageImage(const QString& text)
         ShowFailure(error.text());
         return;
     } catch (const std::bad_alloc&) {
-        ShowFailure(QStringLiteral("Out of memory"));
+        ShowFailure(OutOfMemoryText());
         return;
     }
     EndRun();

@@ -3,11 +3,11 @@
 #include <QObject>
 #include <QStringList>
 
+#include "base/capture_job.h"
+#include "base/page_bitmap.h"
 #include "browser/web_browser.h"
-#include "capture_job.h"
 #include "message_box.h"
-#include "output_stage.h"
-#include "page_bitmap.h"
+#include "output/output_stage.h"
 #include "render/page_renderer.h"
 #include "render/renderer_front_end.h"
 #include "time_limit.h"
@@ -30,6 +30,10 @@ public:
     // failed run, 2 for an unusable command line.
     int ExitCode() const { return exitCode_; }
 
+    // A failure box (the text with its full stop, on standard error, a box
+    // only with a display), then the end of the run with exit code 1.
+    void ShowFailure(const QString& text);
+
 private:
     class RendererSide;
     class OutputSide;
@@ -42,7 +46,6 @@ private:
     // message. True when both went through and the run goes on.
     bool RunStageWithDoneMessage(PageBitmap& pageBitmap);
     void ShowMessageImage(const QString& text);
-    void ShowFailure(const QString& text);
     // Shows a box; false when the run ended while it was open.
     bool Show(MessageKind kind, const QString& text);
     void EndRun();

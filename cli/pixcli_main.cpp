@@ -1,11 +1,11 @@
 #include "pixcli_main.h"
 
-#include <QApplication>
 #include <QStringList>
 
-#include "display.h"
-#include "qt_messages.h"
+#include "frontend/application.h"
 #include "pixcli_form.h"
+#include "qt_messages.h"
+#include "qt_platform.h"
 
 int PixcliMain(int argc, char* argv[])
 {
@@ -19,14 +19,17 @@ int PixcliMain(int argc, char* argv[])
     ChooseQtPlatform();
     KeepQtChatterOffTheTerminal();
     int qtArgc = 1;
-    QApplication app(qtArgc, argv);
+    TApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Pixcli"));
     // Failure boxes carry the application's title, which is empty.
     QApplication::setApplicationDisplayName(QString());
 
     TPixcliForm form(std::move(arguments));
+    // Every failure ends the run, also one that leaves a handler.
+    SetApplicationErrorPresenter([&form](const QString& text) { form.ShowFailure(text); });
     form.FormCreate();
     if (!form.Ended())
         QApplication::exec();
+    SetApplicationErrorPresenter({});
     return form.ExitCode();
 }

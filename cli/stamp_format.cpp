@@ -1,6 +1,6 @@
 #include "stamp_format.h"
 
-#include "option_values.h"
+#include "base/ascii_case.h"
 
 namespace {
 

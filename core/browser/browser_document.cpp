@@ -1,6 +1,6 @@
 #include "browser/browser_document.h"
 
-#include "capture_error.h"
+#include "base/capture_error.h"
 
 TBrowserDocument TBrowserDocument::Failed(QString reason)
 {

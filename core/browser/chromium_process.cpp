@@ -1,6 +1,6 @@
 #include "browser/chromium_process.h"
 
-#include "capture_error.h"
+#include "base/capture_error.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,8 +6,8 @@
 #include "browser/net_errors.h"
 #include "browser/pipe_transport.h"
 #include "browser/png_tile.h"
-#include "capture_error.h"
-#include "screen_metrics.h"
+#include "base/capture_error.h"
+#include "base/screen_metrics.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,11 +1,11 @@
-#include "bmp_encoder.h"
+#include "encoders/bmp_encoder.h"
 
 #include <bit>
 #include <cstring>
 #include <limits>
 
-#include "capture_error.h"
-#include "picture_pixels.h"
+#include "base/capture_error.h"
+#include "encoders/picture_pixels.h"
 
 QByteArray EncodeBmp(const QImage& source)
 {

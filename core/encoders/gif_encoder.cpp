@@ -1,11 +1,11 @@
-#include "gif_encoder.h"
+#include "encoders/gif_encoder.h"
 
 #include <array>
 #include <cstring>
 #include <vector>
 
-#include "capture_error.h"
-#include "picture_pixels.h"
+#include "base/capture_error.h"
+#include "encoders/picture_pixels.h"
 
 namespace {
 

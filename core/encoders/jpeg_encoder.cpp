@@ -1,4 +1,4 @@
-#include "jpeg_encoder.h"
+#include "encoders/jpeg_encoder.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -8,8 +8,8 @@
 
 #include <jpeglib.h>
 
-#include "capture_error.h"
-#include "picture_pixels.h"
+#include "base/capture_error.h"
+#include "encoders/picture_pixels.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "metafile_encoder.h"
+#include "encoders/metafile_encoder.h"
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-#include "capture_error.h"
-#include "picture_pixels.h"
+#include "base/capture_error.h"
+#include "encoders/picture_pixels.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 
-#include "reference_display.h"
+#include "encoders/reference_display.h"
 
 // Metafiles holding the picture as one stretched bitmap transfer (source
 // copy) at (0, 0) at its full size, recorded against the given display: the

@@ -1,4 +1,4 @@
-#include "picture_pixels.h"
+#include "encoders/picture_pixels.h"
 
 QImage InEncoderFormat(const QImage& picture)
 {

@@ -1,4 +1,4 @@
-#include "png_encoder.h"
+#include "encoders/png_encoder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,8 +6,8 @@
 
 #include <zlib.h>
 
-#include "capture_error.h"
-#include "picture_pixels.h"
+#include "base/capture_error.h"
+#include "encoders/picture_pixels.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "reference_display.h"
+#include "encoders/reference_display.h"
 
-#include "screen_metrics.h"
+#include "base/screen_metrics.h"
 
 TReferenceDisplay ReferenceDisplay()
 {

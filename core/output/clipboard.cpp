@@ -3,7 +3,7 @@
 #include <QBuffer>
 #include <QProcess>
 
-#include "capture_error.h"
+#include "base/capture_error.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "page_bitmap.h"
+#include "base/page_bitmap.h"
 
 // Replaces the clipboard's content by the page, offered as a PNG picture.
 // An X11 clipboard lives only as long as the program that owns it, so the

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "capture_error.h"
+#include "base/capture_error.h"
 #include "output/printer_resolution.h"
 
 namespace {

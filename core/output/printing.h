@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "page_bitmap.h"
+#include "base/page_bitmap.h"
 
 // The system's printers in the order that printer indexes count them; the
 // desktop window's printer box shows this list.

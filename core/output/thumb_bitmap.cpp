@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "capture_error.h"
+#include "base/capture_error.h"
 #include "output/halftone.h"
 
 namespace {

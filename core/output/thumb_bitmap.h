@@ -2,8 +2,8 @@
 
 #include <QImage>
 
+#include "base/page_bitmap.h"
 #include "output/thumb_size.h"
-#include "page_bitmap.h"
 
 // The thumbnail of one output stage: owns its picture and gives it up on
 // Release() or when it goes out of scope. LiveCount() tells how many exist,

@@ -1,8 +1,8 @@
 #include "render/page_renderer.h"
 
-#include "capture_error.h"
+#include "base/capture_error.h"
 #include "render/picture_allocation.h"
-#include "screen_metrics.h"
+#include "base/screen_metrics.h"
 
 #include <QPointer>
 

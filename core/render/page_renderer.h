@@ -1,8 +1,8 @@
 #pragma once
 
 #include "browser/web_browser.h"
-#include "capture_job.h"
-#include "page_bitmap.h"
+#include "base/capture_job.h"
+#include "base/page_bitmap.h"
 #include "render/renderer_front_end.h"
 
 #include <QObject>

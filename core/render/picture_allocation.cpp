@@ -1,6 +1,6 @@
 #include "render/picture_allocation.h"
 
-#include "capture_error.h"
+#include "base/capture_error.h"
 
 #include <QFile>
 

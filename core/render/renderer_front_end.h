@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture_job.h"
-#include "page_bitmap.h"
+#include "base/capture_job.h"
+#include "base/page_bitmap.h"
 
 #include <QString>
 

@@ -1,0 +1,5 @@
+#include "base/version.h"
+
+#include "base/capture_job.h"
+
+const char* PixVersion() { return PIX_VERSION_STRING; }

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+#include "base/capture_error.h"
+
+// Which picture is written; it chooses the text of an unsupported extension.
+enum class PictureRole { FullImage, Thumbnail };
+
+// Raised when the path's extension names no format we write. Front ends treat
+// it apart from other write failures.
+class UnsupportedExtensionError : public CaptureError {
+public:
+    using CaptureError::CaptureError;
+};
+
+// Writes the picture to path in the format its extension names. Raises
+// UnsupportedExtensionError (no file is created) or CaptureError with the
+// platform's text naming the file and the reason.
+void WriteImageFile(const QImage& picture, const QString& path, PictureRole role);
+
+// The formats the writer knows, in the order their keys are compared.
+enum class ImageFileFormat { Bmp, Jpeg, Png, Gif, Wmf, Emf };
+
+// The path's extension as the writer sees it: from the last '.' (when no '\',
+// '/' or ':' follows it) to the end, cut to its first four characters; empty
+// when there is none.
+QString ExtensionKey(const QString& path);
+
+// The format a key names (".bmp", ".jpg", ".png", ".gif", ".wmf", ".emf",
+// ASCII letters compared without case), or nothing.
+std::optional<ImageFileFormat> FormatOfExtensionKey(const QString& key);

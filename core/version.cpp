@@ -1,5 +1,0 @@
-#include "version.h"
-
-#include "capture_job.h"
-
-const char* PixVersion() { return PIX_VERSION_STRING; }

@@ -1,0 +1,220 @@
+#include "cli/e2e/pixcli_run.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QUuid>
+
+#include <set>
+
+#include <unistd.h>
+
+#include "browser/chromium_process.h"
+#include "message_image.h"
+#include "support/engine_fixture.h"
+#include "support/wait_until.h"
+#include "support/writer_test_support.h"
+
+namespace {
+
+// Pixcli under the sanitizers, with a browser to start, on a loaded machine.
+constexpr int kRunDeadlineMs = 180000;
+constexpr int kLeftoverDeadlineMs = 15000;
+
+const char* const kMarkerName = "PIX_E2E_RUN";
+
+// The command lines of the live processes whose environment holds the entry.
+QStringList ProcessesWithEnvironmentEntry(const QByteArray& entry)
+{
+    QStringList found;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& name : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        name.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        QFile environ(proc.filePath(name + QStringLiteral("/environ")));
+        if (!environ.open(QIODevice::ReadOnly) || !environ.readAll().split('\0').contains(entry))
+            continue;
+        QFile stat(proc.filePath(name + QStringLiteral("/stat")));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray line = stat.readAll();
+            const qsizetype close = line.lastIndexOf(')');
+            if (close > 0 && line.size() > close + 2 && (line[close + 2] == 'Z' || line[close + 2] == 'X'))
+                continue;
+        }
+        QFile cmdline(proc.filePath(name + QStringLiteral("/cmdline")));
+        const QByteArray command = cmdline.open(QIODevice::ReadOnly) ? cmdline.readAll() : QByteArray();
+        found << name + QStringLiteral(": ") + QString::fromLocal8Bit(command).replace(u'\0', u' ').left(200);
+    }
+    return found;
+}
+
+// The process groups of the live children of the process.
+std::set<qint64> GroupsOfChildren(qint64 parent)
+{
+    std::set<qint64> groups;
+    for (const ProcessEntry& entry : ProcessTable())
+        if (entry.parent == parent)
+            groups.insert(entry.group);
+    return groups;
+}
+
+}  // namespace
+
+void PixcliEndToEnd::SetUp()
+{
+    ASSERT_TRUE(dir_.isValid());
+    ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("out")));
+    ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("work")));
+    ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("tmp")));
+    environment_ = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE"})
+        environment_.remove(QString::fromLatin1(name));
+    environment_.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+    // Pixcli's browser keeps its profile in the temporary folder: one of the
+    // test's own, so that what is left there is this test's.
+    environment_.insert(QStringLiteral("TMPDIR"), dir_.filePath(QStringLiteral("tmp")));
+}
+
+PixcliOutcome PixcliEndToEnd::Run(const QStringList& arguments)
+{
+    // Every process of the run inherits the marker; none may outlive it.
+    const QByteArray marker = QByteArray(kMarkerName) + '=' + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    QProcessEnvironment environment = environment_;
+    environment.insert(QString::fromLatin1(kMarkerName), QString::fromLatin1(marker.mid(marker.indexOf('=') + 1)));
+
+    QProcess process;
+    process.setProgram(QStringLiteral(PIXCLI_PATH));
+    process.setArguments(arguments);
+    process.setWorkingDirectory(dir_.filePath(QStringLiteral("work")));
+    process.setProcessEnvironment(environment);
+    QElapsedTimer clock;
+    clock.start();
+    process.start();
+    PixcliOutcome outcome;
+    if (!process.waitForStarted(60000)) {
+        ADD_FAILURE() << "Pixcli did not start: " << process.errorString().toStdString();
+        return outcome;
+    }
+    // The server answers only while the loop turns: wait by turning it.
+    // Meanwhile note the process groups of Pixcli's children (its browser
+    // runs in a group of its own, its helpers rename themselves).
+    const qint64 pid = process.processId();
+    std::set<qint64> groups;
+    QElapsedTimer sinceLook;
+    outcome.ended = WaitUntil(
+        [&] {
+            if (process.state() == QProcess::NotRunning)
+                return true;
+            if (!sinceLook.isValid() || sinceLook.elapsed() >= 50) {
+                groups.merge(GroupsOfChildren(pid));
+                sinceLook.start();
+            }
+            return false;
+        },
+        kRunDeadlineMs);
+    outcome.elapsedMs = clock.elapsed();
+    if (!outcome.ended) {
+        process.kill();
+        process.waitForFinished(30000);
+        ADD_FAILURE() << "Pixcli did not end within " << kRunDeadlineMs / 1000 << " s; arguments: "
+                      << arguments.join(u' ').toStdString();
+    } else {
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "Pixcli crashed";
+        outcome.exitCode = process.exitCode();
+    }
+    outcome.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    outcome.err = QString::fromLocal8Bit(process.readAllStandardError());
+
+    // Checked with a deadline: a detached opener (/o) may still be ending.
+    groups.erase(pid);
+    groups.erase(::getpgrp());  // helpers left in our own group carry the marker
+    childGroupsSeen_ = int(groups.size());
+    QStringList left;
+    const bool noneLeft = WaitUntil(
+        [&] {
+            left = ProcessesWithEnvironmentEntry(marker);
+            for (const qint64 group : groups)
+                if (LiveProcessesInGroup(group) > 0)
+                    left << QStringLiteral("a process of group %1").arg(group);
+            return left.isEmpty();
+        },
+        kLeftoverDeadlineMs);
+    EXPECT_TRUE(noneLeft) << "processes outlived Pixcli:\n" << left.join(u'\n').toStdString();
+    const QStringList profiles = QDir(dir_.filePath(QStringLiteral("tmp")))
+                                     .entryList({ChromiumProcess::ProfilePrefix() + u'*'},
+                                                QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(profiles.isEmpty()) << "browser profiles left: " << profiles.join(u' ').toStdString();
+    return outcome;
+}
+
+QString PixcliEndToEnd::Out(const QString& name) const
+{
+    return dir_.filePath(QStringLiteral("out/") + name);
+}
+
+QStringList PixcliEndToEnd::OutFiles() const
+{
+    return QDir(dir_.filePath(QStringLiteral("out"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                                                 QDir::Name);
+}
+
+QImage DecodeIndependently(const QString& path)
+{
+    using namespace writer_test;
+    const QString suffix = path.section(u'.', -1).toLower();
+    if (suffix == u"wmf") {
+        // libwmf at 96 dots per inch: the placeable header's box in pixels.
+        return MagickDecode(path, {QStringLiteral("-density"), QStringLiteral("96")});
+    }
+    if (suffix == u"emf") {
+        const QString svg = path + QStringLiteral(".svg");
+        const ToolResult converted =
+            RunTool(QStringLiteral("emf2svg-conv"), {QStringLiteral("-i"), path, QStringLiteral("-o"), svg});
+        if (converted.exitCode != 0)
+            return {};
+        const QImage picture = PilDecode(svg, {QStringLiteral("--svg-image")});
+        QFile::remove(svg);
+        return picture;
+    }
+    return PilDecode(path);
+}
+
+QString Identify(const QString& path)
+{
+    const writer_test::ToolResult r = writer_test::RunTool(
+        QStringLiteral("identify"), {QStringLiteral("-density"), QStringLiteral("96"), QStringLiteral("-format"),
+                                     QStringLiteral("%m %wx%h\\n"), path});
+    return QString::fromLocal8Bit(r.out).section(u'\n', 0, 0).trimmed();
+}
+
+bool Near(QRgb pixel, QRgb colour, int tolerance)
+{
+    return std::abs(qRed(pixel) - qRed(colour)) <= tolerance && std::abs(qGreen(pixel) - qGreen(colour)) <= tolerance
+        && std::abs(qBlue(pixel) - qBlue(colour)) <= tolerance;
+}
+
+QRect InkBounds(const QImage& picture, QRgb background, int tolerance)
+{
+    int left = picture.width(), right = -1, top = picture.height(), bottom = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (Near(picture.pixel(x, y), background, tolerance))
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+QImage ExpectedMessageImage(const QString& text, int backColor, int fontColor)
+{
+    PageBitmap picture;
+    PaintMessageImage(picture, text, QSize(1920, 1080), 96, backColor, fontColor);
+    return picture.convertToFormat(QImage::Format_RGB888);
+}

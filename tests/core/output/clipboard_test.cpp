@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "base/capture_error.h"
+#include "core/output/output_test_util.h"
+#include "output/clipboard.h"
+
+namespace {
+
+using outtest::MakePage;
+using outtest::RunProgram;
+
+// Asymmetric and odd-sized: a flip, a shift or a channel swap shows.
+QImage ClipboardPage()
+{
+    return MakePage(7, 5, [](int x, int y) {
+        if (x < 2 && y < 3)
+            return qRgb(255, 0, 0);
+        return y == 4 ? qRgb(0, 0, 255) : qRgb(0, 255, 0);
+    });
+}
+
+// The copying process: it copies and ends, as Pixcli does.
+TEST(OutputClipboardCopier, DISABLED_Child)
+{
+    try {
+        CopyPageBitmapToClipboard(ClipboardPage());
+        std::printf("copied\n");
+    } catch (const CaptureError& error) {
+        std::printf("failed: %s\n", error.what());
+    }
+}
+
+QProcessEnvironment WithDisplay(const QString& display)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return environment;
+}
+
+TEST(OutputClipboard, PictureStaysPasteableAfterTheCopyingProcessHasEnded)
+{
+    outtest::XvfbServer server;
+    ASSERT_TRUE(server.IsRunning());
+    const QProcessEnvironment environment = WithDisplay(server.Display());
+
+    const auto copier = outtest::RunTestInChild(QStringLiteral("OutputClipboardCopier.DISABLED_Child"), environment);
+    ASSERT_TRUE(copier.finished);
+    ASSERT_TRUE(copier.output.contains("copied\n")) << copier.output.toStdString();
+
+    const auto targets = RunProgram(QStringLiteral("xclip"),
+                                    {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                                     QStringLiteral("TARGETS"), QStringLiteral("-o")},
+                                    10000, environment);
+    EXPECT_TRUE(targets.output.contains("image/png")) << targets.output.toStdString();
+
+    const auto pasted = RunProgram(QStringLiteral("xclip"),
+                                   {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                                    QStringLiteral("image/png"), QStringLiteral("-o")},
+                                   10000, environment);
+    ASSERT_TRUE(pasted.finished);
+    ASSERT_EQ(pasted.exitCode, 0) << pasted.errors.toStdString();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("pasted.png"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(pasted.output);
+    }
+    const QImage picture = outtest::DecodeWithImageMagick(file);
+    const QImage expected = ClipboardPage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(picture.size(), expected.size());
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            EXPECT_EQ(picture.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+}
+
+TEST(OutputClipboard, WithoutAReachableDisplayTheClipboardCannotBeOpened)
+{
+    for (const QString& display : {QString(), QStringLiteral(":65001")}) {
+        SCOPED_TRACE(display.toStdString());
+        QProcessEnvironment environment = WithDisplay(display);
+        if (display.isEmpty())
+            environment.remove(QStringLiteral("DISPLAY"));
+        const auto copier = outtest::RunTestInChild(QStringLiteral("OutputClipboardCopier.DISABLED_Child"), environment);
+        ASSERT_TRUE(copier.finished);
+        EXPECT_TRUE(copier.output.contains("failed: Cannot open clipboard\n")) << copier.output.toStdString();
+    }
+}
+
+}  // namespace

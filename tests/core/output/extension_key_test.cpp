@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "output/image_writer.h"
+#include "support/writer_test_support.h"
+
+namespace {
+
+struct KeyCase {
+    const char16_t* path;
+    const char16_t* key;
+    std::optional<ImageFileFormat> format;
+};
+
+const KeyCase kKeyCases[] = {
+    {u"a.bmp", u".bmp", ImageFileFormat::Bmp},
+    {u"a.jpg", u".jpg", ImageFileFormat::Jpeg},
+    {u"a.png", u".png", ImageFileFormat::Png},
+    {u"a.gif", u".gif", ImageFileFormat::Gif},
+    {u"a.wmf", u".wmf", ImageFileFormat::Wmf},
+    {u"a.emf", u".emf", ImageFileFormat::Emf},
+    {u"/x/shot.JPG", u".JPG", ImageFileFormat::Jpeg},
+    {u"shot.Jpg", u".Jpg", ImageFileFormat::Jpeg},
+    {u"shot.BMP", u".BMP", ImageFileFormat::Bmp},
+    {u"shot.WMF", u".WMF", ImageFileFormat::Wmf},
+    {u"shot.Emf", u".Emf", ImageFileFormat::Emf},
+    {u"shot.jpgx", u".jpg", ImageFileFormat::Jpeg},
+    {u"shot.jpg2", u".jpg", ImageFileFormat::Jpeg},
+    {u"shot.pngx", u".png", ImageFileFormat::Png},
+    {u"shot.emf1", u".emf", ImageFileFormat::Emf},
+    {u"shot.tar.gif", u".gif", ImageFileFormat::Gif},
+    {u"shot.jpeg", u".jpe", std::nullopt},
+    {u"shot.htm", u".htm", std::nullopt},
+    {u"shot.html", u".htm", std::nullopt},
+    {u"shot", u"", std::nullopt},
+    {u"shot.", u".", std::nullopt},
+    {u".png", u".png", ImageFileFormat::Png},
+    {u"/srv/pages.old/shot", u"", std::nullopt},
+    {u"C:\\pages.png\\shot", u"", std::nullopt},
+    {u"C:shot", u"", std::nullopt},
+    {u"a.png:x", u"", std::nullopt},
+    {u"shot.pn", u".pn", std::nullopt},
+    {u"shot. png", u". pn", std::nullopt},
+    // Only a to z fold: a Unicode long s or dotless i never matches.
+    {u"shot.\u017Fmf", u".\u017Fmf", std::nullopt},
+    {u"shot.g\u0131f", u".g\u0131f", std::nullopt},
+    {u"shot.\u00C9mf", u".\u00C9mf", std::nullopt},
+};
+
+TEST(ImageWriterExtensionKey, KeysAndFormatsOfPaths)
+{
+    for (const KeyCase& c : kKeyCases) {
+        const QString path = QString::fromUtf16(c.path);
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(ExtensionKey(path), QString::fromUtf16(c.key));
+        EXPECT_EQ(FormatOfExtensionKey(ExtensionKey(path)), c.format);
+    }
+}
+
+TEST(ImageWriterExtensionKey, UnsupportedKeyFailsWithTheRolesTextAndCreatesNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QImage picture = writer_test::FPicture(QImage::Format_RGB16);
+    for (const char* name : {"shot.jpeg", "shot", "shot.", "shot.html", "shot.tif"}) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        SCOPED_TRACE(name);
+        try {
+            WriteImageFile(picture, path, PictureRole::FullImage);
+            ADD_FAILURE() << "no error";
+        } catch (const UnsupportedExtensionError& e) {
+            EXPECT_EQ(e.text(), QStringLiteral("Unsupported file extention!"));
+        }
+        try {
+            WriteImageFile(picture, path, PictureRole::Thumbnail);
+            ADD_FAILURE() << "no error";
+        } catch (const UnsupportedExtensionError& e) {
+            EXPECT_EQ(e.text(), QStringLiteral("Unsupported Thumbnail extention!"));
+        }
+    }
+    // An empty picture is checked the same way; nothing at all was created.
+    EXPECT_THROW(WriteImageFile(QImage(), dir.filePath("empty.tif"), PictureRole::FullImage),
+            UnsupportedExtensionError);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
+TEST(ImageWriterExtensionKey, CutExtensionKeepsTheNameAsGiven)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("shot.jpgx");
+    WriteImageFile(writer_test::FPicture(QImage::Format_RGB16), path, PictureRole::FullImage);
+    const QByteArray bytes = writer_test::ReadAll(path);
+    ASSERT_GE(bytes.size(), 2);
+    EXPECT_EQ(bytes.left(2), QByteArray("\xFF\xD8", 2));
+}
+
+} // namespace

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "output/image_writer.h"
+#include "support/writer_test_support.h"
+
+namespace {
+
+using writer_test::FPicture;
+using writer_test::NoisePicture;
+using writer_test::ReadAll;
+
+const char* const kAllExtensions[] = {"bmp", "jpg", "png", "gif", "wmf", "emf"};
+
+QStringList Entries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+void WriteText(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(text), text.size());
+}
+
+QString FailureText(const QImage& picture, const QString& path)
+{
+    try {
+        WriteImageFile(picture, path, PictureRole::FullImage);
+    } catch (const UnsupportedExtensionError&) {
+        return QStringLiteral("unsupported");
+    } catch (const CaptureError& e) {
+        return e.text();
+    }
+    return {};
+}
+
+TEST(ImageWriterFile, EmptyPictureGivesAZeroByteFileInEveryFormat)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QImage empties[] = {QImage(), QImage(0, 5, QImage::Format_RGB16), QImage(7, 0, QImage::Format_RGB32)};
+    for (const char* ext : kAllExtensions) {
+        for (int i = 0; i < 3; ++i) {
+            const QString path = dir.filePath(QStringLiteral("e%1.%2").arg(i).arg(QLatin1String(ext)));
+            WriteText(path, "an older, longer picture");
+            SCOPED_TRACE(path.toStdString());
+            EXPECT_NO_THROW(WriteImageFile(empties[i], path, PictureRole::Thumbnail));
+            EXPECT_TRUE(QFileInfo::exists(path));
+            EXPECT_EQ(QFileInfo(path).size(), 0);
+        }
+    }
+}
+
+TEST(ImageWriterFile, UncreatableFileNamesTheFileAndTheReason)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    WriteText(dir.filePath("plain"), "a file, not a folder");
+    const struct {
+        QString path;
+        const char* reason;
+    } cases[] = {
+        {dir.filePath("no/such/dir/a.png"), "No such file or directory"},
+        {dir.filePath("plain/a.gif"), "Not a directory"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FailureText(FPicture(QImage::Format_RGB16), c.path),
+                QStringLiteral("Cannot create file \"%1\". %2").arg(c.path, QLatin1String(c.reason)));
+    }
+    EXPECT_EQ(Entries(dir.path()), QStringList{"plain"});
+}
+
+TEST(ImageWriterFile, ReadOnlyFolderFailsAndLeavesItUntouched)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("a.bmp");
+    WriteText(path, "old");
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const QString text = FailureText(FPicture(QImage::Format_RGB16), path);
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(path))) << text.toStdString();
+    EXPECT_EQ(ReadAll(path), "old");
+    EXPECT_EQ(Entries(dir.path()), QStringList{"a.bmp"});
+}
+
+// A write that fails part-way (here: the file-size limit, as a full disk
+// would) leaves the old file as it was and no partial or temporary file.
+TEST(ImageWriterFile, FailurePartWayKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QImage big = NoisePicture(600, 400, QImage::Format_RGB16); // no format packs it below 64 KiB
+    const QByteArray old = "the old picture";
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+
+    for (const char* ext : kAllExtensions) {
+        const QString path = dir.filePath(QStringLiteral("page.%1").arg(QLatin1String(ext)));
+        WriteText(path, old);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const QString text = FailureText(big, path);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        SCOPED_TRACE(ext);
+        EXPECT_EQ(text.toStdString(), QStringLiteral("Cannot write file \"%1\". File too large").arg(path).toStdString());
+        EXPECT_EQ(ReadAll(path), old);
+        EXPECT_EQ(Entries(dir.path()).size(), 1) << Entries(dir.path()).join(u' ').toStdString();
+        QFile::remove(path);
+    }
+    std::signal(SIGXFSZ, savedSignal);
+}
+
+TEST(ImageWriterFile, ReplacesALongerOldFileWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("a.bmp");
+    WriteText(path, QByteArray(10000, 'x'));
+    WriteImageFile(FPicture(QImage::Format_RGB16), path, PictureRole::FullImage);
+    EXPECT_EQ(QFileInfo(path).size(), 66 + 12 * 5);
+    EXPECT_EQ(Entries(dir.path()), QStringList{"a.bmp"});
+}
+
+TEST(ImageWriterFile, WritingThroughASymbolicLinkWritesItsTarget)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
+    const QString target = dir.filePath("real/shot.png");
+    const QString link = dir.filePath("link.png");
+    WriteText(target, "old");
+    ASSERT_TRUE(QFile::link(target, link));
+
+    WriteImageFile(FPicture(QImage::Format_RGB32), link, PictureRole::FullImage);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
+    EXPECT_EQ(ReadAll(target).left(4), QByteArray("\x89PNG"));
+    EXPECT_EQ(Entries(dir.filePath("real")), QStringList{"shot.png"});
+}
+
+TEST(ImageWriterFile, SamePathForThumbnailAndFullImageHoldsTheLaterWrite)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("both.bmp");
+    WriteImageFile(FPicture(QImage::Format_RGB32), path, PictureRole::Thumbnail);
+    EXPECT_EQ(QFileInfo(path).size(), 54 + 24 * 5);
+    WriteImageFile(FPicture(QImage::Format_RGB16), path, PictureRole::FullImage);
+    EXPECT_EQ(QFileInfo(path).size(), 66 + 12 * 5);
+    EXPECT_EQ(Entries(dir.path()), QStringList{"both.bmp"});
+}
+
+} // namespace

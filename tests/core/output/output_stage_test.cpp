@@ -1,0 +1,440 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <optional>
+
+#include "base/capture_error.h"
+#include "core/output/output_test_util.h"
+#include "output/image_writer.h"
+#include "output/output_stage.h"
+#include "output/thumb_bitmap.h"
+
+namespace {
+
+using outtest::MakePage;
+
+const QRgb kRed = qRgb(255, 0, 0);
+const QRgb kBlue = qRgb(0, 0, 255);
+const QRgb kGreen = qRgb(0, 255, 0);
+
+// A front end of either program that records what the stage asks of it, in
+// order, with the number of live thumbnails at that moment.
+class RecordingFrontEnd : public OutputFrontEnd {
+public:
+    enum class Program { Desktop, CommandLine };
+    explicit RecordingFrontEnd(Program program) : program_(program) {}
+
+    bool cancel = false;
+    std::optional<QString> percentError;  // desktop: the percent text does not convert
+    mutable QStringList events;
+
+    bool CancelRequested() const override
+    {
+        events << QStringLiteral("cancel test");
+        return cancel;
+    }
+
+    // The stamp marks the top ten rows green, so it shows where it went.
+    void DrawDateStamp(PageBitmap& page) override
+    {
+        events << QStringLiteral("stamp");
+        QPainter painter(&page);
+        painter.fillRect(0, 0, page.width(), 10, QColor(kGreen));
+    }
+
+    double ThumbPercent(const TCaptureJob& job) override
+    {
+        if (percentError)
+            throw CaptureError(*percentError);
+        return job.ThumbPercent;
+    }
+
+    bool ShowMessageImage(const QString& text) override
+    {
+        events << Event(QStringLiteral("message image: ") + text);
+        return program_ == Program::CommandLine;
+    }
+
+    int PrinterIndex(const TCaptureJob& job) const override
+    {
+        return program_ == Program::CommandLine ? -1 : job.PrinterIndex;
+    }
+
+    void ShowInformation(const QString& text) override { events << Event(QStringLiteral("information: ") + text); }
+
+    void LeaveOutputStage() noexcept override { events << Event(QStringLiteral("leave")); }
+
+    static QString Event(const QString& what)
+    {
+        return what + QStringLiteral(" [thumbnails: %1]").arg(ThumbBitmap::LiveCount());
+    }
+
+private:
+    Program program_;
+};
+
+using Program = RecordingFrontEnd::Program;
+
+// Sets an environment variable for one test and restores it after.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<QByteArray> value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name))
+    {
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    QByteArray old_;
+    bool had_;
+};
+
+bool WriterAvailable()
+{
+    QTemporaryDir dir;
+    try {
+        WriteImageFile(QImage(1, 1, QImage::Format_RGB32), dir.filePath(QStringLiteral("probe.bmp")),
+                       PictureRole::FullImage);
+        return true;
+    } catch (const UnsupportedExtensionError&) {
+        return false;
+    }
+}
+
+#define REQUIRE_IMAGE_WRITER()                                         \
+    if (!WriterAvailable())                                            \
+    GTEST_SKIP() << "needs the image file writer (a stand-in is linked)"
+
+// Red above row 60, blue below: a page whose thumbnail tells whether it was
+// made from the whole page.
+QImage TwoBandPage()
+{
+    return MakePage(30, 100, [](int, int y) { return y < 60 ? kRed : kBlue; });
+}
+
+// A job that asks for everything, with files in dir.
+TCaptureJob FullJob(const QTemporaryDir& dir)
+{
+    TCaptureJob job;
+    job.Address = QStringLiteral("http://127.0.0.1:1/page.html");
+    job.SaveAsImage = true;
+    job.ImageFile = dir.filePath(QStringLiteral("page.png"));
+    job.CreateThumb = true;
+    job.ThumbFile = dir.filePath(QStringLiteral("thumb.png"));
+    job.FillWidth = 0;
+    job.ThumbWidth = 15;
+    job.DoCropThumb = true;
+    job.CropThumb = 40;
+    job.DoCropFull = true;
+    job.CropFull = 20;
+    job.CopyClipboard = true;
+    job.ShowDoneMessage = true;
+    return job;
+}
+
+QStringList FilesIn(const QTemporaryDir& dir)
+{
+    return QDir(dir.path()).entryList(QDir::Files);
+}
+
+TEST(OutputStage, CancelDoesNothingAtAll)
+{
+    QTemporaryDir dir;
+    TCaptureJob job = FullJob(dir);
+    job.StampFormat = QStringLiteral("yyyy");
+    job.PrintImage = true;
+    job.OpenImage = true;
+    const QImage before = TwoBandPage();
+    QImage page = before;
+    RecordingFrontEnd frontEnd(Program::Desktop);
+    frontEnd.cancel = true;
+
+    EXPECT_EQ(RunOutputStage(job, page, frontEnd), OutputOutcome::Cancelled);
+    EXPECT_EQ(frontEnd.events, QStringList{QStringLiteral("cancel test")});
+    EXPECT_EQ(page, before);
+    EXPECT_TRUE(FilesIn(dir).isEmpty());
+}
+
+// The thumbnail comes first: an unsupported thumbnail extension stops the
+// crop, printing (its bad printer index would fail), saving and the rest.
+TEST(OutputStage, UnsupportedThumbnailExtensionStopsEverythingAfterIt)
+{
+    for (const Program program : {Program::Desktop, Program::CommandLine}) {
+        SCOPED_TRACE(program == Program::Desktop ? "desktop" : "command line");
+        QTemporaryDir dir;
+        TCaptureJob job = FullJob(dir);
+        job.ThumbFile = dir.filePath(QStringLiteral("thumb.xyz"));
+        job.PrintImage = true;
+        job.PrinterIndex = 100000;
+        if (program == Program::CommandLine)
+            job.StampFormat = QStringLiteral("yyyy");
+        QImage page = TwoBandPage();
+        RecordingFrontEnd frontEnd(program);
+
+        const QString message = QStringLiteral("message image: Unsupported Thumbnail extention! [thumbnails: 0]");
+        if (program == Program::Desktop) {
+            try {
+                RunOutputStage(job, page, frontEnd);
+                ADD_FAILURE() << "no error";
+            } catch (const UnsupportedExtensionError& error) {
+                EXPECT_EQ(error.text(), QStringLiteral("Unsupported Thumbnail extention!"));
+            }
+            EXPECT_EQ(frontEnd.events,
+                      (QStringList{QStringLiteral("cancel test"), message, QStringLiteral("leave [thumbnails: 0]")}));
+        } else {
+            EXPECT_EQ(RunOutputStage(job, page, frontEnd), OutputOutcome::Stopped);
+            EXPECT_EQ(frontEnd.events, (QStringList{QStringLiteral("cancel test"), QStringLiteral("stamp"), message,
+                                                    QStringLiteral("leave [thumbnails: 0]")}));
+        }
+        EXPECT_EQ(page.height(), 100) << "the page was cropped";
+        EXPECT_TRUE(FilesIn(dir).isEmpty());
+    }
+}
+
+// Without SaveAsImage neither the clipboard (no display: it would fail), nor
+// opening, nor the success message happens; the crop still does.
+TEST(OutputStage, WithoutSaveAsImageNothingOfTheImageStepsHappens)
+{
+    ScopedEnv noDisplay("DISPLAY", std::nullopt);
+    QTemporaryDir dir;
+    TCaptureJob job = FullJob(dir);
+    job.CreateThumb = false;
+    job.SaveAsImage = false;
+    job.OpenImage = true;
+    QImage page = TwoBandPage();
+    RecordingFrontEnd frontEnd(Program::Desktop);
+
+    EXPECT_EQ(RunOutputStage(job, page, frontEnd), OutputOutcome::Completed);
+    EXPECT_EQ(frontEnd.events, (QStringList{QStringLiteral("cancel test"), QStringLiteral("leave [thumbnails: 0]")}));
+    EXPECT_EQ(page.height(), 20);
+    EXPECT_TRUE(FilesIn(dir).isEmpty());
+}
+
+// Printing comes after the crop and before the image is written; its failure
+// is passed on whatever SuppressErrors says.
+TEST(OutputStage, PrintFailureEndsTheStageBeforeTheImageIsWritten)
+{
+    for (const bool suppress : {false, true}) {
+        SCOPED_TRACE(suppress ? "SuppressErrors" : "errors shown");
+        QTemporaryDir dir;
+        TCaptureJob job = FullJob(dir);
+        job.CreateThumb = false;
+        job.PrintImage = true;
+        job.PrinterIndex = 100000;
+        job.SuppressErrors = suppress;
+        QImage page = TwoBandPage();
+        RecordingFrontEnd frontEnd(Program::Desktop);
+
+        try {
+            RunOutputStage(job, page, frontEnd);
+            ADD_FAILURE() << "no error";
+        } catch (const UnsupportedExtensionError&) {
+            ADD_FAILURE() << "the image was written before printing";
+        } catch (const CaptureError& error) {
+            EXPECT_EQ(error.text(), QStringLiteral("Printer index out of range"));
+        }
+        EXPECT_EQ(frontEnd.events, (QStringList{QStringLiteral("cancel test"), QStringLiteral("leave [thumbnails: 0]")}));
+        EXPECT_EQ(page.height(), 20);
+        EXPECT_TRUE(FilesIn(dir).isEmpty());
+    }
+}
+
+TEST(OutputStage, ThumbnailThatCannotBeMadeEndsTheStage)
+{
+    struct Case {
+        const char* what;
+        int fillWidth;
+        int thumbWidth;
+        double percent;
+        const char* text;
+    } const cases[] = {
+        {"negative width", 0, -5, 0, "Cannot create a thumbnail of -5 x -17 pixels: a size cannot be negative"},
+        {"negative percent", 2, 0, -10, "Cannot create a thumbnail of -3 x -10 pixels: a size cannot be negative"},
+        {"beyond memory", 2, 0, 1e7, "Not enough memory to create a thumbnail of 3000000 x 10000000 pixels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        TCaptureJob job = FullJob(dir);
+        job.FillWidth = c.fillWidth;
+        job.ThumbWidth = c.thumbWidth;
+        job.ThumbPercent = c.percent;
+        job.SuppressErrors = true;  // not a write failure: still passed on
+        QImage page = TwoBandPage();
+        RecordingFrontEnd frontEnd(Program::CommandLine);
+        try {
+            RunOutputStage(job, page, frontEnd);
+            ADD_FAILURE() << "no error";
+        } catch (const CaptureError& error) {
+            EXPECT_EQ(error.text(), QString::fromLatin1(c.text));
+        }
+        EXPECT_EQ(frontEnd.events, (QStringList{QStringLiteral("cancel test"), QStringLiteral("leave [thumbnails: 0]")}));
+        EXPECT_EQ(page.height(), 100);
+        EXPECT_TRUE(FilesIn(dir).isEmpty());
+    }
+}
+
+TEST(OutputStage, PercentTextThatDoesNotConvertEndsTheStage)
+{
+    QTemporaryDir dir;
+    TCaptureJob job = FullJob(dir);
+    job.FillWidth = 2;
+    QImage page = TwoBandPage();
+    RecordingFrontEnd frontEnd(Program::Desktop);
+    frontEnd.percentError = QStringLiteral("'1x' is not a valid floating point value");
+    try {
+        RunOutputStage(job, page, frontEnd);
+        ADD_FAILURE() << "no error";
+    } catch (const CaptureError& error) {
+        EXPECT_EQ(error.text(), *frontEnd.percentError);
+    }
+    EXPECT_EQ(frontEnd.events, (QStringList{QStringLiteral("cancel test"), QStringLiteral("leave [thumbnails: 0]")}));
+    EXPECT_EQ(page.height(), 100);
+}
+
+// The whole road with real files: stamp, thumbnail of the whole stamped page,
+// its crop, the full crop, the image, the success message.
+TEST(OutputStage, ThumbnailShowsTheWholeStampedPageAndTheImageIsCropped)
+{
+    REQUIRE_IMAGE_WRITER();
+    ScopedEnv noDisplay("DISPLAY", std::nullopt);
+    QTemporaryDir dir;
+    TCaptureJob job = FullJob(dir);
+    job.CopyClipboard = false;
+    job.StampFormat = QStringLiteral("yyyy");
+    QImage page = TwoBandPage();
+    RecordingFrontEnd frontEnd(Program::CommandLine);
+
+    EXPECT_EQ(RunOutputStage(job, page, frontEnd), OutputOutcome::Completed);
+    const QString information = QStringLiteral("information: Site http://127.0.0.1:1/page.html was successfully saved as ")
+        + job.ImageFile + QStringLiteral(". [thumbnails: 1]");
+    EXPECT_EQ(frontEnd.events, (QStringList{QStringLiteral("cancel test"), QStringLiteral("stamp"), information,
+                                            QStringLiteral("leave [thumbnails: 0]")}));
+
+    // 30 x 100 by width 15: 15 x 50, cropped to 40 rows; green 0-4, red 5-29,
+    // blue 30-39 (the blue shows it was made before the full crop).
+    const QImage thumb = outtest::DecodeWithImageMagick(job.ThumbFile);
+    ASSERT_EQ(thumb.size(), QSize(15, 40));
+    EXPECT_EQ(thumb.pixel(7, 2), kGreen);
+    EXPECT_EQ(thumb.pixel(7, 20), kRed);
+    EXPECT_EQ(thumb.pixel(7, 35), kBlue);
+
+    const QImage full = outtest::DecodeWithImageMagick(job.ImageFile);
+    ASSERT_EQ(full.size(), QSize(30, 20));
+    EXPECT_EQ(full.pixel(3, 5), kGreen);
+    EXPECT_EQ(full.pixel(3, 15), kRed);
+    EXPECT_EQ(page.size(), QSize(30, 20));
+}
+
+TEST(OutputStage, EmptyThumbnailIsWrittenAsAnEmptyPicture)
+{
+    REQUIRE_IMAGE_WRITER();
+    QTemporaryDir dir;
+    TCaptureJob job = FullJob(dir);
+    job.CopyClipboard = false;
+    job.ShowDoneMessage = false;
+    job.FillWidth = 2;
+    job.ThumbPercent = 0.5;  // 0.15 x 0.5 rounds to 0 x 0
+    job.ThumbFile = dir.filePath(QStringLiteral("thumb.bmp"));
+    QImage page = TwoBandPage();
+    RecordingFrontEnd frontEnd(Program::Desktop);
+
+    EXPECT_EQ(RunOutputStage(job, page, frontEnd), OutputOutcome::Completed);
+    EXPECT_EQ(QFileInfo(job.ThumbFile).size(), 0);
+    EXPECT_TRUE(QFileInfo::exists(job.ImageFile));
+}
+
+// A failed write of either picture: passed on without SuppressErrors,
+// a quiet stop with it; nothing after it runs either way.
+TEST(OutputStage, WriteFailureWithAndWithoutSuppressErrors)
+{
+    REQUIRE_IMAGE_WRITER();
+    ScopedEnv noDisplay("DISPLAY", std::nullopt);  // a clipboard step would fail
+    for (const bool thumbnailFails : {false, true}) {
+        for (const bool suppress : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2")
+                             .arg(thumbnailFails ? "thumbnail" : "image", suppress ? "SuppressErrors" : "shown")
+                             .toStdString());
+            QTemporaryDir dir;
+            TCaptureJob job = FullJob(dir);
+            job.SuppressErrors = suppress;
+            const QString missing = dir.filePath(QStringLiteral("missing/folder.png"));
+            (thumbnailFails ? job.ThumbFile : job.ImageFile) = missing;
+            QImage page = TwoBandPage();
+            RecordingFrontEnd frontEnd(Program::CommandLine);
+
+            std::optional<OutputOutcome> outcome;
+            try {
+                outcome = RunOutputStage(job, page, frontEnd);
+                EXPECT_TRUE(suppress) << "no error";
+            } catch (const UnsupportedExtensionError&) {
+                ADD_FAILURE() << "taken for an unsupported extension";
+            } catch (const CaptureError& error) {
+                EXPECT_FALSE(suppress) << "error passed on under SuppressErrors";
+                EXPECT_TRUE(error.text().contains(QStringLiteral("folder.png"))) << error.what();
+            }
+            if (outcome) {
+                EXPECT_EQ(*outcome, OutputOutcome::Stopped);
+            }
+            EXPECT_EQ(frontEnd.events,
+                      (QStringList{QStringLiteral("cancel test"), QStringLiteral("leave [thumbnails: 0]")}));
+            EXPECT_EQ(page.height(), thumbnailFails ? 100 : 20);
+            EXPECT_EQ(QFileInfo::exists(job.ThumbFile), !thumbnailFails);
+            EXPECT_FALSE(QFileInfo::exists(job.ImageFile));
+        }
+    }
+}
+
+TEST(OutputStage, UnsupportedImageExtensionComesAfterThumbnailAndCrop)
+{
+    REQUIRE_IMAGE_WRITER();
+    QTemporaryDir dir;
+    TCaptureJob job = FullJob(dir);
+    job.ImageFile = dir.filePath(QStringLiteral("page.jpeg"));
+    QImage page = TwoBandPage();
+    RecordingFrontEnd frontEnd(Program::CommandLine);
+
+    EXPECT_EQ(RunOutputStage(job, page, frontEnd), OutputOutcome::Stopped);
+    EXPECT_EQ(frontEnd.events,
+              (QStringList{QStringLiteral("cancel test"),
+                           QStringLiteral("message image: Unsupported file extention! [thumbnails: 0]"),
+                           QStringLiteral("leave [thumbnails: 0]")}));
+    EXPECT_TRUE(QFileInfo::exists(job.ThumbFile));
+    EXPECT_FALSE(QFileInfo::exists(job.ImageFile));
+    EXPECT_EQ(page.height(), 20);
+}
+
+TEST(OutputStage, ClipboardFailureComesAfterTheImageAndBeforeTheMessage)
+{
+    REQUIRE_IMAGE_WRITER();
+    ScopedEnv noDisplay("DISPLAY", std::nullopt);
+    QTemporaryDir dir;
+    TCaptureJob job = FullJob(dir);
+    job.SuppressErrors = true;  // not a write failure: still passed on
+    QImage page = TwoBandPage();
+    RecordingFrontEnd frontEnd(Program::CommandLine);
+    try {
+        RunOutputStage(job, page, frontEnd);
+        ADD_FAILURE() << "no error";
+    } catch (const CaptureError& error) {
+        EXPECT_EQ(error.text(), QStringLiteral("Cannot open clipboard"));
+    }
+    EXPECT_EQ(frontEnd.events, (QStringList{QStringLiteral("cancel test"), QStringLiteral("leave [thumbnails: 0]")}));
+    EXPECT_TRUE(QFileInfo::exists(job.ImageFile));
+}
+
+}  // namespace
