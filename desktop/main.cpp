@@ -1,5 +1,4 @@
-#include <QApplication>
-
+#include "frontend/application.h"
 #include "main_form.h"
 
 int main(int argc, char* argv[])
@@ -9,7 +8,7 @@ int main(int argc, char* argv[])
     // line is taken as one of its own options.
     const bool startedWithArguments = argc > 1;
     int qtArgc = 1;
-    QApplication app(qtArgc, argv);
+    TApplication app(qtArgc, argv);
     // The title: the caption of the application error box.
     QApplication::setApplicationName(QStringLiteral("Pixelpress"));
 

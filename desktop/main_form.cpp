@@ -12,16 +12,19 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 
+#include "base/capture_error.h"
+#include "base/screen_metrics.h"
 #include "browser/web_browser.h"
-#include "capture_error.h"
 #include "file_dialogs.h"
+#include "frontend/application.h"
+#include "frontend/failure_texts.h"
+#include "frontend/text_font.h"
 #include "message_dialogs.h"
 #include "number_checks.h"
+#include "output/output_stage.h"
 #include "output/printing.h"
-#include "output_stage.h"
 #include "render/page_renderer.h"
 #include "render/renderer_front_end.h"
-#include "screen_metrics.h"
 #include "thumb_file_name.h"
 
 namespace {
@@ -40,14 +43,10 @@ const QString kNothingToDoText =
     QStringLiteral("All options \"Save as Image\", \"Create Thumbnail\" and \"Print Image\" are unchecked! Please "
                    "specify what do you want to do with the image.");
 
-// "MS Sans Serif" at a height of 11 pixels, mapped to a sans-serif font the
-// set-up installs on every machine.
+// "MS Sans Serif" at a height of 11 pixels: 8 points at 96 pixels per inch.
 QFont WindowFont()
 {
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
+    return MsSansSerifFont(8, 96, QFont::Normal);
 }
 
 }  // namespace
@@ -59,7 +58,7 @@ public:
 
     bool CancelRequested() const override { return form_.renderer_->CancelRequested(); }
     double ThumbPercent(const TCaptureJob&) override { return DecimalNumberFromText(form_.ui_->EditPercent->text()); }
-    void ShowInformation(const QString& text) override { form_.ShowMessage(DialogKind::Information, text); }
+    void ShowInformation(const QString& text) override { form_.ShowMessage(MessageKind::Information, text); }
     void LeaveOutputStage() noexcept override { form_.LeaveOutputStage(); }
 
 private:
@@ -71,7 +70,7 @@ class TPixelpressMainForm::RendererSide final : public TRendererFrontEnd {
 public:
     explicit RendererSide(TPixelpressMainForm& form) : form_(form) {}
 
-    void ShowErrorMessage(const QString& text) override { form_.ShowMessage(DialogKind::Error, text); }
+    void ShowErrorMessage(const QString& text) override { form_.ShowMessage(MessageKind::Error, text); }
     void ReportNavigateError(const QString& url, int statusCode) override
     {
         (void)statusCode;
@@ -83,7 +82,7 @@ public:
             return;
         // The error box comes after the window is idle again.
         form_.ReturnToIdle();
-        ShowApplicationErrorBox(text);
+        ShowApplicationError(text);
     }
     void RunOutputStage(const TCaptureJob& job, PageBitmap& pageBitmap) override
     {
@@ -142,14 +141,14 @@ TPixelpressMainForm::~TPixelpressMainForm()
 template <typename Handler>
 void TPixelpressMainForm::RunHandler(Handler&& handler)
 {
-    // Errors are caught here rather than left to pass through Qt's own
-    // frames, which are not built to be unwound by an exception.
+    // Caught here and shown by the application's error box: left to the
+    // boundary in TApplication::notify, the error would be unwound through
+    // Qt Widgets' own frames, which are built without exception support, so
+    // their clean-ups would not run.
     try {
         handler();
-    } catch (const CaptureError& error) {
-        ShowApplicationErrorBox(error.text());
-    } catch (const std::bad_alloc&) {
-        ShowApplicationErrorBox(QStringLiteral("Out of memory"));
+    } catch (const std::exception& error) {
+        ShowApplicationError(ExceptionText(error));
     }
 }
 
@@ -437,17 +436,17 @@ void TPixelpressMainForm::ButtonLoadClick()
 {
     const QString address = ui_->ComboBoxAddress->currentText();
     if (address.isEmpty()) {
-        ShowMessage(DialogKind::Error, QStringLiteral("Please enter a Web Address!"));
+        ShowMessage(MessageKind::Error, QStringLiteral("Please enter a Web Address!"));
         ui_->ComboBoxAddress->setFocus();
         return;
     }
     if (ui_->CheckBoxSave->isChecked() && ui_->EditFile->text().isEmpty()) {
-        ShowMessage(DialogKind::Error, QStringLiteral("Please enter target file name!"));
+        ShowMessage(MessageKind::Error, QStringLiteral("Please enter target file name!"));
         ui_->EditFile->setFocus();
         return;
     }
     if (!ui_->CheckBoxSave->isChecked() && !ui_->CheckBoxPrint->isChecked() && !ui_->CheckBoxThumb->isChecked()) {
-        ShowMessage(DialogKind::Warning, kNothingToDoText);
+        ShowMessage(MessageKind::Warning, kNothingToDoText);
         return;
     }
     if (ui_->CheckBoxThumb->isChecked() && ui_->EditThumb->text().isEmpty())
@@ -556,7 +555,7 @@ void TPixelpressMainForm::ReturnToIdle()
     LeaveOutputStage();
 }
 
-void TPixelpressMainForm::ShowMessage(DialogKind kind, const QString& text)
+void TPixelpressMainForm::ShowMessage(MessageKind kind, const QString& text)
 {
     if (!closed_)
         ShowMessageDialog(this, kind, text);
@@ -584,7 +583,7 @@ void TPixelpressMainForm::WebBrowserNavigateError(const QString& url)
 {
     if (closed_)
         return;
-    ShowMessage(DialogKind::Error, NavigateErrorText(url));
+    ShowMessage(MessageKind::Error, NavigateErrorText(url));
     SetDefaultCursor();
     ui_->ProgressBar->setVisible(false);
     ui_->ButtonLoad->setEnabled(true);

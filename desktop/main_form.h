@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "capture_job.h"
+#include "base/capture_job.h"
+#include "base/page_bitmap.h"
 #include "message_dialogs.h"
-#include "page_bitmap.h"
 
 class PageRenderer;
 class QFileDialog;
@@ -87,7 +87,7 @@ private:
     void LeaveOutputStage();
     // Back to idle from any state: status text, cursor, then as LeaveOutputStage.
     void ReturnToIdle();
-    void ShowMessage(DialogKind kind, const QString& text);
+    void ShowMessage(MessageKind kind, const QString& text);
     void ReleaseBrowser();
 
     std::unique_ptr<Ui::TPixelpressMainForm> ui_;

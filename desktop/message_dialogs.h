@@ -2,13 +2,11 @@
 
 #include <QString>
 
+#include "frontend/message_kind.h"
+
 class QWidget;
 
-// The window's own messages: a modal dialog with one OK button, captioned
-// "Information", "Warning" or "Error", with the matching icon.
-enum class DialogKind { Information, Warning, Error };
-void ShowMessageDialog(QWidget* owner, DialogKind kind, const QString& text);
-
-// The application error box: every error that leaves a handler of the
-// window ends here.
-void ShowApplicationErrorBox(const QString& text);
+// The window's own messages: a modal dialog owned by the window with one OK
+// button, captioned "Information", "Warning" or "Error" with the matching
+// icon. Errors that leave a handler go to ShowApplicationError instead.
+void ShowMessageDialog(QWidget* owner, MessageKind kind, const QString& text);

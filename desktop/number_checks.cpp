@@ -2,28 +2,19 @@
 
 #include <QLocale>
 
-#include <cmath>
-
-#include "capture_error.h"
+#include "base/capture_error.h"
+#include "frontend/number_text.h"
 
 void CheckWholeNumberText(const QString& text)
 {
-    QString digits = text;
-    while (digits.startsWith(u' '))
-        digits.remove(0, 1);
-    bool ok = false;
-    digits.toInt(&ok, 10);
-    if (!ok)
+    if (!ParseWholeNumber(text))
         throw CaptureError(QStringLiteral("\"%1\" is not valid integer value!").arg(text));
 }
 
 double DecimalNumberFromText(const QString& text)
 {
-    QLocale locale = QLocale::system();
-    locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double value = locale.toDouble(text, &ok);
-    if (!ok || !std::isfinite(value))
+    const std::optional<double> value = ParseDecimalNumber(text, QLocale::system());
+    if (!value)
         throw CaptureError(QStringLiteral("\"%1\" is not valid floating point value!").arg(text));
-    return value;
+    return *value;
 }

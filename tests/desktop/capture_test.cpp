@@ -4,11 +4,12 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QSpinBox>
 #include <QTest>
 
 #include "desktop/window_fixture.h"
-#include "output/output_test_util.h"
+#include "core/output/output_test_util.h"
 #include "support/wait_until.h"
 
 namespace {
@@ -145,6 +146,8 @@ TEST_F(CaptureTest, CancelDuringASlowPage)
     Click("ButtonLoad");
     ASSERT_TRUE(WaitUntil([&] { return server.RequestCount(QStringLiteral("/never.png")) > 0; }, 60000));
     EXPECT_EQ(WindowState(), QStringLiteral("busy"));
+    // The window follows the loading: the page and its picture were asked for.
+    EXPECT_TRUE(WaitUntil([&] { return Control<QProgressBar>("ProgressBar")->maximum() >= 2; }, 10000));
     TrackEngine();
     Click("ButtonCancel");
     EXPECT_EQ(WindowState(), QStringLiteral("idle"));

@@ -1,11 +1,10 @@
-#include <QApplication>
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "core/output/output_test_util.h"
 #include "desktop/window_fixture.h"
-#include "desktop/xvfb_display.h"
+#include "frontend/application.h"
 
 namespace {
 
@@ -17,12 +16,12 @@ public:
 
     void SetUp() override
     {
-        display_ = std::make_unique<XvfbDisplay>(kTestScreenSize);
+        display_ = std::make_unique<outtest::XvfbServer>(kTestScreenSize);
         ASSERT_TRUE(display_->IsRunning()) << "Xvfb did not start";
         qputenv("DISPLAY", display_->Display().toLocal8Bit());
         qputenv("QT_QPA_PLATFORM", "xcb");
         qunsetenv("WAYLAND_DISPLAY");
-        app_ = std::make_unique<QApplication>(argc_, argv_);
+        app_ = std::make_unique<TApplication>(argc_, argv_);
         QApplication::setApplicationName(QStringLiteral("Pixelpress"));
         // A test closes windows; the application must stay for the next one.
         QApplication::setQuitOnLastWindowClosed(false);
@@ -37,8 +36,8 @@ public:
 private:
     int argc_;
     char** argv_;
-    std::unique_ptr<XvfbDisplay> display_;
-    std::unique_ptr<QApplication> app_;
+    std::unique_ptr<outtest::XvfbServer> display_;
+    std::unique_ptr<TApplication> app_;
 };
 
 }  // namespace

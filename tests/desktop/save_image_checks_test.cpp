@@ -86,8 +86,10 @@ TEST_F(SaveImageTest, ChecksRunInTheirOrderAndLeaveTheWindowIdle)
         EXPECT_EQ(seen.state, QStringLiteral("idle"));
         EXPECT_EQ(WindowState(), QStringLiteral("idle"));
         EXPECT_TRUE(History().isEmpty());
-        EXPECT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == Control<QWidget>(check.focus); }, 5000))
-            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+        // The window's focus; without a window manager the window need not
+        // be active again once the dialog has gone.
+        QWidget* focus = Control<QWidget>(check.focus)->window()->focusWidget();
+        EXPECT_EQ(focus, Control<QWidget>(check.focus)) << (focus ? focus->objectName().toStdString() : "none");
         CloseWindow();
     }
 }

@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "browser/chromium_process.h"
-#include "render/engine_fixture.h"
+#include "support/engine_fixture.h"
 #include "support/wait_until.h"
 
 const QByteArray kBandedPage = "<!DOCTYPE html><html><body style=\"margin:0\">"

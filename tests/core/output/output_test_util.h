@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QProcessEnvironment>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -30,11 +31,11 @@ ProgramResult RunTestInChild(const QString& testName, const QProcessEnvironment&
 // Reads a picture file with ImageMagick, independently of Qt's readers.
 QImage DecodeWithImageMagick(const QString& path);
 
-// A headless X server on a display number it picks itself; stopped with the
-// object.
+// A headless X server on a display number it picks itself, with one screen of
+// the given size; stopped with the object.
 class XvfbServer {
 public:
-    XvfbServer();
+    explicit XvfbServer(QSize screen = QSize(640, 480));
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
