@@ -13,14 +13,13 @@
 
 #include "command_line_reader.h"
 #include "stamp_format.h"
+#include "support/region.h"
 #include "usage_text.h"
 
 namespace {
 
 const QString kProgramFolder = QStringLiteral("/opt/pix");
 const QString kImageFolder = QStringLiteral("/opt/pix/My Web Images");
-
-QLocale Region(const char* name) { return QLocale(QString::fromLatin1(name)); }
 
 QStringList Args(std::initializer_list<const char*> words)
 {

@@ -6,21 +6,11 @@
 #include "date_stamp.h"
 #include "frontend/text_font.h"
 #include "message_image.h"
+#include "support/picture_compare.h"
 
 namespace {
 
 const QSize kScreen(1920, 1080);
-
-// The smallest rectangle holding every pixel that differs from background.
-QRect InkBounds(const QImage& image, QRgb background)
-{
-    QRect box;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != background)
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
 
 int CountPixels(const QImage& image, QRgb colour)
 {

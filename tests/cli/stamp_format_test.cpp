@@ -4,10 +4,9 @@
 #include <QLocale>
 
 #include "stamp_format.h"
+#include "support/region.h"
 
 namespace {
-
-QLocale Region(const char* name) { return QLocale(QString::fromLatin1(name)); }
 
 TEST(CliStampWords, ChooseThePartsTheirOrderAndTheRow)
 {

@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "desktop/window_fixture.h"
-#include "core/output/output_test_util.h"
+#include "support/decoders.h"
 #include "support/wait_until.h"
 
 namespace {
@@ -76,13 +76,13 @@ TEST_F(CaptureTest, CapturesPageAndThumbnailThenASecondPageOnTheSameEngine)
     // The message comes while "Save Image" is still disabled.
     EXPECT_EQ(success.state, QStringLiteral("busy"));
 
-    const QImage page = outtest::DecodeWithImageMagick(file);
+    const QImage page = DecodeWithImageMagick(file);
     ASSERT_EQ(page.size(), QSize(1280, 1500));
     EXPECT_EQ(page.pixel(5, 5), qRgb(0, 0, 255));
     EXPECT_EQ(page.pixel(1275, 1495), qRgb(255, 0, 0));
     EXPECT_EQ(Control<QLineEdit>("EditThumb")->text(), TempPath(QStringLiteral("page_small.png")));
     // 12.5 % of 1280 x 1500; the half goes to the even neighbour.
-    EXPECT_EQ(outtest::DecodeWithImageMagick(TempPath(QStringLiteral("page_small.png"))).size(), QSize(160, 188));
+    EXPECT_EQ(DecodeWithImageMagick(TempPath(QStringLiteral("page_small.png"))).size(), QSize(160, 188));
     EXPECT_EQ(Control<QComboBox>("ComboBoxAddress")->itemText(0), server.Url("/"));
 
     const qint64 engine = Browser().EngineProcessId();
@@ -91,7 +91,7 @@ TEST_F(CaptureTest, CapturesPageAndThumbnailThenASecondPageOnTheSameEngine)
     SetChecked("CheckBoxThumb", false);
     PrepareCapture(server.Url("/green"), second);
     EXPECT_EQ(CaptureWithSuccess().text, SuccessText(server.Url("/green"), second));
-    const QImage green = outtest::DecodeWithImageMagick(second);
+    const QImage green = DecodeWithImageMagick(second);
     ASSERT_EQ(green.size(), QSize(1280, 1100));
     EXPECT_EQ(green.pixel(640, 1050), qRgb(0, 255, 0));
     EXPECT_EQ(Browser().EngineProcessId(), engine);
@@ -108,7 +108,7 @@ TEST_F(CaptureTest, CustomSizeKeepsTheCropCheckedBefore)
     TypeInto("EditWidth", QStringLiteral("800"));
     TypeInto("EditHeight", QStringLiteral("600"));
     CaptureWithSuccess();
-    const QImage picture = outtest::DecodeWithImageMagick(file);
+    const QImage picture = DecodeWithImageMagick(file);
     ASSERT_EQ(picture.size(), QSize(800, 200));
     EXPECT_EQ(picture.pixel(400, 50), qRgb(0, 0, 255));
     EXPECT_EQ(picture.pixel(400, 150), qRgb(255, 0, 0));
@@ -133,7 +133,7 @@ TEST_F(CaptureTest, WholeCaptureFromTheKeyboard)
     EXPECT_EQ(dialogs.Seen()[0].text, SuccessText(server.Url("/green"), file));
     EXPECT_TRUE(WaitIdle());
     TrackEngine();
-    EXPECT_EQ(outtest::DecodeWithImageMagick(file).size(), QSize(1280, 1100));
+    EXPECT_EQ(DecodeWithImageMagick(file).size(), QSize(1280, 1100));
 }
 
 // "Cancel" (and Escape) answer at once, nothing is written, and the window

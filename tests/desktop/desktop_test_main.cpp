@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "core/output/output_test_util.h"
 #include "desktop/window_fixture.h"
 #include "frontend/application.h"
+#include "support/xvfb_server.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ public:
 
     void SetUp() override
     {
-        display_ = std::make_unique<outtest::XvfbServer>(kTestScreenSize);
+        display_ = std::make_unique<XvfbServer>(kTestScreenSize);
         ASSERT_TRUE(display_->IsRunning()) << "Xvfb did not start";
         qputenv("DISPLAY", display_->Display().toLocal8Bit());
         qputenv("QT_QPA_PLATFORM", "xcb");
@@ -36,7 +36,7 @@ public:
 private:
     int argc_;
     char** argv_;
-    std::unique_ptr<outtest::XvfbServer> display_;
+    std::unique_ptr<XvfbServer> display_;
     std::unique_ptr<TApplication> app_;
 };
 

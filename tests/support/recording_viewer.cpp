@@ -3,15 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-namespace {
-
-bool WriteText(const QString& path, const QByteArray& text)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
-}
-
-}  // namespace
+#include "support/files.h"
 
 RecordingViewer::RecordingViewer(const QString& root) : root_(root)
 {

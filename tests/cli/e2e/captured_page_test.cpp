@@ -9,6 +9,8 @@
 
 #include "cli/e2e/pixcli_run.h"
 #include "frontend/text_font.h"
+#include "support/decoders.h"
+#include "support/picture_compare.h"
 
 namespace {
 

@@ -7,21 +7,12 @@
 #include <functional>
 
 #include "cli/e2e/pixcli_run.h"
-#include "support/writer_test_support.h"
+#include "support/decoders.h"
+#include "support/picture_compare.h"
 
 namespace {
 
 const QRgb kWhite = qRgb(255, 255, 255);
-
-// The first pixel where two pictures differ, for a readable failure.
-#define EXPECT_PICTURE(actual, expected)                                                           \
-    do {                                                                                           \
-        const QImage a_ = (actual);                                                                \
-        ASSERT_FALSE(a_.isNull()) << "the decoder refused the file";                               \
-        const auto d_ = writer_test::FirstDifference(a_.convertToFormat(QImage::Format_RGB888), \
-                                                     (expected), 0);                               \
-        EXPECT_FALSE(d_) << d_.value_or(QString()).toStdString();                                  \
-    } while (0)
 
 // A thumbnail of a message image on the 1920 x 1080 screen: the background
 // at the edges and, in its middle, a band of darker pixels: the text.
@@ -61,10 +52,11 @@ TEST_P(PixcliNavigationError, MessageImageNamesTheUrlAndTheCode)
     EXPECT_EQ(OutFiles(), QStringList{QStringLiteral("error.png")});
     EXPECT_EQ(Identify(file), QStringLiteral("PNG 1920x1080"));
     // Pixel for pixel the text with this URL and this code, nothing else.
-    EXPECT_PICTURE(DecodeIndependently(file),
-                   ExpectedMessageImage(QStringLiteral("Unable to retrieve data from \"%1\"! Error Code: %2.")
-                                            .arg(url)
-                                            .arg(code)));
+    EXPECT_SAME_PIXELS(DecodeIndependently(file),
+                       ExpectedMessageImage(QStringLiteral("Unable to retrieve data from \"%1\"! Error Code: %2.")
+                                                .arg(url)
+                                                .arg(code)),
+                       0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -161,7 +153,7 @@ TEST_P(PixcliTimeout, TimeoutIsWrittenToTheImageAndScaledToTheThumbnail)
     EXPECT_GE(run.elapsedMs, 2000);
     // The browser ran in a group of its own, checked for leftovers.
     EXPECT_GT(childGroupsSeen_, 0);
-    EXPECT_PICTURE(DecodeIndependently(file), ExpectedMessageImage(QStringLiteral("Timeout!")));
+    EXPECT_SAME_PIXELS(DecodeIndependently(file), ExpectedMessageImage(QStringLiteral("Timeout!")), 0);
     ExpectScaledMessage(DecodeIndependently(thumb), QSize(480, 270));
 }
 
@@ -281,8 +273,8 @@ TEST_F(PixcliFailure, TooSmallCustomSizeIsAnErrorWithoutSAndAMessageImageWithS)
     EXPECT_EQ(quiet.exitCode, 1);
     EXPECT_EQ(quiet.out, QString());
     EXPECT_EQ(quiet.err, QString());
-    EXPECT_PICTURE(DecodeIndependently(file),
-                   ExpectedMessageImage(QStringLiteral("Unable to determine Page width and height!")));
+    EXPECT_SAME_PIXELS(DecodeIndependently(file),
+                       ExpectedMessageImage(QStringLiteral("Unable to determine Page width and height!")), 0);
 }
 
 }  // namespace

@@ -2,10 +2,11 @@
 
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include "cli/e2e/pixcli_run.h"
+#include "support/program_runner.h"
 #include "usage_text.h"
 
 // Pixcli run as a user runs it: its own copy in a fresh folder (so the folder
@@ -28,31 +29,21 @@ protected:
         ASSERT_TRUE(QDir().mkpath(root_.filePath(QStringLiteral("bin"))));
         ASSERT_TRUE(QDir().mkpath(root_.filePath(QStringLiteral("work"))));
         ASSERT_TRUE(QFile::copy(QStringLiteral(PIXCLI_PATH), program_));
-        environment_ = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE"})
-            environment_.remove(QString::fromLatin1(name));
-        environment_.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+        environment_ = UnattendedEnvironment();
     }
 
     Outcome Run(const QStringList& arguments)
     {
-        QProcess process;
-        process.setProgram(program_);
-        process.setArguments(arguments);
-        process.setWorkingDirectory(root_.filePath(QStringLiteral("work")));
-        process.setProcessEnvironment(environment_);
-        process.start();
+        const ProgramResult run =
+            RunProgram(program_, arguments, 120000, environment_, root_.filePath(QStringLiteral("work")));
         Outcome outcome;
-        if (!process.waitForFinished(120000)) {
-            process.kill();
-            process.waitForFinished();
-            ADD_FAILURE() << "Pixcli did not end";
+        if (!run.finished) {
+            ADD_FAILURE() << "Pixcli did not end normally: " << run.errors.toStdString();
             return outcome;
         }
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        outcome.exitCode = process.exitCode();
-        outcome.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-        outcome.err = QString::fromLocal8Bit(process.readAllStandardError());
+        outcome.exitCode = run.exitCode;
+        outcome.out = QString::fromLocal8Bit(run.output);
+        outcome.err = QString::fromLocal8Bit(run.errors);
         return outcome;
     }
 

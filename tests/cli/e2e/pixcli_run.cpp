@@ -13,8 +13,8 @@
 #include "browser/chromium_process.h"
 #include "message_image.h"
 #include "support/engine_fixture.h"
+#include "support/files.h"
 #include "support/wait_until.h"
-#include "support/writer_test_support.h"
 
 namespace {
 
@@ -69,10 +69,7 @@ void PixcliEndToEnd::SetUp()
     ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("out")));
     ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("work")));
     ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("tmp")));
-    environment_ = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE"})
-        environment_.remove(QString::fromLatin1(name));
-    environment_.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+    environment_ = UnattendedEnvironment();
     // Pixcli's browser keeps its profile in the temporary folder: one of the
     // test's own, so that what is left there is this test's.
     environment_.insert(QStringLiteral("TMPDIR"), dir_.filePath(QStringLiteral("tmp")));
@@ -155,61 +152,15 @@ QString PixcliEndToEnd::Out(const QString& name) const
     return dir_.filePath(QStringLiteral("out/") + name);
 }
 
-QStringList PixcliEndToEnd::OutFiles() const
-{
-    return QDir(dir_.filePath(QStringLiteral("out"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                                                 QDir::Name);
-}
+QStringList PixcliEndToEnd::OutFiles() const { return FolderEntries(dir_.filePath(QStringLiteral("out"))); }
 
-QImage DecodeIndependently(const QString& path)
+QProcessEnvironment UnattendedEnvironment()
 {
-    using namespace writer_test;
-    const QString suffix = path.section(u'.', -1).toLower();
-    if (suffix == u"wmf") {
-        // libwmf at 96 dots per inch: the placeable header's box in pixels.
-        return MagickDecode(path, {QStringLiteral("-density"), QStringLiteral("96")});
-    }
-    if (suffix == u"emf") {
-        const QString svg = path + QStringLiteral(".svg");
-        const ToolResult converted =
-            RunTool(QStringLiteral("emf2svg-conv"), {QStringLiteral("-i"), path, QStringLiteral("-o"), svg});
-        if (converted.exitCode != 0)
-            return {};
-        const QImage picture = PilDecode(svg, {QStringLiteral("--svg-image")});
-        QFile::remove(svg);
-        return picture;
-    }
-    return PilDecode(path);
-}
-
-QString Identify(const QString& path)
-{
-    const writer_test::ToolResult r = writer_test::RunTool(
-        QStringLiteral("identify"), {QStringLiteral("-density"), QStringLiteral("96"), QStringLiteral("-format"),
-                                     QStringLiteral("%m %wx%h\\n"), path});
-    return QString::fromLocal8Bit(r.out).section(u'\n', 0, 0).trimmed();
-}
-
-bool Near(QRgb pixel, QRgb colour, int tolerance)
-{
-    return std::abs(qRed(pixel) - qRed(colour)) <= tolerance && std::abs(qGreen(pixel) - qGreen(colour)) <= tolerance
-        && std::abs(qBlue(pixel) - qBlue(colour)) <= tolerance;
-}
-
-QRect InkBounds(const QImage& picture, QRgb background, int tolerance)
-{
-    int left = picture.width(), right = -1, top = picture.height(), bottom = -1;
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            if (Near(picture.pixel(x, y), background, tolerance))
-                continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
-    }
-    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+    return environment;
 }
 
 QImage ExpectedMessageImage(const QString& text, int backColor, int fontColor)

@@ -52,21 +52,9 @@ protected:
     QProcessEnvironment environment_;
 };
 
-// Decodes a file Pixcli wrote with a decoder independent of ours, chosen by
-// the file's extension: Pillow (PNG, JPEG, BMP, GIF), ImageMagick through
-// libwmf (WMF), emf2svg then Pillow (EMF). RGB888; null when it cannot.
-QImage DecodeIndependently(const QString& path);
-
-// ImageMagick's identify: "FORMAT WIDTHxHEIGHT", e.g. "PNG 600x400".
-// Metafiles are measured at 96 dots per inch, the screen's resolution.
-QString Identify(const QString& path);
-
-// The smallest rectangle holding every pixel farther than tolerance from the
-// colour in some channel.
-QRect InkBounds(const QImage& picture, QRgb background, int tolerance = 0);
-
-// Whether the pixel is within tolerance of the colour in every channel.
-bool Near(QRgb pixel, QRgb colour, int tolerance);
+// The environment of a user's unattended run: no display (no DISPLAY,
+// WAYLAND_DISPLAY or QT_QPA_PLATFORM), English messages of the system.
+QProcessEnvironment UnattendedEnvironment();
 
 // The message image Pixcli paints for the text on the virtual screen of a
 // machine without a display (1920 x 1080 at 96 dpi), as RGB888.

@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include "cli/e2e/pixcli_run.h"
+#include "support/decoders.h"
 #include "support/recording_viewer.h"
 #include "support/wait_until.h"
 

@@ -3,6 +3,8 @@
 
 #include <QList>
 
+#include <cstdint>
+
 #include <zlib.h>
 
 #include "base/capture_error.h"
@@ -11,11 +13,24 @@
 #include "encoders/jpeg_encoder.h"
 #include "encoders/metafile_encoder.h"
 #include "encoders/png_encoder.h"
-#include "support/writer_test_support.h"
+#include "support/pictures.h"
 
 namespace {
 
-using namespace writer_test;
+// Little-endian reads.
+std::uint16_t U16(const QByteArray& bytes, qsizetype at)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData()) + at;
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+std::uint32_t U32(const QByteArray& bytes, qsizetype at)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData()) + at;
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t{p[3]} << 24);
+}
+
+std::int32_t I32(const QByteArray& bytes, qsizetype at) { return static_cast<std::int32_t>(U32(bytes, at)); }
 
 // 3 x 2, every pixel different: top row red, green, blue; bottom row white,
 // black, (132, 134, 8).

@@ -4,13 +4,13 @@
 #include <QTemporaryDir>
 
 #include "base/capture_error.h"
-#include "core/output/output_test_util.h"
 #include "output/clipboard.h"
+#include "support/decoders.h"
+#include "support/pictures.h"
+#include "support/program_runner.h"
+#include "support/xvfb_server.h"
 
 namespace {
-
-using outtest::MakePage;
-using outtest::RunProgram;
 
 // Asymmetric and odd-sized: a flip, a shift or a channel swap shows.
 QImage ClipboardPage()
@@ -43,11 +43,11 @@ QProcessEnvironment WithDisplay(const QString& display)
 
 TEST(OutputClipboard, PictureStaysPasteableAfterTheCopyingProcessHasEnded)
 {
-    outtest::XvfbServer server;
+    XvfbServer server;
     ASSERT_TRUE(server.IsRunning());
     const QProcessEnvironment environment = WithDisplay(server.Display());
 
-    const auto copier = outtest::RunTestInChild(QStringLiteral("OutputClipboardCopier.DISABLED_Child"), environment);
+    const auto copier = RunTestInChild(QStringLiteral("OutputClipboardCopier.DISABLED_Child"), environment);
     ASSERT_TRUE(copier.finished);
     ASSERT_TRUE(copier.output.contains("copied\n")) << copier.output.toStdString();
 
@@ -70,7 +70,7 @@ TEST(OutputClipboard, PictureStaysPasteableAfterTheCopyingProcessHasEnded)
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(pasted.output);
     }
-    const QImage picture = outtest::DecodeWithImageMagick(file);
+    const QImage picture = DecodeWithImageMagick(file);
     const QImage expected = ClipboardPage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(picture.size(), expected.size());
     for (int y = 0; y < expected.height(); ++y)
@@ -85,7 +85,7 @@ TEST(OutputClipboard, WithoutAReachableDisplayTheClipboardCannotBeOpened)
         QProcessEnvironment environment = WithDisplay(display);
         if (display.isEmpty())
             environment.remove(QStringLiteral("DISPLAY"));
-        const auto copier = outtest::RunTestInChild(QStringLiteral("OutputClipboardCopier.DISABLED_Child"), environment);
+        const auto copier = RunTestInChild(QStringLiteral("OutputClipboardCopier.DISABLED_Child"), environment);
         ASSERT_TRUE(copier.finished);
         EXPECT_TRUE(copier.output.contains("failed: Cannot open clipboard\n")) << copier.output.toStdString();
     }

@@ -8,11 +8,13 @@
 
 #include "encoders/gif_encoder.h"
 #include "output/image_writer.h"
-#include "support/writer_test_support.h"
+#include "support/decoders.h"
+#include "support/files.h"
+#include "support/picture_compare.h"
+#include "support/pictures.h"
+#include "support/program_runner.h"
 
 namespace {
-
-using namespace writer_test;
 
 const QImage::Format kFormats[] = {QImage::Format_RGB16, QImage::Format_RGB32};
 
@@ -73,14 +75,6 @@ protected:
     QTemporaryDir dir_;
 };
 
-#define EXPECT_SAME_PIXELS(actual, expected, tolerance)                                                       \
-    do {                                                                                                      \
-        const QImage a_ = (actual);                                                                           \
-        ASSERT_FALSE(a_.isNull()) << "decoder failed";                                                        \
-        const auto d_ = FirstDifference(a_.convertToFormat(QImage::Format_RGB888), (expected), (tolerance)); \
-        EXPECT_FALSE(d_) << d_.value_or(QString()).toStdString();                                             \
-    } while (0)
-
 TEST_F(ImageWriterDecoders, BitmapReadsBackExactly)
 {
     for (const QImage::Format format : kFormats) {
@@ -90,8 +84,8 @@ TEST_F(ImageWriterDecoders, BitmapReadsBackExactly)
             const bool is16 = format == QImage::Format_RGB16;
             const auto bits = [is16](const QImage& rgb) { return is16 ? To565(rgb) : rgb; };
             const QImage expected = ExpectedRgb(picture);
-            EXPECT_SAME_PIXELS(bits(PilDecode(path)), bits(expected), 0);
-            EXPECT_SAME_PIXELS(bits(MagickDecode(path)), bits(expected), 0);
+            EXPECT_SAME_PIXELS(bits(DecodeWithPillow(path)), bits(expected), 0);
+            EXPECT_SAME_PIXELS(bits(DecodeWithImageMagick(path)), bits(expected), 0);
         }
     }
 }
@@ -104,19 +98,19 @@ TEST_F(ImageWriterDecoders, PngReadsBackExactlyAndPassesPngcheck)
         for (const QImage& picture : {FPicture(format), NoisePicture(301, 203, format)}) {
             const QString path = Write(picture, QStringLiteral("p.png"));
             const QImage expected = ExpectedRgb(picture);
-            EXPECT_SAME_PIXELS(PilDecode(path), expected, 0);
-            EXPECT_SAME_PIXELS(MagickDecode(path), expected, 0);
+            EXPECT_SAME_PIXELS(DecodeWithPillow(path), expected, 0);
+            EXPECT_SAME_PIXELS(DecodeWithImageMagick(path), expected, 0);
 
-            const ToolResult check = RunTool(QStringLiteral("pngcheck"), {QStringLiteral("-v"), path});
-            EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+            const ProgramResult check = RunProgram(QStringLiteral("pngcheck"), {QStringLiteral("-v"), path});
+            EXPECT_EQ(check.exitCode, 0) << check.output.toStdString();
             // Only IHDR, IDAT and IEND, in that order.
             const QRegularExpression chunk(QStringLiteral("chunk (\\w{4}) at offset"));
             QStringList types;
-            for (auto it = chunk.globalMatch(QString::fromUtf8(check.out)); it.hasNext();)
+            for (auto it = chunk.globalMatch(QString::fromUtf8(check.output)); it.hasNext();)
                 types.append(it.next().captured(1));
             types.removeDuplicates();
-            EXPECT_EQ(types, (QStringList{"IHDR", "IDAT", "IEND"})) << check.out.toStdString();
-            EXPECT_TRUE(check.out.contains("24-bit RGB, non-interlaced")) << check.out.toStdString();
+            EXPECT_EQ(types, (QStringList{"IHDR", "IDAT", "IEND"})) << check.output.toStdString();
+            EXPECT_TRUE(check.output.contains("24-bit RGB, non-interlaced")) << check.output.toStdString();
         }
     }
 }
@@ -129,10 +123,10 @@ TEST_F(ImageWriterDecoders, GifReadsBackAsThePaletteReduction)
         for (const QImage& picture : {FPicture(format), NoisePicture(200, 150, format)}) {
             const QString path = Write(picture, QStringLiteral("p.gif"));
             const QImage expected = ReducedToGifPalette(ExpectedRgb(picture));
-            EXPECT_SAME_PIXELS(PilDecode(path), expected, 0);
-            EXPECT_SAME_PIXELS(MagickDecode(path), expected, 0);
+            EXPECT_SAME_PIXELS(DecodeWithPillow(path), expected, 0);
+            EXPECT_SAME_PIXELS(DecodeWithImageMagick(path), expected, 0);
 
-            const QImage indices = PilDecode(path, {QStringLiteral("--indices")});
+            const QImage indices = DecodeWithPillow(path, {QStringLiteral("--indices")});
             ASSERT_EQ(indices.size(), picture.size());
             const QImage rgb = ExpectedRgb(picture);
             bool same = true;
@@ -158,11 +152,11 @@ TEST_F(ImageWriterDecoders, JpegDecodesCloseToThePicture)
         const QImage picture = FPicture(format).scaled(96, 80, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         ASSERT_EQ(picture.format(), format);
         const QString path = Write(picture, QStringLiteral("p.jpg"));
-        const ToolResult djpeg = RunTool(QStringLiteral("djpeg"), {QStringLiteral("-ppm"), path});
-        ASSERT_EQ(djpeg.exitCode, 0) << djpeg.err.toStdString();
+        const ProgramResult djpeg = RunProgram(QStringLiteral("djpeg"), {QStringLiteral("-ppm"), path});
+        ASSERT_EQ(djpeg.exitCode, 0) << djpeg.errors.toStdString();
         const QImage expected = CellCentres(ExpectedRgb(picture));
-        EXPECT_SAME_PIXELS(CellCentres(ParsePnm(djpeg.out)), expected, 4);
-        EXPECT_SAME_PIXELS(CellCentres(PilDecode(path)), expected, 4);
+        EXPECT_SAME_PIXELS(CellCentres(ParsePnm(djpeg.output)), expected, 4);
+        EXPECT_SAME_PIXELS(CellCentres(DecodeWithPillow(path)), expected, 4);
     }
 }
 
@@ -181,11 +175,11 @@ TEST_F(ImageWriterDecoders, JpegIsWhatCjpegWritesAtQuality90WithTheFloatDct)
             for (int y = 0; y < rgb.height(); ++y)
                 ppm.write(reinterpret_cast<const char*>(rgb.constScanLine(y)), rgb.width() * 3);
             ppm.close();
-            const ToolResult cjpeg = RunTool(QStringLiteral("cjpeg"),
+            const ProgramResult cjpeg = RunProgram(QStringLiteral("cjpeg"),
                     {QStringLiteral("-quality"), QStringLiteral("90"), QStringLiteral("-dct"), QStringLiteral("float"),
                             ppm.fileName()});
-            ASSERT_EQ(cjpeg.exitCode, 0) << cjpeg.err.toStdString();
-            EXPECT_TRUE(ReadAll(path) == cjpeg.out);
+            ASSERT_EQ(cjpeg.exitCode, 0) << cjpeg.errors.toStdString();
+            EXPECT_TRUE(ReadAll(path) == cjpeg.output);
         }
     }
 }
@@ -198,20 +192,20 @@ TEST_F(ImageWriterDecoders, WindowsMetafileRendersAtFullSizeWithLibwmf)
         const QString path = Write(picture, QStringLiteral("p.wmf"));
         // ImageMagick renders through libwmf; at 96 dots per inch the
         // placeable header's box is the picture's size in pixels.
-        EXPECT_SAME_PIXELS(MagickDecode(path, {QStringLiteral("-density"), QStringLiteral("96")}),
+        EXPECT_SAME_PIXELS(DecodeWithImageMagick(path, {QStringLiteral("-density"), QStringLiteral("96")}),
                 ExpectedRgb(picture), 0);
 
         // wmf2svg places the bitmap it finds and saves it beside the SVG.
         const QString svgPath = dir_.filePath("p.svg");
-        const ToolResult svg = RunTool(QStringLiteral("wmf2svg"), {QStringLiteral("-o"), svgPath, path});
-        ASSERT_EQ(svg.exitCode, 0) << svg.err.toStdString();
+        const ProgramResult svg = RunProgram(QStringLiteral("wmf2svg"), {QStringLiteral("-o"), svgPath, path});
+        ASSERT_EQ(svg.exitCode, 0) << svg.errors.toStdString();
         const QString text = QString::fromUtf8(ReadAll(svgPath));
         EXPECT_TRUE(text.contains(QStringLiteral("<svg width=\"6\" height=\"5\""))) << text.toStdString();
         EXPECT_TRUE(text.contains(
                 QStringLiteral("<image x=\"0.000000\" y=\"0.000000\" width=\"6.000000\" height=\"5.000000\"")))
                 << text.toStdString();
         EXPECT_EQ(text.count(QStringLiteral("<image")), 1);
-        EXPECT_SAME_PIXELS(PilDecode(dir_.filePath("p-1.png")), ExpectedRgb(picture), 0);
+        EXPECT_SAME_PIXELS(DecodeWithPillow(dir_.filePath("p-1.png")), ExpectedRgb(picture), 0);
     }
 }
 
@@ -222,15 +216,15 @@ TEST_F(ImageWriterDecoders, EnhancedMetafileConvertsWithEmf2svg)
         for (const QImage& picture : {FPicture(format), NoisePicture(37, 23, format)}) {
             const QString path = Write(picture, QStringLiteral("p.emf"));
             const QString svgPath = dir_.filePath("p.svg");
-            const ToolResult svg = RunTool(QStringLiteral("emf2svg-conv"),
+            const ProgramResult svg = RunProgram(QStringLiteral("emf2svg-conv"),
                     {QStringLiteral("-i"), path, QStringLiteral("-o"), svgPath});
-            ASSERT_EQ(svg.exitCode, 0) << svg.err.toStdString();
+            ASSERT_EQ(svg.exitCode, 0) << svg.errors.toStdString();
             const QString text = QString::fromUtf8(ReadAll(svgPath));
             EXPECT_EQ(text.count(QStringLiteral("<image")), 1) << text.toStdString();
             EXPECT_TRUE(text.contains(QStringLiteral("<image width=\"%1.0000\" height=\"%2.0000\" x=\"0.0000\" y=\"0.0000\"")
                                               .arg(picture.width()).arg(picture.height())))
                     << text.left(600).toStdString();
-            EXPECT_SAME_PIXELS(PilDecode(svgPath, {QStringLiteral("--svg-image")}), ExpectedRgb(picture), 0);
+            EXPECT_SAME_PIXELS(DecodeWithPillow(svgPath, {QStringLiteral("--svg-image")}), ExpectedRgb(picture), 0);
         }
     }
 }

@@ -4,7 +4,8 @@
 #include <QTemporaryDir>
 
 #include "output/image_writer.h"
-#include "support/writer_test_support.h"
+#include "support/files.h"
+#include "support/pictures.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST(ImageWriterExtensionKey, UnsupportedKeyFailsWithTheRolesTextAndCreatesNothi
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QImage picture = writer_test::FPicture(QImage::Format_RGB16);
+    const QImage picture = FPicture(QImage::Format_RGB16);
     for (const char* name : {"shot.jpeg", "shot", "shot.", "shot.html", "shot.tif"}) {
         const QString path = dir.filePath(QString::fromLatin1(name));
         SCOPED_TRACE(name);
@@ -91,8 +92,8 @@ TEST(ImageWriterExtensionKey, CutExtensionKeepsTheNameAsGiven)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("shot.jpgx");
-    WriteImageFile(writer_test::FPicture(QImage::Format_RGB16), path, PictureRole::FullImage);
-    const QByteArray bytes = writer_test::ReadAll(path);
+    WriteImageFile(FPicture(QImage::Format_RGB16), path, PictureRole::FullImage);
+    const QByteArray bytes = ReadAll(path);
     ASSERT_GE(bytes.size(), 2);
     EXPECT_EQ(bytes.left(2), QByteArray("\xFF\xD8", 2));
 }

@@ -10,27 +10,12 @@
 #include <unistd.h>
 
 #include "output/image_writer.h"
-#include "support/writer_test_support.h"
+#include "support/files.h"
+#include "support/pictures.h"
 
 namespace {
 
-using writer_test::FPicture;
-using writer_test::NoisePicture;
-using writer_test::ReadAll;
-
 const char* const kAllExtensions[] = {"bmp", "jpg", "png", "gif", "wmf", "emf"};
-
-QStringList Entries(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-}
-
-void WriteText(const QString& path, const QByteArray& text)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(text), text.size());
-}
 
 QString FailureText(const QImage& picture, const QString& path)
 {
@@ -52,7 +37,7 @@ TEST(ImageWriterFile, EmptyPictureGivesAZeroByteFileInEveryFormat)
     for (const char* ext : kAllExtensions) {
         for (int i = 0; i < 3; ++i) {
             const QString path = dir.filePath(QStringLiteral("e%1.%2").arg(i).arg(QLatin1String(ext)));
-            WriteText(path, "an older, longer picture");
+            ASSERT_TRUE(WriteText(path, "an older, longer picture"));
             SCOPED_TRACE(path.toStdString());
             EXPECT_NO_THROW(WriteImageFile(empties[i], path, PictureRole::Thumbnail));
             EXPECT_TRUE(QFileInfo::exists(path));
@@ -65,7 +50,7 @@ TEST(ImageWriterFile, UncreatableFileNamesTheFileAndTheReason)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    WriteText(dir.filePath("plain"), "a file, not a folder");
+    ASSERT_TRUE(WriteText(dir.filePath("plain"), "a file, not a folder"));
     const struct {
         QString path;
         const char* reason;
@@ -77,7 +62,7 @@ TEST(ImageWriterFile, UncreatableFileNamesTheFileAndTheReason)
         EXPECT_EQ(FailureText(FPicture(QImage::Format_RGB16), c.path),
                 QStringLiteral("Cannot create file \"%1\". %2").arg(c.path, QLatin1String(c.reason)));
     }
-    EXPECT_EQ(Entries(dir.path()), QStringList{"plain"});
+    EXPECT_EQ(FolderEntries(dir.path()), QStringList{"plain"});
 }
 
 TEST(ImageWriterFile, ReadOnlyFolderFailsAndLeavesItUntouched)
@@ -87,13 +72,13 @@ TEST(ImageWriterFile, ReadOnlyFolderFailsAndLeavesItUntouched)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("a.bmp");
-    WriteText(path, "old");
+    ASSERT_TRUE(WriteText(path, "old"));
     ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     const QString text = FailureText(FPicture(QImage::Format_RGB16), path);
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_TRUE(text.startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(path))) << text.toStdString();
     EXPECT_EQ(ReadAll(path), "old");
-    EXPECT_EQ(Entries(dir.path()), QStringList{"a.bmp"});
+    EXPECT_EQ(FolderEntries(dir.path()), QStringList{"a.bmp"});
 }
 
 // A write that fails part-way (here: the file-size limit, as a full disk
@@ -113,14 +98,14 @@ TEST(ImageWriterFile, FailurePartWayKeepsTheOldFile)
 
     for (const char* ext : kAllExtensions) {
         const QString path = dir.filePath(QStringLiteral("page.%1").arg(QLatin1String(ext)));
-        WriteText(path, old);
+        ASSERT_TRUE(WriteText(path, old));
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
         const QString text = FailureText(big, path);
         setrlimit(RLIMIT_FSIZE, &saved);
         SCOPED_TRACE(ext);
         EXPECT_EQ(text.toStdString(), QStringLiteral("Cannot write file \"%1\". File too large").arg(path).toStdString());
         EXPECT_EQ(ReadAll(path), old);
-        EXPECT_EQ(Entries(dir.path()).size(), 1) << Entries(dir.path()).join(u' ').toStdString();
+        EXPECT_EQ(FolderEntries(dir.path()).size(), 1) << FolderEntries(dir.path()).join(u' ').toStdString();
         QFile::remove(path);
     }
     std::signal(SIGXFSZ, savedSignal);
@@ -131,10 +116,10 @@ TEST(ImageWriterFile, ReplacesALongerOldFileWhole)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("a.bmp");
-    WriteText(path, QByteArray(10000, 'x'));
+    ASSERT_TRUE(WriteText(path, QByteArray(10000, 'x')));
     WriteImageFile(FPicture(QImage::Format_RGB16), path, PictureRole::FullImage);
     EXPECT_EQ(QFileInfo(path).size(), 66 + 12 * 5);
-    EXPECT_EQ(Entries(dir.path()), QStringList{"a.bmp"});
+    EXPECT_EQ(FolderEntries(dir.path()), QStringList{"a.bmp"});
 }
 
 TEST(ImageWriterFile, WritingThroughASymbolicLinkWritesItsTarget)
@@ -144,14 +129,14 @@ TEST(ImageWriterFile, WritingThroughASymbolicLinkWritesItsTarget)
     ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
     const QString target = dir.filePath("real/shot.png");
     const QString link = dir.filePath("link.png");
-    WriteText(target, "old");
+    ASSERT_TRUE(WriteText(target, "old"));
     ASSERT_TRUE(QFile::link(target, link));
 
     WriteImageFile(FPicture(QImage::Format_RGB32), link, PictureRole::FullImage);
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
     EXPECT_EQ(ReadAll(target).left(4), QByteArray("\x89PNG"));
-    EXPECT_EQ(Entries(dir.filePath("real")), QStringList{"shot.png"});
+    EXPECT_EQ(FolderEntries(dir.filePath("real")), QStringList{"shot.png"});
 }
 
 TEST(ImageWriterFile, SamePathForThumbnailAndFullImageHoldsTheLaterWrite)
@@ -163,7 +148,7 @@ TEST(ImageWriterFile, SamePathForThumbnailAndFullImageHoldsTheLaterWrite)
     EXPECT_EQ(QFileInfo(path).size(), 54 + 24 * 5);
     WriteImageFile(FPicture(QImage::Format_RGB16), path, PictureRole::FullImage);
     EXPECT_EQ(QFileInfo(path).size(), 66 + 12 * 5);
-    EXPECT_EQ(Entries(dir.path()), QStringList{"both.bmp"});
+    EXPECT_EQ(FolderEntries(dir.path()), QStringList{"both.bmp"});
 }
 
 } // namespace

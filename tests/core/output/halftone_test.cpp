@@ -2,13 +2,11 @@
 
 #include <cmath>
 
-#include "core/output/output_test_util.h"
 #include "output/crop.h"
 #include "output/halftone.h"
+#include "support/pictures.h"
 
 namespace {
-
-using outtest::MakePage;
 
 QImage Stretch(const QImage& page, int width, int height)
 {

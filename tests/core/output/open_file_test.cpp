@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
-#include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "core/output/output_test_util.h"
 #include "output/open_file.h"
+#include "support/program_runner.h"
 #include "support/recording_viewer.h"
 
 namespace {
@@ -42,14 +41,10 @@ TEST(OutputOpenFile, DefaultProgramGetsThePathUnchanged)
     // A relative path counts from the current folder.
     environment.insert(QStringLiteral("PIX_OPEN_TEST_FILE"), QStringLiteral("my pictures/") + name);
 
-    QProcess opener;
-    opener.setProcessEnvironment(environment);
-    opener.setWorkingDirectory(root);
-    opener.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=OutputOpenFileOpener.DISABLED_Child"),
-                  QStringLiteral("--gtest_also_run_disabled_tests")});
-    ASSERT_TRUE(opener.waitForFinished(60000));
-    EXPECT_TRUE(opener.readAllStandardOutput().contains("asked\n"));
+    const ProgramResult opener =
+        RunTestInChild(QStringLiteral("OutputOpenFileOpener.DISABLED_Child"), environment, 60000, root);
+    ASSERT_TRUE(opener.finished) << opener.errors.toStdString();
+    EXPECT_TRUE(opener.output.contains("asked\n"));
 
     QDeadlineTimer deadline(30000);
     while (!QFile::exists(record) && !deadline.hasExpired())

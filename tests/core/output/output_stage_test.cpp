@@ -2,80 +2,24 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPainter>
 #include <QTemporaryDir>
 
 #include <optional>
 
 #include "base/capture_error.h"
-#include "core/output/output_test_util.h"
 #include "output/image_writer.h"
 #include "output/output_stage.h"
 #include "output/thumb_bitmap.h"
+#include "support/decoders.h"
+#include "support/files.h"
+#include "support/pictures.h"
+#include "support/recording_front_end.h"
 
 namespace {
-
-using outtest::MakePage;
 
 const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kBlue = qRgb(0, 0, 255);
 const QRgb kGreen = qRgb(0, 255, 0);
-
-// A front end of either program that records what the stage asks of it, in
-// order, with the number of live thumbnails at that moment.
-class RecordingFrontEnd : public OutputFrontEnd {
-public:
-    enum class Program { Desktop, CommandLine };
-    explicit RecordingFrontEnd(Program program) : program_(program) {}
-
-    bool cancel = false;
-    std::optional<QString> percentError;  // desktop: the percent text does not convert
-    mutable QStringList events;
-
-    bool CancelRequested() const override
-    {
-        events << QStringLiteral("cancel test");
-        return cancel;
-    }
-
-    // The stamp marks the top ten rows green, so it shows where it went.
-    void DrawDateStamp(PageBitmap& page) override
-    {
-        events << QStringLiteral("stamp");
-        QPainter painter(&page);
-        painter.fillRect(0, 0, page.width(), 10, QColor(kGreen));
-    }
-
-    double ThumbPercent(const TCaptureJob& job) override
-    {
-        if (percentError)
-            throw CaptureError(*percentError);
-        return job.ThumbPercent;
-    }
-
-    bool ShowMessageImage(const QString& text) override
-    {
-        events << Event(QStringLiteral("message image: ") + text);
-        return program_ == Program::CommandLine;
-    }
-
-    int PrinterIndex(const TCaptureJob& job) const override
-    {
-        return program_ == Program::CommandLine ? -1 : job.PrinterIndex;
-    }
-
-    void ShowInformation(const QString& text) override { events << Event(QStringLiteral("information: ") + text); }
-
-    void LeaveOutputStage() noexcept override { events << Event(QStringLiteral("leave")); }
-
-    static QString Event(const QString& what)
-    {
-        return what + QStringLiteral(" [thumbnails: %1]").arg(ThumbBitmap::LiveCount());
-    }
-
-private:
-    Program program_;
-};
 
 using Program = RecordingFrontEnd::Program;
 
@@ -102,22 +46,6 @@ private:
     QByteArray old_;
     bool had_;
 };
-
-bool WriterAvailable()
-{
-    QTemporaryDir dir;
-    try {
-        WriteImageFile(QImage(1, 1, QImage::Format_RGB32), dir.filePath(QStringLiteral("probe.bmp")),
-                       PictureRole::FullImage);
-        return true;
-    } catch (const UnsupportedExtensionError&) {
-        return false;
-    }
-}
-
-#define REQUIRE_IMAGE_WRITER()                                         \
-    if (!WriterAvailable())                                            \
-    GTEST_SKIP() << "needs the image file writer (a stand-in is linked)"
 
 // Red above row 60, blue below: a page whose thumbnail tells whether it was
 // made from the whole page.
@@ -146,11 +74,6 @@ TCaptureJob FullJob(const QTemporaryDir& dir)
     return job;
 }
 
-QStringList FilesIn(const QTemporaryDir& dir)
-{
-    return QDir(dir.path()).entryList(QDir::Files);
-}
-
 TEST(OutputStage, CancelDoesNothingAtAll)
 {
     QTemporaryDir dir;
@@ -163,10 +86,10 @@ TEST(OutputStage, CancelDoesNothingAtAll)
     RecordingFrontEnd frontEnd(Program::Desktop);
     frontEnd.cancel = true;
 
-    EXPECT_EQ(RunOutputStage(job, page, frontEnd), OutputOutcome::Cancelled);
-    EXPECT_EQ(frontEnd.events, QStringList{QStringLiteral("cancel test")});
+    EXPECT_EQ(RunOutputStage(job, page, frontEnd.Output()), OutputOutcome::Cancelled);
+    EXPECT_EQ(frontEnd.calls, QStringList{QStringLiteral("cancel test")});
     EXPECT_EQ(page, before);
-    EXPECT_TRUE(FilesIn(dir).isEmpty());
+    EXPECT_TRUE(FolderEntries(dir.path()).isEmpty());
 }
 
 // The thumbnail comes first: an unsupported thumbnail extension stops the
@@ -188,20 +111,20 @@ TEST(OutputStage, UnsupportedThumbnailExtensionStopsEverythingAfterIt)
         const QString message = QStringLiteral("message image: Unsupported Thumbnail extention! [thumbnails: 0]");
         if (program == Program::Desktop) {
             try {
-                RunOutputStage(job, page, frontEnd);
+                RunOutputStage(job, page, frontEnd.Output());
                 ADD_FAILURE() << "no error";
             } catch (const UnsupportedExtensionError& error) {
                 EXPECT_EQ(error.text(), QStringLiteral("Unsupported Thumbnail extention!"));
             }
-            EXPECT_EQ(frontEnd.events,
+            EXPECT_EQ(frontEnd.calls,
                       (QStringList{QStringLiteral("cancel test"), message, QStringLiteral("leave [thumbnails: 0]")}));
         } else {
-            EXPECT_EQ(RunOutputStage(job, page, frontEnd), OutputOutcome::Stopped);
-            EXPECT_EQ(frontEnd.events, (QStringList{QStringLiteral("cancel test"), QStringLiteral("stamp"), message,
+            EXPECT_EQ(RunOutputStage(job, page, frontEnd.Output()), OutputOutcome::Stopped);
+            EXPECT_EQ(frontEnd.calls, (QStringList{QStringLiteral("cancel test"), QStringLiteral("stamp"), message,
                                                     QStringLiteral("leave [thumbnails: 0]")}));
         }
         EXPECT_EQ(page.height(), 100) << "the page was cropped";
-        EXPECT_TRUE(FilesIn(dir).isEmpty());
+        EXPECT_TRUE(FolderEntries(dir.path()).isEmpty());
     }
 }
 
@@ -218,10 +141,10 @@ TEST(OutputStage, WithoutSaveAsImageNothingOfTheImageStepsHappens)
     QImage page = TwoBandPage();
     RecordingFrontEnd frontEnd(Program::Desktop);
 
-    EXPECT_EQ(RunOutputStage(job, page, frontEnd), OutputOutcome::Completed);
-    EXPECT_EQ(frontEnd.events, (QStringList{QStringLiteral("cancel test"), QStringLiteral("leave [thumbnails: 0]")}));
+    EXPECT_EQ(RunOutputStage(job, page, frontEnd.Output()), OutputOutcome::Completed);
+    EXPECT_EQ(frontEnd.calls, (QStringList{QStringLiteral("cancel test"), QStringLiteral("leave [thumbnails: 0]")}));
     EXPECT_EQ(page.height(), 20);
-    EXPECT_TRUE(FilesIn(dir).isEmpty());
+    EXPECT_TRUE(FolderEntries(dir.path()).isEmpty());
 }
 
 // Printing comes after the crop and before the image is written; its failure
@@ -240,16 +163,16 @@ TEST(OutputStage, PrintFailureEndsTheStageBeforeTheImageIsWritten)
         RecordingFrontEnd frontEnd(Program::Desktop);
 
         try {
-            RunOutputStage(job, page, frontEnd);
+            RunOutputStage(job, page, frontEnd.Output());
             ADD_FAILURE() << "no error";
         } catch (const UnsupportedExtensionError&) {
             ADD_FAILURE() << "the image was written before printing";
         } catch (const CaptureError& error) {
             EXPECT_EQ(error.text(), QStringLiteral("Printer index out of range"));
         }
-        EXPECT_EQ(frontEnd.events, (QStringList{QStringLiteral("cancel test"), QStringLiteral("leave [thumbnails: 0]")}));
+        EXPECT_EQ(frontEnd.calls, (QStringList{QStringLiteral("cancel test"), QStringLiteral("leave [thumbnails: 0]")}));
         EXPECT_EQ(page.height(), 20);
-        EXPECT_TRUE(FilesIn(dir).isEmpty());
+        EXPECT_TRUE(FolderEntries(dir.path()).isEmpty());
     }
 }
 
@@ -277,14 +200,14 @@ TEST(OutputStage, ThumbnailThatCannotBeMadeEndsTheStage)
         QImage page = TwoBandPage();
         RecordingFrontEnd frontEnd(Program::CommandLine);
         try {
-            RunOutputStage(job, page, frontEnd);
+            RunOutputStage(job, page, frontEnd.Output());
             ADD_FAILURE() << "no error";
         } catch (const CaptureError& error) {
             EXPECT_EQ(error.text(), QString::fromLatin1(c.text));
         }
-        EXPECT_EQ(frontEnd.events, (QStringList{QStringLiteral("cancel test"), QStringLiteral("leave [thumbnails: 0]")}));
+        EXPECT_EQ(frontEnd.calls, (QStringList{QStringLiteral("cancel test"), QStringLiteral("leave [thumbnails: 0]")}));
         EXPECT_EQ(page.height(), 100);
-        EXPECT_TRUE(FilesIn(dir).isEmpty());
+        EXPECT_TRUE(FolderEntries(dir.path()).isEmpty());
     }
 }
 
@@ -297,12 +220,12 @@ TEST(OutputStage, PercentTextThatDoesNotConvertEndsTheStage)
     RecordingFrontEnd frontEnd(Program::Desktop);
     frontEnd.percentError = QStringLiteral("'1x' is not a valid floating point value");
     try {
-        RunOutputStage(job, page, frontEnd);
+        RunOutputStage(job, page, frontEnd.Output());
         ADD_FAILURE() << "no error";
     } catch (const CaptureError& error) {
         EXPECT_EQ(error.text(), *frontEnd.percentError);
     }
-    EXPECT_EQ(frontEnd.events, (QStringList{QStringLiteral("cancel test"), QStringLiteral("leave [thumbnails: 0]")}));
+    EXPECT_EQ(frontEnd.calls, (QStringList{QStringLiteral("cancel test"), QStringLiteral("leave [thumbnails: 0]")}));
     EXPECT_EQ(page.height(), 100);
 }
 
@@ -310,7 +233,6 @@ TEST(OutputStage, PercentTextThatDoesNotConvertEndsTheStage)
 // its crop, the full crop, the image, the success message.
 TEST(OutputStage, ThumbnailShowsTheWholeStampedPageAndTheImageIsCropped)
 {
-    REQUIRE_IMAGE_WRITER();
     ScopedEnv noDisplay("DISPLAY", std::nullopt);
     QTemporaryDir dir;
     TCaptureJob job = FullJob(dir);
@@ -319,21 +241,21 @@ TEST(OutputStage, ThumbnailShowsTheWholeStampedPageAndTheImageIsCropped)
     QImage page = TwoBandPage();
     RecordingFrontEnd frontEnd(Program::CommandLine);
 
-    EXPECT_EQ(RunOutputStage(job, page, frontEnd), OutputOutcome::Completed);
+    EXPECT_EQ(RunOutputStage(job, page, frontEnd.Output()), OutputOutcome::Completed);
     const QString information = QStringLiteral("information: Site http://127.0.0.1:1/page.html was successfully saved as ")
         + job.ImageFile + QStringLiteral(". [thumbnails: 1]");
-    EXPECT_EQ(frontEnd.events, (QStringList{QStringLiteral("cancel test"), QStringLiteral("stamp"), information,
+    EXPECT_EQ(frontEnd.calls, (QStringList{QStringLiteral("cancel test"), QStringLiteral("stamp"), information,
                                             QStringLiteral("leave [thumbnails: 0]")}));
 
     // 30 x 100 by width 15: 15 x 50, cropped to 40 rows; green 0-4, red 5-29,
     // blue 30-39 (the blue shows it was made before the full crop).
-    const QImage thumb = outtest::DecodeWithImageMagick(job.ThumbFile);
+    const QImage thumb = DecodeWithImageMagick(job.ThumbFile);
     ASSERT_EQ(thumb.size(), QSize(15, 40));
     EXPECT_EQ(thumb.pixel(7, 2), kGreen);
     EXPECT_EQ(thumb.pixel(7, 20), kRed);
     EXPECT_EQ(thumb.pixel(7, 35), kBlue);
 
-    const QImage full = outtest::DecodeWithImageMagick(job.ImageFile);
+    const QImage full = DecodeWithImageMagick(job.ImageFile);
     ASSERT_EQ(full.size(), QSize(30, 20));
     EXPECT_EQ(full.pixel(3, 5), kGreen);
     EXPECT_EQ(full.pixel(3, 15), kRed);
@@ -342,7 +264,6 @@ TEST(OutputStage, ThumbnailShowsTheWholeStampedPageAndTheImageIsCropped)
 
 TEST(OutputStage, EmptyThumbnailIsWrittenAsAnEmptyPicture)
 {
-    REQUIRE_IMAGE_WRITER();
     QTemporaryDir dir;
     TCaptureJob job = FullJob(dir);
     job.CopyClipboard = false;
@@ -353,7 +274,7 @@ TEST(OutputStage, EmptyThumbnailIsWrittenAsAnEmptyPicture)
     QImage page = TwoBandPage();
     RecordingFrontEnd frontEnd(Program::Desktop);
 
-    EXPECT_EQ(RunOutputStage(job, page, frontEnd), OutputOutcome::Completed);
+    EXPECT_EQ(RunOutputStage(job, page, frontEnd.Output()), OutputOutcome::Completed);
     EXPECT_EQ(QFileInfo(job.ThumbFile).size(), 0);
     EXPECT_TRUE(QFileInfo::exists(job.ImageFile));
 }
@@ -362,7 +283,6 @@ TEST(OutputStage, EmptyThumbnailIsWrittenAsAnEmptyPicture)
 // a quiet stop with it; nothing after it runs either way.
 TEST(OutputStage, WriteFailureWithAndWithoutSuppressErrors)
 {
-    REQUIRE_IMAGE_WRITER();
     ScopedEnv noDisplay("DISPLAY", std::nullopt);  // a clipboard step would fail
     for (const bool thumbnailFails : {false, true}) {
         for (const bool suppress : {false, true}) {
@@ -379,7 +299,7 @@ TEST(OutputStage, WriteFailureWithAndWithoutSuppressErrors)
 
             std::optional<OutputOutcome> outcome;
             try {
-                outcome = RunOutputStage(job, page, frontEnd);
+                outcome = RunOutputStage(job, page, frontEnd.Output());
                 EXPECT_TRUE(suppress) << "no error";
             } catch (const UnsupportedExtensionError&) {
                 ADD_FAILURE() << "taken for an unsupported extension";
@@ -390,7 +310,7 @@ TEST(OutputStage, WriteFailureWithAndWithoutSuppressErrors)
             if (outcome) {
                 EXPECT_EQ(*outcome, OutputOutcome::Stopped);
             }
-            EXPECT_EQ(frontEnd.events,
+            EXPECT_EQ(frontEnd.calls,
                       (QStringList{QStringLiteral("cancel test"), QStringLiteral("leave [thumbnails: 0]")}));
             EXPECT_EQ(page.height(), thumbnailFails ? 100 : 20);
             EXPECT_EQ(QFileInfo::exists(job.ThumbFile), !thumbnailFails);
@@ -401,15 +321,14 @@ TEST(OutputStage, WriteFailureWithAndWithoutSuppressErrors)
 
 TEST(OutputStage, UnsupportedImageExtensionComesAfterThumbnailAndCrop)
 {
-    REQUIRE_IMAGE_WRITER();
     QTemporaryDir dir;
     TCaptureJob job = FullJob(dir);
     job.ImageFile = dir.filePath(QStringLiteral("page.jpeg"));
     QImage page = TwoBandPage();
     RecordingFrontEnd frontEnd(Program::CommandLine);
 
-    EXPECT_EQ(RunOutputStage(job, page, frontEnd), OutputOutcome::Stopped);
-    EXPECT_EQ(frontEnd.events,
+    EXPECT_EQ(RunOutputStage(job, page, frontEnd.Output()), OutputOutcome::Stopped);
+    EXPECT_EQ(frontEnd.calls,
               (QStringList{QStringLiteral("cancel test"),
                            QStringLiteral("message image: Unsupported file extention! [thumbnails: 0]"),
                            QStringLiteral("leave [thumbnails: 0]")}));
@@ -420,7 +339,6 @@ TEST(OutputStage, UnsupportedImageExtensionComesAfterThumbnailAndCrop)
 
 TEST(OutputStage, ClipboardFailureComesAfterTheImageAndBeforeTheMessage)
 {
-    REQUIRE_IMAGE_WRITER();
     ScopedEnv noDisplay("DISPLAY", std::nullopt);
     QTemporaryDir dir;
     TCaptureJob job = FullJob(dir);
@@ -428,12 +346,12 @@ TEST(OutputStage, ClipboardFailureComesAfterTheImageAndBeforeTheMessage)
     QImage page = TwoBandPage();
     RecordingFrontEnd frontEnd(Program::CommandLine);
     try {
-        RunOutputStage(job, page, frontEnd);
+        RunOutputStage(job, page, frontEnd.Output());
         ADD_FAILURE() << "no error";
     } catch (const CaptureError& error) {
         EXPECT_EQ(error.text(), QStringLiteral("Cannot open clipboard"));
     }
-    EXPECT_EQ(frontEnd.events, (QStringList{QStringLiteral("cancel test"), QStringLiteral("leave [thumbnails: 0]")}));
+    EXPECT_EQ(frontEnd.calls, (QStringList{QStringLiteral("cancel test"), QStringLiteral("leave [thumbnails: 0]")}));
     EXPECT_TRUE(QFileInfo::exists(job.ImageFile));
 }
 

@@ -14,14 +14,14 @@
 #include <unistd.h>
 
 #include "base/capture_error.h"
-#include "core/output/output_test_util.h"
 #include "output/printer_resolution.h"
 #include "output/printing.h"
+#include "support/decoders.h"
+#include "support/picture_compare.h"
+#include "support/pictures.h"
+#include "support/program_runner.h"
 
 namespace {
-
-using outtest::MakePage;
-using outtest::RunProgram;
 
 // Set up by scripts/start-test-cups.sh: a cups-pdf queue whose files land in
 // kPdfFolder/<user>/.
@@ -94,21 +94,12 @@ protected:
                                          120000);
         if (rendered.exitCode != 0)
             return {};
-        return outtest::DecodeWithImageMagick(base + QStringLiteral(".png"));
+        return DecodeWithImageMagick(base + QStringLiteral(".png"));
     }
 
-    // The smallest rectangle holding every pixel that is not near white.
-    static QRect InkBounds(const QImage& page)
-    {
-        QRect bounds;
-        for (int y = 0; y < page.height(); ++y)
-            for (int x = 0; x < page.width(); ++x) {
-                const QRgb p = page.pixel(x, y);
-                if (qRed(p) < 200 || qGreen(p) < 200 || qBlue(p) < 200)
-                    bounds |= QRect(x, y, 1, 1);
-            }
-        return bounds;
-    }
+    // The smallest rectangle holding every pixel that is not near white
+    // (below 200 in some channel).
+    static QRect InkBounds(const QImage& page) { return ::InkBounds(page, qRgb(255, 255, 255), 55); }
 
     static QString UniqueAddress(const char* what)
     {
@@ -238,7 +229,7 @@ TEST(OutputPrintingWithoutPrinter, FailsWithThePlatformText)
     environment.remove(QStringLiteral("PRINTER"));
     environment.remove(QStringLiteral("LPDEST"));
     environment.insert(QStringLiteral("HOME"), dir.path());  // no ~/.cups/lpoptions default
-    const auto child = outtest::RunTestInChild(QStringLiteral("OutputPrintingWithoutPrinter.DISABLED_Child"), environment);
+    const auto child = RunTestInChild(QStringLiteral("OutputPrintingWithoutPrinter.DISABLED_Child"), environment);
     ASSERT_TRUE(child.finished) << child.errors.toStdString();
     EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
     EXPECT_TRUE(child.output.contains("index -1: There is no default printer currently selected\n")) << child.output.toStdString();

@@ -1,8 +1,9 @@
 #include "render/page_renderer.h"
 
 #include "base/screen_metrics.h"
-#include "core/render/recording_front_end.h"
 #include "support/engine_fixture.h"
+#include "support/picture_compare.h"
+#include "support/recording_front_end.h"
 #include "support/test_http_server.h"
 #include "support/wait_until.h"
 
@@ -34,13 +35,6 @@ QByteArray PngOf(QColor colour, int width, int height)
 QColor PixelAt(const QImage& picture, int x, int y)
 {
     return picture.pixelColor(x, y);
-}
-
-// Near enough for a colour that went through 5-6-5.
-bool Near(QColor a, QColor b)
-{
-    return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 4
-           && std::abs(a.blue() - b.blue()) <= 8;
 }
 
 std::string Describe(QColor c)

@@ -1,0 +1,61 @@
+#include "support/pictures.h"
+
+#include <QColor>
+
+#include <cstdint>
+#include <random>
+
+QImage MakePage(int width, int height, const std::function<QRgb(int, int)>& colourAt)
+{
+    QImage page(width, height, QImage::Format_RGB16);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            page.setPixel(x, y, colourAt(x, y));
+    return page;
+}
+
+QImage FPicture(QImage::Format format)
+{
+    static const char* const kRows[5] = {".FFFF.", ".F....", ".FFF..", ".F....", ".F...."};
+    QImage picture(6, 5, format);
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 6; ++x)
+            picture.setPixelColor(x, y, kRows[y][x] == 'F' ? QColor(255, 0, 0) : QColor(0, 0, 255));
+    }
+    picture.setPixelColor(5, 4, QColor(132, 134, 8));
+    return picture;
+}
+
+QImage NoisePicture(int width, int height, QImage::Format format)
+{
+    std::mt19937 random(20240601);
+    QImage rgb32(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(rgb32.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            row[x] = 0xFF000000u | (random() & 0xFFFFFFu);
+    }
+    return rgb32.convertToFormat(format);
+}
+
+QImage ExpectedRgb(const QImage& picture)
+{
+    QImage out(picture.size(), QImage::Format_RGB888);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            int r, g, b;
+            if (picture.format() == QImage::Format_RGB16) {
+                const std::uint16_t p = reinterpret_cast<const std::uint16_t*>(picture.constScanLine(y))[x];
+                const int r5 = p >> 11, g6 = (p >> 5) & 63, b5 = p & 31;
+                r = (r5 << 3) | (r5 >> 2);
+                g = (g6 << 2) | (g6 >> 4);
+                b = (b5 << 3) | (b5 >> 2);
+            } else {
+                const QRgb p = picture.pixel(x, y);
+                r = qRed(p), g = qGreen(p), b = qBlue(p);
+            }
+            out.setPixel(x, y, qRgb(r, g, b));
+        }
+    }
+    return out;
+}
