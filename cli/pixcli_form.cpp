@@ -73,6 +73,8 @@ public:
         return true;
     }
     int PrinterIndex(const TCaptureJob&) const override { return -1; }
+    // Pixcli ends right after the copy; the picture must outlive it.
+    ClipboardKeeper Clipboard() const override { return ClipboardKeeper::HelperProcess; }
     void ShowInformation(const QString& text) override
     {
         if (!form_.Show(MessageKind::Information, text))

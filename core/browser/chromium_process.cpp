@@ -1,5 +1,6 @@
 #include "browser/chromium_process.h"
 
+#include "browser/engine_reaper.h"
 #include "base/capture_error.h"
 
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -172,10 +172,16 @@ ChromiumProcess::ChromiumProcess(const QString& program) : program_(program)
 
 ChromiumProcess::~ChromiumProcess()
 {
-    Terminate();
     CloseFd(writeFd_);
     CloseFd(readFd_);
-    profile_.reset();  // after the browser is gone, so nothing writes into it
+    // The profile goes only after the browser, so nothing writes into it.
+    EngineReaper::Retire(pid_, std::move(profile_));
+}
+
+bool ChromiumProcess::HasExited() const
+{
+    siginfo_t info{};
+    return ::waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_;
 }
 
 int ChromiumProcess::TakeWriteFd()
@@ -186,60 +192,4 @@ int ChromiumProcess::TakeWriteFd()
 int ChromiumProcess::TakeReadFd()
 {
     return std::exchange(readFd_, -1);
-}
-
-void ChromiumProcess::Terminate()
-{
-    if (pid_ <= 0)
-        return;
-    ::kill(-pid_, SIGKILL);
-    ::kill(pid_, SIGKILL);
-    // SIGKILL cannot be caught; the wait is bounded all the same.
-    for (int attempt = 0; attempt < 5000; ++attempt) {
-        const pid_t done = ::waitpid(pid_, nullptr, WNOHANG);
-        if (done == pid_ || (done < 0 && errno != EINTR))
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    // Helpers of the browser that outlived it are in the same group; give
-    // them the same short time to go, so the profile is free to remove.
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        if ((::kill(-pid_, 0) != 0 && errno == ESRCH) || LiveProcessesInGroup(pid_) == 0)
-            break;
-        ::kill(-pid_, SIGKILL);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    pid_ = -1;
-}
-
-std::vector<ProcessEntry> ProcessTable()
-{
-    std::vector<ProcessEntry> table;
-    const QDir proc(QStringLiteral("/proc"));
-    for (const QString& name : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool isPid = false;
-        const qint64 pid = name.toLongLong(&isPid);
-        if (!isPid)
-            continue;
-        QFile stat(proc.filePath(name + "/stat"));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        // pid (comm) state ppid pgrp ...; comm may hold spaces and brackets.
-        const qsizetype close = line.lastIndexOf(')');
-        if (close < 0)
-            continue;
-        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-        if (fields.size() > 2)
-            table.push_back({pid, fields[1].toLongLong(), fields[2].toLongLong(), fields[0] != "Z" && fields[0] != "X"});
-    }
-    return table;
-}
-
-int LiveProcessesInGroup(qint64 group)
-{
-    int count = 0;
-    for (const ProcessEntry& entry : ProcessTable())
-        count += entry.group == group && entry.alive;
-    return count;
 }

@@ -4,14 +4,15 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "browser/process_table.h"
+
 #include <memory>
-#include <vector>
 #include <sys/types.h>
 
 // One headless Chromium child process with its own fresh profile folder,
 // spoken to over --remote-debugging-pipe. The kernel ends the browser when we
-// die; the destructor kills its whole process group, reaps it and removes the
-// profile, on every path.
+// die; the destructor hands the process group and the profile to the
+// EngineReaper, which ends both without keeping the caller waiting.
 class ChromiumProcess {
 public:
     // The Debian package whose browser we prefer, named in the error when no
@@ -33,6 +34,8 @@ public:
     ChromiumProcess& operator=(const ChromiumProcess&) = delete;
 
     pid_t Pid() const { return pid_; }
+    // True once the browser process has ended (it is left for the reaper).
+    bool HasExited() const;
     QString ProfilePath() const { return profile_ ? profile_->path() : QString(); }
     QString Program() const { return program_; }
 
@@ -45,7 +48,6 @@ public:
 
 private:
     static void RemoveStaleProfiles();
-    void Terminate();
 
     QString program_;
     std::unique_ptr<QTemporaryDir> profile_;
@@ -53,16 +55,3 @@ private:
     int writeFd_ = -1;
     int readFd_ = -1;
 };
-
-// A process as /proc shows it.
-struct ProcessEntry {
-    qint64 pid = 0;
-    qint64 parent = 0;
-    qint64 group = 0;
-    bool alive = false;  // neither a zombie nor dead
-};
-std::vector<ProcessEntry> ProcessTable();
-
-// How many processes of the process group are alive; zombies waiting for
-// their new parent to reap them do not count.
-int LiveProcessesInGroup(qint64 group);

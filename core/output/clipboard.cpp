@@ -1,9 +1,12 @@
 #include "output/clipboard.h"
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QProcess>
 
 #include "base/capture_error.h"
+#include "base/display.h"
 
 namespace {
 
@@ -35,6 +38,12 @@ private:
     QProcess process_;
 };
 
+void RefuseEmpty(const PageBitmap& page)
+{
+    if (page.isNull())
+        throw CaptureError(QStringLiteral("Cannot copy an empty picture to the clipboard"));
+}
+
 QByteArray EncodePng(const PageBitmap& page)
 {
     QByteArray png;
@@ -45,14 +54,25 @@ QByteArray EncodePng(const PageBitmap& page)
     return png;
 }
 
-}  // namespace
+// The application's own clipboard: Qt answers every paste from the event
+// loop for as long as the program runs. The picture is shared, not copied,
+// and is converted only for a program that asks for it.
+void OfferFromThisProgram(const PageBitmap& page)
+{
+    if (!GraphicalDisplayReachable())
+        CannotOpen();
+    QClipboard* const clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        CannotOpen();
+    RefuseEmpty(page);
+    clipboard->setImage(page, QClipboard::Clipboard);
+}
 
-void CopyPageBitmapToClipboard(const PageBitmap& page)
+void HandOverToXclip(const PageBitmap& page)
 {
     if (qEnvironmentVariable("DISPLAY").isEmpty())
         CannotOpen();
-    if (page.isNull())
-        throw CaptureError(QStringLiteral("Cannot copy an empty picture to the clipboard"));
+    RefuseEmpty(page);
     const QByteArray png = EncodePng(page);
 
     XclipProcess xclip;
@@ -72,4 +92,14 @@ void CopyPageBitmapToClipboard(const PageBitmap& page)
         CannotOpen();
     if (xclip->exitStatus() != QProcess::NormalExit || xclip->exitCode() != 0)
         CannotOpen();
+}
+
+}  // namespace
+
+void CopyPageBitmapToClipboard(const PageBitmap& page, ClipboardKeeper keeper)
+{
+    if (keeper == ClipboardKeeper::ThisProgram)
+        OfferFromThisProgram(page);
+    else
+        HandOverToXclip(page);
 }

@@ -88,7 +88,7 @@ OutputOutcome RunOutputStage(const TCaptureJob& job, PageBitmap& pageBitmap, Out
         if (!WritePicture(pageBitmap, job.ImageFile, PictureRole::FullImage, job, frontEnd, thumb))
             return OutputOutcome::Stopped;
         if (job.CopyClipboard)
-            CopyPageBitmapToClipboard(pageBitmap);
+            CopyPageBitmapToClipboard(pageBitmap, frontEnd.Clipboard());
         if (job.OpenImage)
             OpenImageFile(job.ImageFile);
         else if (job.ShowDoneMessage)

@@ -4,6 +4,7 @@
 
 #include "base/capture_job.h"
 #include "base/page_bitmap.h"
+#include "output/clipboard.h"
 
 // The output stage: turns the captured page into everything the job asks
 // for, in one fixed order:
@@ -73,6 +74,11 @@ public:
     // The screen's logical pixels per inch, the reference of print scaling.
     // Default: the primary screen's, rounded; 96 without a screen.
     virtual int ScreenPixelsPerInch() const;
+
+    // Who keeps the copied picture on the clipboard. Default: this program,
+    // which serves it while it runs, without waiting for anything. A program
+    // that ends right after the copy hands it to a helper process instead.
+    virtual ClipboardKeeper Clipboard() const { return ClipboardKeeper::ThisProgram; }
 
     // An information box (caption "Information", OK) that waits for the user:
     // the success message "Site %s was successfully saved as %s.".

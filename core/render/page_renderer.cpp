@@ -8,13 +8,13 @@
 
 #include <cstring>
 
-PageRenderer::PageRenderer(TRendererKind kind, TWebBrowserActiveX& webBrowser, PageBitmap& pageBitmap,
+PageRenderer::PageRenderer(TRendererKind kind, TBrowserControl& webBrowser, PageBitmap& pageBitmap,
                            TRendererFrontEnd& frontEnd, QObject* parent)
     : QObject(parent), kind_(kind), WebBrowser(webBrowser), PageBitmap_(pageBitmap), front_(frontEnd)
 {
-    connect(&WebBrowser, &TWebBrowserActiveX::DocumentComplete, this, &PageRenderer::WebBrowserDocumentComplete);
-    connect(&WebBrowser, &TWebBrowserActiveX::NavigateError, this, &PageRenderer::WebBrowserNavigateError);
-    connect(&WebBrowser, &TWebBrowserActiveX::NewWindow2, this, &PageRenderer::WebBrowserNewWindow2);
+    connect(&WebBrowser, &TBrowserControl::DocumentComplete, this, &PageRenderer::WebBrowserDocumentComplete);
+    connect(&WebBrowser, &TBrowserControl::NavigateError, this, &PageRenderer::WebBrowserNavigateError);
+    connect(&WebBrowser, &TBrowserControl::NewWindow2, this, &PageRenderer::WebBrowserNewWindow2);
 }
 
 PageRenderer::~PageRenderer() = default;
@@ -36,6 +36,7 @@ QString PageRenderer::SizeCheckMessageImageText()
 void PageRenderer::StartCapture(const TCaptureJob& job)
 {
     job_ = job;
+    ++capture_;
     cancelRequested_ = false;
     front_.DisablePanel();
     PageBitmap_ = QImage(1, 1, kPageBitmapFormat);
@@ -67,6 +68,7 @@ void PageRenderer::PrepareRun()
 void PageRenderer::StartRun(const TCaptureJob& job)
 {
     job_ = job;
+    ++capture_;
     WebBrowser.Navigate2(job_.Address);
 }
 
@@ -146,8 +148,8 @@ void PageRenderer::CompleteDocument(const TBrowserFrame& pDisp)
     }
     offscreen_ = AllocatePicture(CaptureWidth, CaptureHeight, kPageBitmapFormat);
     QPointer<PageRenderer> self(this);
-    WebBrowser.Draw(offscreen_, [self](const QString& error) {
-        if (self)
+    WebBrowser.Draw(offscreen_, [self, capture = capture_](const QString& error) {
+        if (self && self->capture_ == capture)
             self->RunHandler([&] { self->FinishCapture(error); });
     });
 }

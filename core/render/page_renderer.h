@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/web_browser.h"
+#include "browser/browser_control.h"
 #include "base/capture_job.h"
 #include "base/page_bitmap.h"
 #include "render/renderer_front_end.h"
@@ -20,7 +20,7 @@ enum class TRendererKind { Desktop, CommandLine };
 class PageRenderer final : public QObject {
     Q_OBJECT
 public:
-    PageRenderer(TRendererKind kind, TWebBrowserActiveX& webBrowser, PageBitmap& pageBitmap,
+    PageRenderer(TRendererKind kind, TBrowserControl& webBrowser, PageBitmap& pageBitmap,
                  TRendererFrontEnd& frontEnd, QObject* parent = nullptr);
     ~PageRenderer() override;
 
@@ -60,11 +60,14 @@ private:
     void HandOver();
 
     TRendererKind kind_;
-    TWebBrowserActiveX& WebBrowser;
+    TBrowserControl& WebBrowser;
     PageBitmap& PageBitmap_;
     TRendererFrontEnd& front_;
     TCaptureJob job_;
     bool cancelRequested_ = false;
+    // Counts the captures started, so that the end of a draw that belongs to
+    // an earlier one is recognised and dropped.
+    int capture_ = 0;
     // The control's picture at CaptureWidth x CaptureHeight while it is drawn.
     QImage offscreen_;
 };

@@ -1,6 +1,7 @@
 #include "support/engine_fixture.h"
 
 #include "browser/chromium_process.h"
+#include "browser/engine_reaper.h"
 #include "support/wait_until.h"
 
 #include <QDir>
@@ -31,8 +32,8 @@ void EngineTest::TearDown()
     for (const auto& browser : browsers_)
         Track(*browser);
     browsers_.clear();
-    // Engines retired after a crash are released on the next turn of the loop.
-    RunEventLoopFor(1);
+    // Engines end from the event loop, without anyone waiting for them.
+    EXPECT_TRUE(WaitUntil([] { return EngineReaper::Pending() == 0; }, 30000)) << "engines still not reaped";
     for (const qint64 group : groups_)
         EXPECT_EQ(LiveProcessesInGroup(group), 0) << "engine process group " << group << " outlived its control";
     EXPECT_TRUE(OwnProfileFolders().isEmpty()) << OwnProfileFolders().join(", ").toStdString();

@@ -76,6 +76,11 @@ int RecordingFrontEnd::OutputSide::PrinterIndex(const TCaptureJob& job) const
     return owner->program_ == Program::CommandLine ? -1 : job.PrinterIndex;
 }
 
+ClipboardKeeper RecordingFrontEnd::OutputSide::Clipboard() const
+{
+    return owner->program_ == Program::CommandLine ? ClipboardKeeper::HelperProcess : ClipboardKeeper::ThisProgram;
+}
+
 void RecordingFrontEnd::OutputSide::ShowInformation(const QString& text)
 {
     owner->calls << WithThumbnails(QStringLiteral("information: ") + text);

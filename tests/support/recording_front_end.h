@@ -66,6 +66,7 @@ private:
         double ThumbPercent(const TCaptureJob& job) override;
         bool ShowMessageImage(const QString& text) override;
         int PrinterIndex(const TCaptureJob& job) const override;
+        ClipboardKeeper Clipboard() const override;
         void ShowInformation(const QString& text) override;
         void LeaveOutputStage() noexcept override;
     };

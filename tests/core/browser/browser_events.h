@@ -4,10 +4,12 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
-// Records what a control announces, in order.
+// Records what a control announces, in order: each kind of event on its
+// own, and every event as a line of log.
 struct BrowserEvents {
     struct Completion {
         bool topLevel = false;
@@ -25,17 +27,31 @@ struct BrowserEvents {
                          [this, &browser](const TBrowserFrame& frame, const QString& url) {
                              completions.push_back({browser.IsTopLevel(frame), url});
                              order.push_back(browser.IsTopLevel(frame) ? "top" : "frame");
+                             log << QStringLiteral("complete %1 %2").arg(order.back(), url);
                          });
         QObject::connect(&browser, &TWebBrowserActiveX::NavigateError, &browser,
                          [this, &browser](const TBrowserFrame& frame, const QString& url, int status) {
                              failures.push_back({browser.IsTopLevel(frame), url, status});
                              order.push_back("error");
+                             log << QStringLiteral("error %1 %2 %3")
+                                        .arg(browser.IsTopLevel(frame) ? "top" : "frame", url)
+                                        .arg(status);
                          });
-        QObject::connect(&browser, &TWebBrowserActiveX::NewWindow2, &browser, [this] { ++newWindows; });
+        QObject::connect(&browser, &TWebBrowserActiveX::NewWindow2, &browser, [this] {
+            ++newWindows;
+            log << QStringLiteral("new window");
+        });
         QObject::connect(&browser, &TWebBrowserActiveX::StatusTextChange, &browser,
-                         [this](const QString& text) { statusTexts.push_back(text); });
+                         [this](const QString& text) {
+                             statusTexts.push_back(text);
+                             log << "status " + text;
+                         });
         QObject::connect(&browser, &TWebBrowserActiveX::ProgressChange, &browser,
-                         [this](int progress, int maximum) { lastProgress = {progress, maximum}; });
+                         [this](int progress, int maximum) {
+                             lastProgress = {progress, maximum};
+                             progressEvents.push_back(lastProgress);
+                             log << QStringLiteral("progress %1/%2").arg(progress).arg(maximum);
+                         });
     }
 
     int TopLevelCompletions() const
@@ -51,5 +67,7 @@ struct BrowserEvents {
     std::vector<QString> order;
     std::vector<QString> statusTexts;
     std::pair<int, int> lastProgress{0, 0};
+    std::vector<std::pair<int, int>> progressEvents;
+    QStringList log;
     int newWindows = 0;
 };

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "base/capture_error.h"
 #include "output/clipboard.h"
 #include "support/decoders.h"
+#include "support/event_loop_gap.h"
 #include "support/pictures.h"
 #include "support/program_runner.h"
+#include "support/wait_until.h"
 #include "support/xvfb_server.h"
 
 namespace {
@@ -26,7 +30,7 @@ QImage ClipboardPage()
 TEST(OutputClipboardCopier, DISABLED_Child)
 {
     try {
-        CopyPageBitmapToClipboard(ClipboardPage());
+        CopyPageBitmapToClipboard(ClipboardPage(), ClipboardKeeper::HelperProcess);
         std::printf("copied\n");
     } catch (const CaptureError& error) {
         std::printf("failed: %s\n", error.what());
@@ -89,6 +93,56 @@ TEST(OutputClipboard, WithoutAReachableDisplayTheClipboardCannotBeOpened)
         ASSERT_TRUE(copier.finished);
         EXPECT_TRUE(copier.output.contains("failed: Cannot open clipboard\n")) << copier.output.toStdString();
     }
+}
+
+// The long-lived program's copy, on a real display. A picture as large as a
+// long page is copied: a copy that converted or encoded it, or waited for
+// another process, would keep the event loop away. Best of three, so that a
+// machine busy elsewhere for a moment is not taken for a wait. Then the
+// small picture is copied and pasted by another program, which this one
+// serves from its event loop.
+TEST(OutputClipboardServer, DISABLED_Child)
+{
+    const QImage tall = MakePage(1920, 10000, [](int x, int y) { return qRgb(x % 256, y % 256, 90); });
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        EventLoopGap gap;
+        gap.Start();
+        CopyPageBitmapToClipboard(tall, ClipboardKeeper::ThisProgram);
+        RunEventLoopFor(200);
+        best = std::min(best, gap.Stop());
+    }
+    std::printf("worst gap %lld ms\n", static_cast<long long>(best));
+
+    CopyPageBitmapToClipboard(ClipboardPage(), ClipboardKeeper::ThisProgram);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("pasted.png"));
+    QProcess paste;
+    paste.setStandardOutputFile(file);
+    paste.start(QStringLiteral("/usr/bin/xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                                   QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-o")});
+    if (!WaitUntil([&] { return paste.state() == QProcess::NotRunning; }, 30000) || paste.exitCode() != 0) {
+        std::printf("paste failed\n");
+        return;
+    }
+    const QImage picture = DecodeWithImageMagick(file);
+    const QImage expected = ClipboardPage().convertToFormat(QImage::Format_RGB32);
+    std::printf(picture.convertToFormat(QImage::Format_RGB32) == expected ? "pasted ok\n" : "pasted wrong\n");
+}
+
+TEST(OutputClipboard, LongLivedProgramServesThePictureWithoutWaiting)
+{
+    XvfbServer server;
+    ASSERT_TRUE(server.IsRunning());
+    QProcessEnvironment environment = WithDisplay(server.Display());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const auto child = RunTestInChild(QStringLiteral("OutputClipboardServer.DISABLED_Child"), environment);
+    ASSERT_TRUE(child.finished);
+    const QRegularExpressionMatch gap = QRegularExpression(QStringLiteral("worst gap (\\d+) ms"))
+                                            .match(QString::fromUtf8(child.output));
+    ASSERT_TRUE(gap.hasMatch()) << child.output.toStdString() << child.errors.toStdString();
+    EXPECT_LT(gap.captured(1).toInt(), 100) << "the event loop stopped while the picture was copied";
+    EXPECT_TRUE(child.output.contains("pasted ok\n")) << child.output.toStdString();
 }
 
 }  // namespace

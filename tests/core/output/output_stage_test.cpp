@@ -340,19 +340,25 @@ TEST(OutputStage, UnsupportedImageExtensionComesAfterThumbnailAndCrop)
 TEST(OutputStage, ClipboardFailureComesAfterTheImageAndBeforeTheMessage)
 {
     ScopedEnv noDisplay("DISPLAY", std::nullopt);
-    QTemporaryDir dir;
-    TCaptureJob job = FullJob(dir);
-    job.SuppressErrors = true;  // not a write failure: still passed on
-    QImage page = TwoBandPage();
-    RecordingFrontEnd frontEnd(Program::CommandLine);
-    try {
-        RunOutputStage(job, page, frontEnd.Output());
-        ADD_FAILURE() << "no error";
-    } catch (const CaptureError& error) {
-        EXPECT_EQ(error.text(), QStringLiteral("Cannot open clipboard"));
+    // Neither the helper process nor this program (on the offscreen
+    // platform) has a clipboard to offer the picture on.
+    for (const Program program : {Program::CommandLine, Program::Desktop}) {
+        SCOPED_TRACE(program == Program::CommandLine ? "command line" : "desktop");
+        QTemporaryDir dir;
+        TCaptureJob job = FullJob(dir);
+        job.SuppressErrors = true;  // not a write failure: still passed on
+        QImage page = TwoBandPage();
+        RecordingFrontEnd frontEnd(program);
+        try {
+            RunOutputStage(job, page, frontEnd.Output());
+            ADD_FAILURE() << "no error";
+        } catch (const CaptureError& error) {
+            EXPECT_EQ(error.text(), QStringLiteral("Cannot open clipboard"));
+        }
+        EXPECT_EQ(frontEnd.calls,
+                  (QStringList{QStringLiteral("cancel test"), QStringLiteral("leave [thumbnails: 0]")}));
+        EXPECT_TRUE(QFileInfo::exists(job.ImageFile));
     }
-    EXPECT_EQ(frontEnd.calls, (QStringList{QStringLiteral("cancel test"), QStringLiteral("leave [thumbnails: 0]")}));
-    EXPECT_TRUE(QFileInfo::exists(job.ImageFile));
 }
 
 }  // namespace

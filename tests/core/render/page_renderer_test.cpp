@@ -1,133 +1,104 @@
 #include "render/page_renderer.h"
 
+#include "base/capture_error.h"
 #include "base/screen_metrics.h"
-#include "support/engine_fixture.h"
-#include "support/picture_compare.h"
+#include "core/render/render_job.h"
+#include "core/render/scripted_browser_control.h"
 #include "support/recording_front_end.h"
-#include "support/test_http_server.h"
-#include "support/wait_until.h"
 
-#include <QBuffer>
-#include <QColor>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QUrl>
+#include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <memory>
+
+// The renderer's own steps, on a control the test plays: what it asks of the
+// control, what it hands to its front end, and the picture it makes. The
+// pictures the real engine draws are tried in page_renderer_engine_test.cpp.
 
 namespace {
 
-constexpr int kCaptureDeadlineMs = 60000;
+const QString kAddress = QStringLiteral("http://127.0.0.1:1/page.html");
 
-QByteArray PngOf(QColor colour, int width, int height)
+TCaptureJob Job(int option = 0, int width = 0, int height = 0)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return RenderJob(kAddress, option, width, height);
 }
 
-// The 5-6-5 pixel widened back to 8 bits per channel.
-QColor PixelAt(const QImage& picture, int x, int y)
+QString Size(QSize size)
 {
-    return picture.pixelColor(x, y);
+    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
 }
 
-std::string Describe(QColor c)
-{
-    return QStringLiteral("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue()).toStdString();
-}
-
-class PageRendererTest : public EngineTest {
+class PageRendererTest : public ::testing::Test {
 protected:
-    // Runs one capture to its end, as the given program would.
-    void Capture(TRendererKind kind, const TCaptureJob& job)
+    void Make(TRendererKind kind)
     {
-        if (!renderer) {
-            renderer = std::make_unique<PageRenderer>(kind, MakeBrowser(), pageBitmap, front);
-            front.renderer = renderer.get();
-            browser = browsers_.back().get();
-        }
-        front.calls.clear();
+        renderer = std::make_unique<PageRenderer>(kind, browser, pageBitmap, front);
+        front.renderer = renderer.get();
+    }
+
+    void Start(TRendererKind kind, const TCaptureJob& job)
+    {
+        if (!renderer)
+            Make(kind);
         if (kind == TRendererKind::Desktop) {
             renderer->StartCapture(job);
         } else {
             renderer->PrepareRun();
             renderer->StartRun(job);
         }
-        Track(*browser);
-        ASSERT_TRUE(WaitUntil([&] { return front.Ended(); }, kCaptureDeadlineMs)) << front.calls.join("; ").toStdString();
     }
 
-    static TCaptureJob Job(const QString& address, int option = 0, int width = 0, int height = 0)
-    {
-        TCaptureJob job;
-        job.Address = address;
-        job.ImageOption = option;
-        job.ImageWidth = width;
-        job.ImageHeight = height;
-        return job;
-    }
-
-    TestHttpServer server;
+    ScriptedBrowserControl browser;
     RecordingFrontEnd front;
     PageBitmap pageBitmap;
-    TWebBrowserActiveX* browser = nullptr;
     std::unique_ptr<PageRenderer> renderer;
-
-    void TearDown() override
-    {
-        renderer.reset();
-        EngineTest::TearDown();
-    }
 };
 
-TEST_F(PageRendererTest, SizeModesGiveTheirPictureSizes)
+TEST_F(PageRendererTest, SizeModesGiveTheControlAndPictureSizes)
 {
-    // Wider than the screen, so the full page is wider than the window.
-    server.Serve("/", "<!doctype html><body style='margin:0;background:#fff'>"
-                      "<div style='width:2500px;height:3000px;background:#f00'></div>");
     const QSize screen = PrimaryScreenSize();
     struct Case {
         TRendererKind kind;
         int option, width, height;
         QSize expected;
+        QString frontEnd;
     };
+    const QString commandLine = QStringLiteral("StopTimeLimit; RunOutputStage");
+    const QString desktop = QStringLiteral("DisablePanel; ClearStatusAndCursor; RunOutputStage");
+    // The page: body 800 x 3000, root element 1000 x 2500.
     const std::vector<Case> cases{
-        {TRendererKind::CommandLine, 0, 0, 0, {2500, 3000}},
-        {TRendererKind::CommandLine, 2, 1024, 768, {1024, 768}},
-        {TRendererKind::CommandLine, 2, 333, 4100, {333, 4100}},
+        {TRendererKind::CommandLine, 0, 0, 0, {1000, 3000}, commandLine},
+        {TRendererKind::CommandLine, 2, 1024, 768, {1024, 768}, commandLine},
+        {TRendererKind::CommandLine, 2, 333, 4100, {333, 4100}, commandLine},
+        {TRendererKind::Desktop, 0, 0, 0, {1000, 3000}, desktop},
+        {TRendererKind::Desktop, 1, 0, 0, screen, desktop},
+        {TRendererKind::Desktop, 2, 640, 480, {640, 480}, desktop},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("option %1, %2 x %3").arg(c.option).arg(c.width).arg(c.height).toStdString());
         renderer.reset();
         front = RecordingFrontEnd();
-        Capture(c.kind, Job(server.Url("/"), c.option, c.width, c.height));
-        ASSERT_EQ(front.calls.join("; "), "StopTimeLimit; RunOutputStage") << c.option;
-        EXPECT_EQ(pageBitmap.size(), c.expected) << c.option << " " << c.width;
+        browser.calls.clear();
+        Start(c.kind, Job(c.option, c.width, c.height));
+        // Loaded and measured at the screen's size, as a maximised window.
+        EXPECT_EQ(QSize(browser.Width(), browser.Height()), screen);
+        browser.document = TBrowserDocument::Measured(TBrowserElement{800, 3000}, TBrowserElement{1000, 2500},
+                                                      QStringLiteral("complete"));
+        emit browser.DocumentComplete(ScriptedBrowserControl::kPage, kAddress);
+        ASSERT_TRUE(browser.Drawing());
+        EXPECT_EQ(browser.calls.mid(browser.calls.size() - 2).join("; "),
+                  "SetSize " + Size(c.expected) + "; Draw " + Size(c.expected));
+        browser.FinishDraw(Qt::blue);
+        EXPECT_EQ(front.calls.join("; "), c.frontEnd);
+        ASSERT_EQ(pageBitmap.size(), c.expected);
         EXPECT_EQ(pageBitmap.format(), kPageBitmapFormat);
-        EXPECT_TRUE(Near(PixelAt(pageBitmap, 0, 0), Qt::red));
-        const int bottom = std::min(c.expected.height(), 3000) - 1;
-        EXPECT_TRUE(Near(PixelAt(pageBitmap, c.expected.width() - 1, bottom), Qt::red));
-        if (c.expected.height() > 3000) {  // below the page: its background
-            EXPECT_TRUE(Near(PixelAt(pageBitmap, 0, c.expected.height() - 1), Qt::white));
-        }
+        EXPECT_EQ(pageBitmap.pixelColor(c.expected.width() - 1, c.expected.height() - 1), QColor(Qt::blue));
+        EXPECT_EQ(front.handedOver.size(), c.expected);
     }
-
-    // The desktop's screen resolution mode: the screen's size, whatever the page.
-    renderer.reset();
-    front = RecordingFrontEnd();
-    Capture(TRendererKind::Desktop, Job(server.Url("/"), 1));
-    EXPECT_EQ(front.calls.join("; "), "DisablePanel; ClearStatusAndCursor; RunOutputStage");
-    EXPECT_EQ(pageBitmap.size(), screen);
 }
 
 TEST_F(PageRendererTest, CommandLineSizeCheckNeedsMoreThan50Pixels)
 {
-    server.Serve("/", "<!doctype html><body style='background:#0f0'>");
     struct Case {
         int width, height;
         bool suppress;
@@ -138,221 +109,202 @@ TEST_F(PageRendererTest, CommandLineSizeCheckNeedsMoreThan50Pixels)
         {50, 200, false, "StopTimeLimit; " + box + "; EndRun"},
         {200, 50, false, "StopTimeLimit; " + box + "; EndRun"},
         {50, 50, true, "StopTimeLimit; ShowMessageImage: Unable to determine Page width and height!; EndRun"},
+        {0, 0, false, "StopTimeLimit; " + box + "; EndRun"},
         {51, 51, false, "StopTimeLimit; RunOutputStage"},
     };
+    Make(TRendererKind::CommandLine);
     for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(c.width).arg(c.height).toStdString());
         pageBitmap = QImage();
-        TCaptureJob job = Job(server.Url("/"), 2, c.width, c.height);
+        front.calls.clear();
+        TCaptureJob job = Job(2, c.width, c.height);
         job.SuppressErrors = c.suppress;
-        Capture(TRendererKind::CommandLine, job);
-        EXPECT_EQ(front.calls.join("; "), c.expected) << c.width << "x" << c.height;
+        Start(TRendererKind::CommandLine, job);
+        browser.CompletePage(10, 10);
+        if (browser.Drawing())
+            browser.FinishDraw(Qt::green);
+        EXPECT_EQ(front.calls.join("; "), c.expected);
         if (c.expected.endsWith("RunOutputStage")) {
             EXPECT_EQ(pageBitmap.size(), QSize(c.width, c.height));
-            EXPECT_TRUE(Near(PixelAt(pageBitmap, 50, 50), Qt::green));
+            EXPECT_EQ(pageBitmap.pixelColor(50, 50), QColor(Qt::green));
         } else {
             EXPECT_TRUE(pageBitmap.isNull()) << "a failed size check leaves the page bitmap alone";
         }
     }
 }
 
-TEST_F(PageRendererTest, DesktopSecondCaptureStartsFromOnePixel)
+// A size below one pixel cannot be drawn: the desktop says so and is idle
+// again, with the page bitmap as it was.
+TEST_F(PageRendererTest, DesktopPageWithoutSizeFailsTheSizeCheck)
 {
-    server.Serve("/", "<!doctype html><body style='margin:0'><div style='height:2000px'></div>");
-    Capture(TRendererKind::Desktop, Job(server.Url("/")));
-    EXPECT_EQ(pageBitmap.size(), QSize(PrimaryScreenSize().width(), 2000));
-    EXPECT_EQ(browser->Height(), 2000);
+    struct Case {
+        int option, width, height;
+        QSize page;
+    };
+    const std::vector<Case> cases{{0, 0, 0, {0, 0}}, {2, 0, 480, {800, 600}}, {2, 640, -1, {800, 600}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        front.calls.clear();
+        browser.calls.clear();
+        Start(TRendererKind::Desktop, Job(c.option, c.width, c.height));
+        browser.CompletePage(c.page.width(), c.page.height());
+        EXPECT_FALSE(browser.Drawing());
+        EXPECT_EQ(front.calls.join("; "),
+                  "DisablePanel; ShowErrorMessage: " + PageRenderer::SizeCheckMessage() + "; ReturnToIdle");
+        EXPECT_EQ(pageBitmap.size(), QSize(1, 1));
+    }
+}
 
-    server.Hang("/slow");
-    renderer->StartCapture(Job(server.Url("/slow")));
-    EXPECT_EQ(pageBitmap.size(), QSize(1, 1));
-    // Loaded and measured at the screen's size, as a maximised window would.
-    EXPECT_EQ(QSize(browser->Width(), browser->Height()), PrimaryScreenSize());
-    EXPECT_FALSE(renderer->CancelRequested());
-    renderer->Cancel();
-    EXPECT_TRUE(renderer->CancelRequested());
+TEST_F(PageRendererTest, OnlyThePageItselfIsCaptured)
+{
+    Start(TRendererKind::CommandLine, Job(2, 300, 200));
+    browser.CompleteFrame();
+    browser.CompleteFrame();
+    EXPECT_FALSE(browser.Drawing());
+    EXPECT_TRUE(front.calls.isEmpty());
+    browser.CompletePage(300, 200);
+    ASSERT_TRUE(browser.Drawing());
+    browser.FinishDraw();
+    EXPECT_EQ(front.calls.join("; "), "StopTimeLimit; RunOutputStage");
+}
+
+TEST_F(PageRendererTest, DocumentWithoutItsPartsEndsQuietly)
+{
+    const std::vector<std::optional<TBrowserDocument>> documents{
+        std::nullopt,
+        TBrowserDocument::Measured(std::nullopt, TBrowserElement{800, 600}, QStringLiteral("complete")),
+        TBrowserDocument::Measured(TBrowserElement{800, 600}, std::nullopt, QStringLiteral("complete")),
+    };
+    Make(TRendererKind::Desktop);
+    for (size_t i = 0; i < documents.size(); ++i) {
+        SCOPED_TRACE(i);
+        front.calls.clear();
+        Start(TRendererKind::Desktop, Job());
+        browser.document = documents[i];
+        emit browser.DocumentComplete(ScriptedBrowserControl::kPage, kAddress);
+        EXPECT_FALSE(browser.Drawing());
+        EXPECT_EQ(front.calls.join("; "), "DisablePanel; CompletionEndedQuietly");
+        EXPECT_EQ(pageBitmap.size(), QSize(1, 1));
+    }
+}
+
+TEST_F(PageRendererTest, FailedReadOrDrawIsAHandlerErrorWithoutAPicture)
+{
+    Start(TRendererKind::CommandLine, Job());
+    browser.document = TBrowserDocument::Failed(QStringLiteral("The web engine did not answer Runtime.evaluate"));
+    emit browser.DocumentComplete(ScriptedBrowserControl::kPage, kAddress);
+    EXPECT_FALSE(browser.Drawing());
+    EXPECT_EQ(front.calls.join("; "), "HandlerFailed: The web engine did not answer Runtime.evaluate");
+
+    front.calls.clear();
+    Start(TRendererKind::CommandLine, Job(2, 300, 200));
+    browser.CompletePage(300, 200);
+    browser.FinishDraw(Qt::blue, QStringLiteral("The web engine ended while waiting for Page.captureScreenshot"));
+    EXPECT_EQ(front.calls.join("; "), "HandlerFailed: The web engine ended while waiting for Page.captureScreenshot");
+    EXPECT_TRUE(pageBitmap.isNull());
+}
+
+// The desktop hands over only a document whose readyState is "complete" in
+// any letter case; otherwise it keeps the picture and waits for the next
+// top-level completion, which runs the whole handler again.
+TEST_F(PageRendererTest, DesktopHandsOverOnlyACompleteDocument)
+{
+    Start(TRendererKind::Desktop, Job(2, 300, 200));
+    browser.CompletePage(300, 200, QStringLiteral("interactive"));
+    browser.FinishDraw(Qt::red);
+    EXPECT_EQ(front.calls.join("; "), "DisablePanel; CompletionEndedQuietly");
+    EXPECT_EQ(pageBitmap.size(), QSize(300, 200));
+    EXPECT_EQ(pageBitmap.pixelColor(0, 0), QColor(Qt::red));
+
+    browser.CompletePage(300, 200, QStringLiteral("Complete"));
+    browser.FinishDraw(Qt::blue);
+    EXPECT_EQ(front.calls.join("; "), "DisablePanel; CompletionEndedQuietly; ClearStatusAndCursor; RunOutputStage");
+    EXPECT_EQ(front.handedOver.pixelColor(0, 0), QColor(Qt::blue));
 }
 
 TEST_F(PageRendererTest, CompletionAfterCancelFillsTheBitmapButTheOutputStageSeesTheFlag)
 {
-    server.Serve("/", "<!doctype html><body style='margin:0;background:#00f'><img src='/late.png'>");
-    server.Serve("/late.png", PngOf(Qt::red, 10, 10), "image/png", 200, 1500);
-    renderer = std::make_unique<PageRenderer>(TRendererKind::Desktop, MakeBrowser(), pageBitmap, front);
-    front.renderer = renderer.get();
-    browser = browsers_.back().get();
-    renderer->StartCapture(Job(server.Url("/"), 2, 300, 200));
-    Track(*browser);
-    ASSERT_TRUE(WaitUntil([&] { return server.RequestCount("/late.png") == 1; }, kCaptureDeadlineMs));
+    Start(TRendererKind::Desktop, Job(2, 300, 200));
+    EXPECT_FALSE(renderer->CancelRequested());
     renderer->Cancel();
-    ASSERT_TRUE(WaitUntil([&] { return front.Ended() || front.calls.contains("CompletionEndedQuietly"); },
-                          kCaptureDeadlineMs))
-        << front.calls.join("; ").toStdString();
-    EXPECT_EQ(pageBitmap.size(), QSize(300, 200));
-    EXPECT_TRUE(Near(PixelAt(pageBitmap, 299, 199), Qt::blue));
-    if (front.calls.contains("RunOutputStage")) {
-        EXPECT_TRUE(front.outputCancelled);
+    EXPECT_EQ(browser.calls.last(), "Stop");
+    EXPECT_TRUE(renderer->CancelRequested());
+    browser.CompletePage(300, 200);
+    browser.FinishDraw(Qt::blue);
+    EXPECT_EQ(front.calls.join("; "), "DisablePanel; ClearStatusAndCursor; RunOutputStage");
+    EXPECT_TRUE(front.outputCancelled);
+    EXPECT_EQ(pageBitmap.pixelColor(299, 199), QColor(Qt::blue));
+}
+
+TEST_F(PageRendererTest, DesktopSecondCaptureStartsFromOnePixelAtTheScreenSize)
+{
+    Start(TRendererKind::Desktop, Job());
+    browser.CompletePage(1000, 2000);
+    browser.FinishDraw();
+    ASSERT_EQ(pageBitmap.size(), QSize(1000, 2000));
+    renderer->Cancel();
+
+    browser.calls.clear();
+    renderer->StartCapture(Job());
+    EXPECT_EQ(pageBitmap.size(), QSize(1, 1));
+    EXPECT_FALSE(renderer->CancelRequested());
+    EXPECT_EQ(browser.calls.join("; "), "SetSize " + Size(PrimaryScreenSize()) + "; Navigate2 " + kAddress);
+    EXPECT_TRUE(browser.Silent());
+}
+
+// A draw the control still ends after the user cancelled and started again
+// belongs to the first capture: it is dropped, and only the second capture's
+// picture is handed over.
+TEST_F(PageRendererTest, DrawOfAnEarlierCaptureIsDropped)
+{
+    Start(TRendererKind::Desktop, Job(2, 300, 200));
+    browser.CompletePage(300, 200);
+    const TBrowserControl::DrawCompletion late = browser.TakeDraw();
+    renderer->Cancel();
+    renderer->StartCapture(Job(2, 400, 100));
+    late(QString());
+    EXPECT_EQ(front.calls.join("; "), "DisablePanel; DisablePanel");
+    EXPECT_EQ(pageBitmap.size(), QSize(1, 1));
+
+    browser.CompletePage(400, 100);
+    browser.FinishDraw(Qt::green);
+    EXPECT_EQ(front.calls.join("; "), "DisablePanel; DisablePanel; ClearStatusAndCursor; RunOutputStage");
+    EXPECT_EQ(front.handedOver.size(), QSize(400, 100));
+    EXPECT_EQ(front.handedOver.pixelColor(0, 0), QColor(Qt::green));
+    EXPECT_FALSE(front.outputCancelled);
+}
+
+TEST_F(PageRendererTest, NavigationThatCannotStartRaisesTheControlsText)
+{
+    browser.navigateFailure = QStringLiteral("No web engine is installed");
+    for (const TRendererKind kind : {TRendererKind::Desktop, TRendererKind::CommandLine}) {
+        renderer.reset();
+        try {
+            Start(kind, Job());
+            ADD_FAILURE() << "started";
+        } catch (const CaptureError& error) {
+            EXPECT_EQ(error.text(), "No web engine is installed");
+        }
     }
 }
 
 TEST_F(PageRendererTest, NavigationErrorsReachTheFrontEnd)
 {
-    server.Serve("/", "<!doctype html><iframe src='/missing.html'></iframe>");
-    Capture(TRendererKind::CommandLine, Job(server.Url("/")));
-    ASSERT_FALSE(front.calls.isEmpty());
-    EXPECT_EQ(front.calls.first(), "ReportNavigateError: " + server.Url("/missing.html") + " 404");
-}
-
-TEST_F(PageRendererTest, TallPageComesOutWholeBandByBand)
-{
-    // 40 bands of 1000 pixels, each its own colour: a repeated, missing or
-    // shifted band shows.
-    QString page = "<!doctype html><body style='margin:0'>";
-    const auto bandColour = [](int i) { return QColor((i * 67) % 256, (i * 139 + 40) % 256, (i * 29 + 200) % 256); };
-    for (int i = 0; i < 40; ++i)
-        page += QStringLiteral("<div style='height:1000px;background:%1'></div>").arg(bandColour(i).name());
-    server.Serve("/", page.toUtf8());
-    Capture(TRendererKind::CommandLine, Job(server.Url("/")));
-    ASSERT_EQ(front.calls.join("; "), "StopTimeLimit; RunOutputStage");
-    ASSERT_EQ(pageBitmap.size(), QSize(PrimaryScreenSize().width(), 40000));
-    for (int i = 0; i < 40; ++i) {
-        for (const int row : {i * 1000, i * 1000 + 500, i * 1000 + 999}) {
-            for (const int x : {0, pageBitmap.width() / 2, pageBitmap.width() - 1}) {
-                const QColor seen = PixelAt(pageBitmap, x, row);
-                ASSERT_TRUE(Near(seen, bandColour(i)))
-                    << "band " << i << " row " << row << " x " << x << ": " << Describe(seen) << " instead of "
-                    << Describe(bandColour(i));
-            }
-        }
-    }
-}
-
-TEST_F(PageRendererTest, FullScreenHeroKeepsTheScreenHeight)
-{
-    server.Serve("/", "<!doctype html><body style='margin:0'><section style='height:100vh;background:#f00'>"
-                      "</section><div style='height:3000px;background:#00f'></div>");
-    Capture(TRendererKind::CommandLine, Job(server.Url("/")));
-    const int screenHeight = PrimaryScreenSize().height();
-    ASSERT_EQ(pageBitmap.height(), screenHeight + 3000);
-    EXPECT_TRUE(Near(PixelAt(pageBitmap, 10, screenHeight - 1), Qt::red));
-    EXPECT_TRUE(Near(PixelAt(pageBitmap, 10, screenHeight), Qt::blue));
-    EXPECT_TRUE(Near(PixelAt(pageBitmap, 10, pageBitmap.height() - 1), Qt::blue));
-}
-
-TEST_F(PageRendererTest, LazyImagesArePresentInTheFullPage)
-{
-    server.Serve("/", "<!doctype html><body style='margin:0;background:#fff'>"
-                      "<div style='height:6000px'></div><img loading='lazy' src='/a.png' width=200 height=200>"
-                      "<div style='height:14000px'></div><img loading='lazy' src='/b.png' width=200 height=200>"
-                      "<div style='height:500px'></div>");
-    server.Serve("/a.png", PngOf(Qt::green, 200, 200), "image/png");
-    server.Serve("/b.png", PngOf(Qt::magenta, 200, 200), "image/png", 200, 300);
-    Capture(TRendererKind::CommandLine, Job(server.Url("/")));
-    ASSERT_EQ(front.calls.join("; "), "StopTimeLimit; RunOutputStage");
-    const QImage& picture = pageBitmap;
-    // Images sit on the text baseline: look inside their boxes, not at an edge.
-    EXPECT_TRUE(Near(PixelAt(picture, 100, 6100), Qt::green)) << Describe(PixelAt(picture, 100, 6100));
-    const int second = 6000 + 200 + 14000;
-    EXPECT_TRUE(Near(PixelAt(picture, 100, second + 100), Qt::magenta)) << Describe(PixelAt(picture, 100, second + 100));
-}
-
-TEST_F(PageRendererTest, LateWebFontIsInPlaceBeforeTheDraw)
-{
-    QFile fontFile("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
-    ASSERT_TRUE(fontFile.open(QIODevice::ReadOnly));
-    const QByteArray font = fontFile.readAll();
-    const QByteArray page = "<!doctype html><style>@font-face{font-family:Late;src:url(/font.ttf);font-display:block}"
-                            "body{margin:0;font:48px Late, serif}</style><p>Illegible 1234 WWW iii</p>";
-    server.Serve("/", page);
-    const auto captureWith = [&](int status, int delayMs) {
-        server.Serve("/font.ttf", font, "font/ttf", status, delayMs);
-        Capture(TRendererKind::CommandLine, Job(server.Url("/"), 2, 800, 200));
-        return QImage(pageBitmap);
-    };
-    const QImage prompt = captureWith(200, 0);
-    const QImage late = captureWith(200, 1500);
-    const QImage missing = captureWith(404, 0);
-    EXPECT_EQ(late, prompt);
-    EXPECT_NE(missing, prompt) << "the page does not show its web font at all";
-}
-
-TEST_F(PageRendererTest, HangingPageCompletesNothingAndTheLoopRuns)
-{
-    server.Hang("/never");
-    renderer = std::make_unique<PageRenderer>(TRendererKind::CommandLine, MakeBrowser(), pageBitmap, front);
-    browser = browsers_.back().get();
-    renderer->PrepareRun();
-    renderer->StartRun(Job(server.Url("/never")));
-    Track(*browser);
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-    ticker.start(50);
-    RunEventLoopFor(2000);
-    EXPECT_GT(ticks, 20);
-    EXPECT_TRUE(front.calls.isEmpty()) << front.calls.join("; ").toStdString();
+    Start(TRendererKind::CommandLine, Job());
+    browser.FailNavigation(ScriptedBrowserControl::kFrame, 404);
+    browser.FailNavigation(ScriptedBrowserControl::kPage, -102);
+    EXPECT_EQ(front.calls.join("; "),
+              QStringLiteral("ReportNavigateError: %1 404; ReportNavigateError: %1 -102").arg(kAddress));
 }
 
 TEST_F(PageRendererTest, PageTooLargeForMemoryIsAClearError)
 {
-    server.Serve("/", "<!doctype html><body style='margin:0'><div style='width:3000px;height:20000000px'></div>");
-    Capture(TRendererKind::CommandLine, Job(server.Url("/")));
+    Start(TRendererKind::CommandLine, Job());
+    browser.CompletePage(3000, 20000000);
+    EXPECT_FALSE(browser.Drawing());
     ASSERT_EQ(front.calls.size(), 1);
     EXPECT_TRUE(front.calls.first().startsWith("HandlerFailed: The page is too large to capture: 3000 x 20000000"))
         << front.calls.first().toStdString();
-}
-
-TEST_F(PageRendererTest, NoScrollBarIsEverDrawn)
-{
-    server.Serve("/", "<!doctype html><body style='margin:0;background:#f00;overflow:scroll'>"
-                      "<div style='width:3000px;height:3000px'></div>");
-    Capture(TRendererKind::CommandLine, Job(server.Url("/"), 2, 800, 600));
-    ASSERT_EQ(pageBitmap.size(), QSize(800, 600));
-    int wrong = 0;
-    for (int y = 0; y < 600; ++y)
-        for (int x = 0; x < 800; ++x)
-            wrong += Near(PixelAt(pageBitmap, x, y), Qt::red) ? 0 : 1;
-    EXPECT_EQ(wrong, 0);
-}
-
-// Our viewport picture against the engine's own command-line screenshot of
-// the same page at the same size.
-TEST_F(PageRendererTest, ViewportPictureEqualsTheEngineScreenshot)
-{
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString pagePath = folder.filePath("page.html");
-    {
-        QFile file(pagePath);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("<!doctype html><html><body style='font:16px sans-serif;background:linear-gradient(#fff,#9cf)'>"
-                   "<h1 style='color:#a30'>Pixelpress</h1><p>The quick brown fox jumps over the lazy dog.</p>"
-                   "<div style='width:300px;height:120px;border-radius:30px;background:#3a7'></div>"
-                   "<p style='height:2000px'>tall</p></body></html>");
-    }
-    const QString reference = folder.filePath("reference.png");
-    QStringList arguments{"--headless", "--hide-scrollbars", "--disable-gpu", "--no-first-run",
-                          "--user-data-dir=" + folder.filePath("profile"), "--window-size=800,600",
-                          "--screenshot=" + reference, QUrl::fromLocalFile(pagePath).toString()};
-    if (::geteuid() == 0)
-        arguments.prepend("--no-sandbox");
-    QProcess engine;
-    engine.start("/usr/lib/chromium/chromium-headless-shell", arguments);
-    ASSERT_TRUE(WaitUntil([&] { return engine.state() == QProcess::NotRunning; }, kCaptureDeadlineMs));
-    const QImage expected = QImage(reference).convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(expected.size(), QSize(800, 600));
-
-    Capture(TRendererKind::CommandLine, Job(pagePath, 2, 800, 600));
-    ASSERT_EQ(pageBitmap.size(), QSize(800, 600));
-    int different = 0;
-    for (int y = 0; y < 600; ++y) {
-        for (int x = 0; x < 800; ++x) {
-            const QRgb want = expected.pixel(x, y);
-            const quint16 have = reinterpret_cast<const quint16*>(pageBitmap.constScanLine(y))[x];
-            const bool same = (have >> 11) == (qRed(want) >> 3) && ((have >> 5) & 0x3F) == (qGreen(want) >> 2)
-                              && (have & 0x1F) == (qBlue(want) >> 3);
-            different += same ? 0 : 1;
-        }
-    }
-    EXPECT_EQ(different, 0);
 }
 
 }  // namespace

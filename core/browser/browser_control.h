@@ -1,0 +1,74 @@
+#pragma once
+
+#include "browser/browser_document.h"
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+// Names the frame an event concerns. The top-level test compares it with the
+// control's own main frame (IsTopLevel).
+struct TBrowserFrame {
+    QString Id;
+};
+
+// What a page renderer uses of a browser control: the operations it calls
+// and the events it hears. TWebBrowserActiveX drives a real engine; a
+// scripted control can stand in for it where the engine itself is not what
+// is being tried.
+//
+// Every event belongs to the latest navigation: once Navigate2 has been
+// called, nothing of an earlier navigation is delivered any more.
+class TBrowserControl : public QObject {
+    Q_OBJECT
+public:
+    // Called once a draw has ended: an empty text on success, otherwise why
+    // the picture could not be made.
+    using DrawCompletion = std::function<void(const QString& error)>;
+
+    using QObject::QObject;
+    ~TBrowserControl() override = default;
+
+    // The engine never shows dialogs of its own: JavaScript dialogs are
+    // answered at once whatever Silent says; the property is kept for callers.
+    bool Silent() const { return silent_; }
+    void SetSilent(bool silent) { silent_ = silent; }
+    bool Resizable() const { return resizable_; }
+    void SetResizable(bool resizable) { resizable_ = resizable; }
+
+    // Starts loading address (typed as a user would) and returns at once; the
+    // outcome arrives as events. Raises CaptureError when it cannot start.
+    virtual void Navigate2(const QString& address) = 0;
+    virtual void Stop() = 0;
+
+    // The current top-level document, measured when its loading stopped;
+    // null before the first completion of a navigation.
+    virtual const TBrowserDocument* Document() const = 0;
+
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    virtual void SetSize(int width, int height) = 0;
+    void SetWidth(int width) { SetSize(width, Height()); }
+    void SetHeight(int height) { SetSize(Width(), height); }
+
+    virtual bool IsTopLevel(const TBrowserFrame& frame) const = 0;
+
+    // Paints the page at the control's full size into target (from 0, 0,
+    // clipped to target); done runs once the picture is complete or has
+    // failed. One draw at a time. A new navigation abandons a draw still
+    // running: nothing more is painted into target and done is never called.
+    virtual void Draw(QImage& target, DrawCompletion done) = 0;
+
+signals:
+    void DocumentComplete(const TBrowserFrame& pDisp, const QString& URL);
+    void NavigateError(const TBrowserFrame& pDisp, const QString& URL, int StatusCode);
+    void NewWindow2();
+    void StatusTextChange(const QString& Text);
+    void ProgressChange(int Progress, int ProgressMax);
+
+private:
+    bool silent_ = false;
+    bool resizable_ = false;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "browser/browser_document.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class DevToolsConnection;
+
+// Measures the top-level document of the page on session once its loading
+// has stopped: lazily loaded images are made eager (a capture beyond the
+// viewport would not load them), web fonts and images get a bounded time to
+// arrive, the page is scrolled to its top, and what the renderer reads is
+// measured in the same call. done runs once with the document (a failed one
+// when the page could not be measured), or with nothing when the engine went
+// away meanwhile, whose end is reported on its own.
+void MeasureDocument(DevToolsConnection& connection, const QString& session,
+                     std::function<void(std::optional<TBrowserDocument>)> done);

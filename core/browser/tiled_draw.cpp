@@ -1,0 +1,95 @@
+#include "browser/tiled_draw.h"
+
+#include "browser/devtools_connection.h"
+#include "browser/png_tile.h"
+
+#include <QJsonObject>
+
+namespace {
+
+// The engine draws a single capture into one texture; tiles stay well below
+// its limit (16384) and keep the decoded tile small.
+constexpr int kMaxTileSide = 8192;
+constexpr qint64 kMaxTilePixels = 8 * 1024 * 1024;
+constexpr int kCaptureDeadlineMs = 60000;
+
+}  // namespace
+
+TiledDraw::TiledDraw(QImage& target, QSize size, QSize viewport) : target_(target), viewport_(viewport)
+{
+    const int width = std::min(size.width(), target.width());
+    const int height = std::min(size.height(), target.height());
+    if (width <= 0 || height <= 0)
+        return;
+    const int tileWidth = std::min(width, kMaxTileSide);
+    const int tileHeight = int(std::clamp<qint64>(kMaxTilePixels / tileWidth, 1, kMaxTileSide));
+    for (int y = 0; y < height; y += tileHeight)
+        for (int x = 0; x < width; x += tileWidth)
+            tiles_.emplace_back(x, y, std::min(tileWidth, width - x), std::min(tileHeight, height - y));
+}
+
+void TiledDraw::Start(DevToolsConnection& connection, const QString& session, Finished finished)
+{
+    connection_ = &connection;
+    session_ = session;
+    finished_ = std::move(finished);
+    if (tiles_.empty())
+        Finish(QString());
+    else
+        RequestTile(0);
+}
+
+// The next tile is asked for before the one just drawn is decoded, so the
+// engine draws while this process decodes. Only one capture is ever in
+// flight: the engine's beyond-viewport captures resize the page's view and
+// put it back, and two at once garble each other.
+void TiledDraw::RequestTile(size_t index)
+{
+    if (!connection_) {
+        Finish(QStringLiteral("The web engine is not running"));
+        return;
+    }
+    const QRect tile = tiles_[index];
+    const bool beyondViewport = tile.right() >= viewport_.width() || tile.bottom() >= viewport_.height();
+    connection_->CallForData(
+        "Page.captureScreenshot",
+        {{"format", "png"},
+         {"optimizeForSpeed", true},
+         {"captureBeyondViewport", beyondViewport},
+         {"clip", QJsonObject{{"x", tile.x()}, {"y", tile.y()}, {"width", tile.width()}, {"height", tile.height()},
+                              {"scale", 1}}}},
+        session_,
+        [weak = weak_from_this(), index](const DevToolsReply& reply) {
+            // Kept alive through the call, even if its owner drops it.
+            if (const std::shared_ptr<TiledDraw> self = weak.lock())
+                self->PlaceTileFromReply(index, reply);
+        },
+        kCaptureDeadlineMs);
+}
+
+void TiledDraw::PlaceTileFromReply(size_t index, const DevToolsReply& reply)
+{
+    if (!finished_)
+        return;  // already ended
+    if (!reply.ok) {
+        Finish(reply.error);
+        return;
+    }
+    const bool last = index + 1 == tiles_.size();
+    if (!last) {
+        RequestTile(index + 1);
+        if (!finished_)
+            return;
+    }
+    const QString error = PlaceTile(reply.data, target_, tiles_[index]);
+    if (!error.isEmpty() || last)
+        Finish(error);
+}
+
+void TiledDraw::Finish(const QString& error)
+{
+    const Finished finished = std::move(finished_);
+    finished_ = nullptr;
+    if (finished)
+        finished(error);
+}

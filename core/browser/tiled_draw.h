@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class DevToolsConnection;
+struct DevToolsReply;
+
+// One draw of the page into a picture. A page taller or wider than the
+// engine draws in one piece is drawn in tiles, one after another, each put
+// into the picture as it arrives.
+class TiledDraw : public std::enable_shared_from_this<TiledDraw> {
+public:
+    using Finished = std::function<void(const QString& error)>;
+
+    // Plans the tiles of size (clipped to target) for a page whose viewport
+    // is viewport. Only a draw held by a shared_ptr can be started.
+    TiledDraw(QImage& target, QSize size, QSize viewport);
+
+    bool IsEmpty() const { return tiles_.empty(); }
+
+    // Asks for the tiles on session. finished runs once, with an empty text
+    // when every tile is in place or why the draw failed; a draw dropped by
+    // its owner before then ends silently.
+    void Start(DevToolsConnection& connection, const QString& session, Finished finished);
+
+private:
+    void RequestTile(size_t index);
+    void PlaceTileFromReply(size_t index, const DevToolsReply& reply);
+    void Finish(const QString& error);
+
+    QImage& target_;
+    std::vector<QRect> tiles_;
+    QSize viewport_;
+    QPointer<DevToolsConnection> connection_;
+    QString session_;
+    Finished finished_;
+};
