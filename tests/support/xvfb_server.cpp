@@ -11,8 +11,10 @@
 
 // Xvfb writes the display number it chose to the descriptor given with
 // -displayfd once it accepts clients; a pipe of our own receives it.
-XvfbServer::XvfbServer()
+XvfbServer::XvfbServer(QSize screen)
 {
+    const QByteArray geometry =
+        QByteArray::number(screen.width()) + 'x' + QByteArray::number(screen.height()) + "x24";
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return;
@@ -23,7 +25,7 @@ XvfbServer::XvfbServer()
         dup2(devnull, 1);
         dup2(devnull, 2);
         execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0",
-              "640x480x24", static_cast<char*>(nullptr));
+              geometry.constData(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

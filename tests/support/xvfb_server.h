@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
-// A headless X server on a display number it picks itself; stopped with the
-// object.
+// A headless X server on a display number it picks itself, with one screen of
+// the given size; stopped with the object.
 class XvfbServer {
 public:
-    XvfbServer();
+    explicit XvfbServer(QSize screen = QSize(640, 480));
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+#include "base/capture_job.h"
+#include "base/page_bitmap.h"
+#include "message_dialogs.h"
+
+class PageRenderer;
+class QFileDialog;
+class TWebBrowserActiveX;
+
+namespace Ui {
+class TPixelpressMainForm;
+}
+
+// Pixelpress's one window: the address, what to make of the page, and the
+// "Save Image" button that captures it. The controls are placed by
+// main_form.ui; the handlers below hold the behaviour and read the controls
+// at the moment they run.
+//
+// The window owns a browser control that stays warm between captures: its
+// engine is started once the window is shown and reused by every capture.
+// It is a QObject child named "WebBrowser", never seen.
+//
+// Idle: the options panel, "Save Image" enabled; "Cancel" disabled; the
+// progress bar hidden; the normal cursor. Busy, from "Save Image" until the
+// capture ends: "Save Image" and the panel disabled, so every choice stays as
+// it was when the capture started; "Cancel" enabled; the progress bar shown;
+// the busy cursor.
+class TPixelpressMainForm final : public QWidget {
+    Q_OBJECT
+public:
+    // startedWithArguments: the program was given at least one command-line
+    // argument; a navigation error then closes the window.
+    explicit TPixelpressMainForm(bool startedWithArguments = false, QWidget* parent = nullptr);
+    ~TPixelpressMainForm() override;
+
+    // True while a capture runs ("Save Image" pressed, the window not yet idle).
+    bool Busy() const { return busy_; }
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    class RendererSide;
+    class OutputSide;
+
+    void ConnectHandlers();
+    void SetUpKeys();
+    // Runs a handler; an error that leaves it goes to the application error box.
+    template <typename Handler>
+    void RunHandler(Handler&& handler);
+
+    void FormCreate();
+    bool FormCloseQuery();
+    void FormClose();
+    void ButtonLoadClick();
+    void ButtonCancelClick();
+    void CheckBoxSaveClick();
+    void CheckBoxPrintClick();
+    void CheckBoxThumbClick();
+    void RadioButtonFullClick(QObject* sender);
+    void RadioButtonThumbWidthClick();
+    void EditThumbWidthExit(const QString& text);
+    void EditThumbHeightExit(const QString& text);
+    void EditPercentExit(const QString& text);
+    void SpeedButtonSelectClick();
+    void SpeedButtonFileClick(QObject* sender);
+    void WebBrowserStatusTextChange(const QString& text);
+    void WebBrowserProgressChange(int progress, int progressMax);
+    void WebBrowserNewWindow2();
+    void WebBrowserNavigateError(const QString& url);
+
+    void StartWarmBrowser();
+    bool AddToAddressHistory(const QString& address);
+    TCaptureJob JobFromControls() const;
+    void EnterBusy();
+    void SetBusyCursor();
+    void SetDefaultCursor();
+    // The end of an output stage: panel, progress bar, "Save Image", "Cancel".
+    void LeaveOutputStage();
+    // Back to idle from any state: status text, cursor, then as LeaveOutputStage.
+    void ReturnToIdle();
+    void ShowMessage(MessageKind kind, const QString& text);
+    void ReleaseBrowser();
+
+    std::unique_ptr<Ui::TPixelpressMainForm> ui_;
+    const bool startedWithArguments_;
+    PageBitmap pageBitmap_;
+    TWebBrowserActiveX* webBrowser_ = nullptr;  // a child of the window
+    std::unique_ptr<RendererSide> rendererSide_;
+    std::unique_ptr<OutputSide> outputSide_;
+    // Declared after the browser and the bitmap: released before them.
+    std::unique_ptr<PageRenderer> renderer_;
+    QFileDialog* SaveDialog = nullptr;
+    QFileDialog* OpenDialog = nullptr;
+    bool busy_ = false;
+    bool busyCursor_ = false;
+    bool warmStarted_ = false;
+    bool closed_ = false;
+};

@@ -1,0 +1,125 @@
+#include "desktop/window_fixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include "browser/chromium_process.h"
+#include "support/engine_fixture.h"
+#include "support/wait_until.h"
+
+const QByteArray kBandedPage = "<!DOCTYPE html><html><body style=\"margin:0\">"
+                               "<div style=\"height:100px;background:#0000ff\"></div>"
+                               "<div style=\"height:1400px;background:#ff0000\"></div></body></html>";
+
+TPixelpressMainForm& WindowTest::OpenWindow(bool startedWithArguments)
+{
+    form_ = std::make_unique<TPixelpressMainForm>(startedWithArguments);
+    form_->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get(), 30000));
+    Activate();
+    dialogs.SetProbe([this] { return form_ ? WindowState() : QStringLiteral("closed"); });
+    return *form_;
+}
+
+void WindowTest::Activate()
+{
+    if (QApplication::activeWindow() == form_.get())
+        return;
+    form_->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get(), 30000));
+}
+
+TWebBrowserActiveX& WindowTest::Browser() const
+{
+    return *form_->findChild<TWebBrowserActiveX*>(QStringLiteral("WebBrowser"));
+}
+
+void WindowTest::TrackEngine()
+{
+    auto* browser = form_ ? form_->findChild<TWebBrowserActiveX*>(QStringLiteral("WebBrowser")) : nullptr;
+    if (browser && browser->EngineProcessId() > 0)
+        engines_.insert(browser->EngineProcessId());
+}
+
+void WindowTest::CloseWindow()
+{
+    if (!form_)
+        return;
+    TrackEngine();
+    form_->close();
+    // The window lets its engine go on the next turn of the event loop.
+    RunEventLoopFor(50);
+    form_.reset();
+}
+
+void WindowTest::TearDown()
+{
+    CloseWindow();
+    for (const qint64 group : engines_) {
+        EXPECT_TRUE(WaitUntil([group] { return LiveProcessesInGroup(group) == 0; }, 30000))
+            << "engine process group " << group << " outlived its window";
+    }
+    EXPECT_TRUE(WaitUntil([] { return OwnProfileFolders().isEmpty(); }, 30000))
+        << OwnProfileFolders().join(", ").toStdString();
+}
+
+void WindowTest::Click(const char* name)
+{
+    auto* button = Control<QAbstractButton>(name);
+    ASSERT_NE(button, nullptr);
+    // Near the left edge: a check box or radio button answers only on its
+    // mark and its text.
+    const QPoint point = qobject_cast<QPushButton*>(button) ? button->rect().center() : QPoint(6, button->height() / 2);
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, point);
+}
+
+void WindowTest::TypeInto(const char* name, const QString& text)
+{
+    auto* box = Control<QWidget>(name);
+    ASSERT_NE(box, nullptr);
+    Activate();
+    box->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    QTest::keyClicks(QApplication::focusWidget(), text);
+}
+
+void WindowTest::SetChecked(const char* name, bool checked)
+{
+    auto* button = Control<QAbstractButton>(name);
+    ASSERT_NE(button, nullptr);
+    if (button->isChecked() != checked)
+        Click(name);
+    ASSERT_EQ(button->isChecked(), checked) << name;
+}
+
+QString WindowTest::WindowState() const
+{
+    const bool load = form_->findChild<QPushButton*>(QStringLiteral("ButtonLoad"))->isEnabled();
+    const bool cancel = form_->findChild<QPushButton*>(QStringLiteral("ButtonCancel"))->isEnabled();
+    const bool panel = form_->findChild<QFrame*>(QStringLiteral("Panel"))->isEnabled();
+    const bool progress = form_->findChild<QProgressBar*>(QStringLiteral("ProgressBar"))->isVisible();
+    const bool busyCursor = QApplication::overrideCursor() != nullptr;
+    if (load && !cancel && panel && !progress && !busyCursor)
+        return QStringLiteral("idle");
+    if (!load && cancel && !panel && progress)
+        return QStringLiteral("busy");
+    return QStringLiteral("mixed: load %1 cancel %2 panel %3 progress %4 busy cursor %5")
+        .arg(load)
+        .arg(cancel)
+        .arg(panel)
+        .arg(progress)
+        .arg(busyCursor);
+}
+
+bool WindowTest::WaitIdle(int deadlineMs) const
+{
+    return WaitUntil([this] { return WindowState() == QLatin1String("idle"); }, deadlineMs);
+}

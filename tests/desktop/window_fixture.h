@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QSize>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+#include "browser/web_browser.h"
+#include "desktop/modal_dialogs.h"
+#include "main_form.h"
+#include "support/test_http_server.h"
+
+// The screen of the tests' X server.
+inline constexpr QSize kTestScreenSize{1280, 1024};
+
+// A blue band 100 pixels high over a red block, 1500 pixels in all: at the
+// test screen's width a full-page picture is 1280 x 1500.
+extern const QByteArray kBandedPage;
+
+// Base of the tests that drive the real window. The window is opened by
+// OpenWindow and closed at the end of the test; after it no engine process
+// the window started is alive and no profile folder of this process is left.
+// Every modal dialog is answered by `dialogs`, and a dialog the test did not
+// expect fails it.
+class WindowTest : public ::testing::Test {
+protected:
+    void TearDown() override;
+
+    TPixelpressMainForm& OpenWindow(bool startedWithArguments = false);
+    // Closes the window as its close button does and releases it.
+    void CloseWindow();
+
+    template <typename T>
+    T* Control(const char* name) const
+    {
+        T* control = form_->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(control, nullptr) << "no control " << name;
+        return control;
+    }
+    TWebBrowserActiveX& Browser() const;
+    // Notes the window's engine, so the end of the test checks that it went.
+    void TrackEngine();
+
+    // As the user does it: a mouse click on a button, typing into a box
+    // (what it held is selected and replaced).
+    void Click(const char* name);
+    void TypeInto(const char* name, const QString& text);
+    void SetChecked(const char* name, bool checked);
+    void Activate();
+
+    // "idle" or "busy" as the controls tell it, with any mismatch named.
+    QString WindowState() const;
+    bool WaitIdle(int deadlineMs = 120000) const;
+
+    // The file name inside the test's own folder.
+    QString TempPath(const QString& name) const { return dir_.filePath(name); }
+
+    DialogAnswerer dialogs;
+    TestHttpServer server;
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<TPixelpressMainForm> form_;
+    std::set<qint64> engines_;
+};
