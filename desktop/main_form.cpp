@@ -332,10 +332,12 @@ void TPixelpressMainForm::ReleaseBrowser()
     webBrowser_ = nullptr;
 }
 
+// One engine per window, reused by every capture; it starts without a
+// navigation and without waiting.
 void TPixelpressMainForm::StartWarmBrowser()
 {
-    // The engine starts with the first capture until the control can be
-    // started without a navigation.
+    if (!closed_)
+        webBrowser_->Prestart();
 }
 
 // ---------------------------------------------------------------- enabling rules
