@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QLocale>
 
-#include <cstdio>
 #include <variant>
 
 #include "base/capture_error.h"
@@ -139,9 +138,7 @@ void TPixcliForm::EndBySignal(int signal)
     if (ended_)
         return;
     exitCode_ = 128 + signal;
-    const QString line = QStringLiteral("Pixcli: The run was ended by %1.\n").arg(TTerminationSignals::Name(signal));
-    std::fputs(line.toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
+    WriteErrorLine(QStringLiteral("The run was ended by %1.").arg(TTerminationSignals::Name(signal)));
     EndRun();
 }
 
