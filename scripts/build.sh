@@ -12,6 +12,11 @@ case "$kind" in
     fuzz) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIX_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++) ;;
     *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
+# A compiler cache, when installed, lets several checkouts of the tree share their object files.
+if command -v ccache >/dev/null; then
+    flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$root")}" CCACHE_NOHASHDIR=1
+fi
 if [ ! -f "$dir/build.ninja" ]; then
     cmake -S "$root" -B "$dir" -G Ninja "${flags[@]}" >&2
 fi
