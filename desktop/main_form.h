@@ -7,6 +7,7 @@
 #include "base/capture_job.h"
 #include "base/page_bitmap.h"
 #include "message_dialogs.h"
+#include "settings/settings_store.h"
 
 class PageRenderer;
 class QFileDialog;
@@ -90,6 +91,12 @@ private:
     void ShowMessage(MessageKind kind, const QString& text);
     void ReleaseBrowser();
 
+    // The settings kept between runs, and the engine's options dialog.
+    TSettingsControls SettingsControls();
+    void ReadStoredSettings();
+    void WriteStoredSettings();
+    void WebBrowserOptionsDialogRequested();
+
     std::unique_ptr<Ui::TPixelpressMainForm> ui_;
     const bool startedWithArguments_;
     PageBitmap pageBitmap_;
@@ -100,6 +107,7 @@ private:
     std::unique_ptr<PageRenderer> renderer_;
     QFileDialog* SaveDialog = nullptr;
     QFileDialog* OpenDialog = nullptr;
+    TWindowOptions options_;
     bool busy_ = false;
     bool busyCursor_ = false;
     bool warmStarted_ = false;

@@ -6,8 +6,8 @@
 
 #include <QJsonArray>
 
-BrowserEngine::BrowserEngine(const QString& program, QObject* parent)
-    : QObject(parent), process_(std::make_unique<ChromiumProcess>(program))
+BrowserEngine::BrowserEngine(const QString& program, const QStringList& extraFlags, QObject* parent)
+    : QObject(parent), process_(std::make_unique<ChromiumProcess>(program, extraFlags))
 {
     auto transport = std::make_unique<PipeTransport>(process_->TakeWriteFd(), process_->TakeReadFd());
     connection_ = std::make_unique<DevToolsConnection>(std::move(transport));

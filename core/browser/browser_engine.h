@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -30,7 +31,7 @@ class BrowserEngine final : public QObject {
 public:
     // Starts program with a fresh profile and sets up its first page. Raises
     // CaptureError when the engine cannot be started.
-    explicit BrowserEngine(const QString& program, QObject* parent = nullptr);
+    explicit BrowserEngine(const QString& program, const QStringList& extraFlags = {}, QObject* parent = nullptr);
     // The engine's processes are ended and reaped by the EngineReaper.
     ~BrowserEngine() override;
 

@@ -5,6 +5,7 @@
 #include "browser/devtools_connection.h"
 #include "browser/navigation_address.h"
 #include "browser/net_errors.h"
+#include "browser/page_settings.h"
 #include "browser/page_measure.h"
 #include "browser/tiled_draw.h"
 #include "base/capture_error.h"
@@ -104,6 +105,10 @@ void TWebBrowserActiveX::Prestart()
 
 void TWebBrowserActiveX::StartEngine()
 {
+    const QStringList flags = EngineLaunchFlags(settings_);
+    // Settings taken only at the engine's start: a new engine takes them.
+    if (engine_ && !engine_->IsLost() && flags != engineFlags_)
+        RetireEngine();
     if (engine_ && !engine_->IsLost())
         return;
     if (engine_)
@@ -114,10 +119,29 @@ void TWebBrowserActiveX::StartEngine()
                                           "(apt-get install %1)")
                                .arg(ChromiumProcess::kPreferredPackage));
     }
-    engine_ = std::make_unique<BrowserEngine>(program);
+    engine_ = std::make_unique<BrowserEngine>(program, flags);
+    engineFlags_ = flags;
     connect(engine_.get(), &BrowserEngine::FreshPageReady, this, &TWebBrowserActiveX::SendWhenPageReady);
     connect(engine_.get(), &BrowserEngine::PageEvent, this, &TWebBrowserActiveX::OnPageEvent);
     connect(engine_.get(), &BrowserEngine::Lost, this, &TWebBrowserActiveX::EngineLost);
+    AskEngineVersion();
+}
+
+void TWebBrowserActiveX::AskEngineVersion()
+{
+    engineVersion_.clear();
+    engineUserAgent_.clear();
+    versionKnown_ = false;
+    BrowserEngine* const engine = engine_.get();
+    engine->Connection().Call("Browser.getVersion", {}, {}, [this, engine](const DevToolsReply& reply) {
+        if (engine != engine_.get())
+            return;
+        versionKnown_ = true;
+        engineVersion_ = reply.result.value("product").toString();
+        engineUserAgent_ = reply.result.value("userAgent").toString();
+        emit EngineVersionKnown();
+        SendWhenPageReady();
+    });
 }
 
 // The engine cannot be deleted from inside its own signals; it is kept aside
@@ -193,8 +217,13 @@ void TWebBrowserActiveX::SendWhenPageReady()
         engine_->CloseCurrentPage();
         return;
     }
+    // Languages without a user agent of the user's go with the engine's own,
+    // which the engine tells once it runs.
+    if (NeedsEngineUserAgent(settings_) && !versionKnown_)
+        return;
     const PageTarget page = engine_->TakeFreshPage();
     ApplyViewport();
+    ApplyPageSettings(engine_->Connection(), page.sessionId, settings_, engineUserAgent_);
     load_->Send(engine_->Connection(), page);
     Deliver([this, url = load_->Url()] { emit StatusTextChange(QStringLiteral("Opening page %1...").arg(url)); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/browser_control.h"
+#include "browser/engine_settings.h"
 #include "browser/held_events.h"
 #include "browser/navigation.h"
 
@@ -60,6 +61,15 @@ public:
     // Asks the hosting window for the engine's options dialog; never fails.
     void Exec();
 
+    // The engine's settings for the page loads that follow. Those the engine
+    // takes only when it starts (proxy, images) start a new engine at the
+    // next navigation.
+    void SetEngineSettings(const TEngineSettings& settings) { settings_ = settings; }
+    const TEngineSettings& EngineSettings() const { return settings_; }
+    // The running engine's name and version as it tells them
+    // ("HeadlessChrome/120.0.6099.224"); empty until it has told them.
+    QString EngineVersion() const { return engineVersion_; }
+
     // Where the engine is looked for, in order (tests point it elsewhere).
     void SetEngineCandidates(const QStringList& candidates) { candidates_ = candidates; }
     // The running engine's process id (also its process group), or -1.
@@ -69,6 +79,7 @@ public:
 
 signals:
     void OptionsDialogRequested();
+    void EngineVersionKnown();
 
 private:
     // Navigation::Listener
@@ -79,6 +90,7 @@ private:
     void WindowOpened() override;
 
     void StartEngine();
+    void AskEngineVersion();
     void RetireEngine();
     void EngineLost(const QString& reason);
     void SendWhenPageReady();
@@ -103,4 +115,10 @@ private:
     std::shared_ptr<TiledDraw> draw_;
     DrawCompletion drawDone_;
     HeldEvents events_;
+
+    TEngineSettings settings_;
+    QStringList engineFlags_;  // the flags the running engine started with
+    QString engineVersion_;
+    QString engineUserAgent_;
+    bool versionKnown_ = false;
 };

@@ -18,6 +18,11 @@ const QByteArray kBandedPage = "<!DOCTYPE html><html><body style=\"margin:0\">"
                                "<div style=\"height:100px;background:#0000ff\"></div>"
                                "<div style=\"height:1400px;background:#ff0000\"></div></body></html>";
 
+WindowTest::WindowTest()
+{
+    qputenv("XDG_CONFIG_HOME", dir_.filePath(QStringLiteral("config")).toLocal8Bit());
+}
+
 TPixelpressMainForm& WindowTest::OpenWindow(bool startedWithArguments)
 {
     form_ = std::make_unique<TPixelpressMainForm>(startedWithArguments);

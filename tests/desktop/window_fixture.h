@@ -27,8 +27,12 @@ extern const QByteArray kBandedPage;
 // the window started is alive and no profile folder of this process is left.
 // Every modal dialog is answered by `dialogs`, and a dialog the test did not
 // expect fails it.
+//
+// The window keeps its settings in the test's own configuration folder
+// (XDG_CONFIG_HOME), empty at the start of each test.
 class WindowTest : public ::testing::Test {
 protected:
+    WindowTest();
     void TearDown() override;
 
     TPixelpressMainForm& OpenWindow(bool startedWithArguments = false);
@@ -59,6 +63,9 @@ protected:
 
     // The file name inside the test's own folder.
     QString TempPath(const QString& name) const { return dir_.filePath(name); }
+    // Whether the window is open (not yet closed by CloseWindow).
+    bool WindowOpen() const { return form_ != nullptr; }
+    TPixelpressMainForm* Form() const { return form_.get(); }
 
     DialogAnswerer dialogs;
     TestHttpServer server;
