@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFrame>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -62,6 +63,11 @@ void WindowTest::CloseWindow()
     // The window lets its engine go on the next turn of the event loop.
     RunEventLoopFor(50);
     form_.reset();
+}
+
+void WindowTest::ForgetSettings()
+{
+    QDir(dir_.filePath(QStringLiteral("config"))).removeRecursively();
 }
 
 void WindowTest::TearDown()

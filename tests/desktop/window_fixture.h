@@ -38,6 +38,9 @@ protected:
     TPixelpressMainForm& OpenWindow(bool startedWithArguments = false);
     // Closes the window as its close button does and releases it.
     void CloseWindow();
+    // Removes the settings the windows before saved, so that the next
+    // window starts as on a first run.
+    void ForgetSettings();
 
     template <typename T>
     T* Control(const char* name) const
