@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,6 +15,10 @@
 #include <QWhatsThis>
 
 #include <chm_lib.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 
 #include <memory>
 
@@ -41,6 +46,30 @@ QByteArray ReadFromHelpFile(const char* path)
     const LONGINT64 got = chm_retrieve_object(file.get(), &unit, reinterpret_cast<unsigned char*>(bytes.data()), 0,
                                               static_cast<LONGINT64>(unit.length));
     return got == static_cast<LONGINT64>(unit.length) ? bytes : QByteArray();
+}
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// The protocols the window offers its window manager (WM_PROTOCOLS).
+QList<xcb_atom_t> WindowProtocols(xcb_connection_t* connection, xcb_window_t window)
+{
+    QList<xcb_atom_t> atoms;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, window, Atom(connection, "WM_PROTOCOLS"), XCB_ATOM_ATOM, 0, 32), nullptr);
+    if (reply) {
+        const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        atoms = QList<xcb_atom_t>(values, values + xcb_get_property_value_length(reply) / 4);
+        std::free(reply);
+    }
+    return atoms;
 }
 
 class HelpTest : public WindowTest {
@@ -175,6 +204,39 @@ TEST_F(HelpTest, WhatsThisShowsTheNumberOfTheControlOrItsContainer)
         EXPECT_EQ(popup->pos(), Control<QWidget>(test.placedAt)->mapToGlobal(QPoint(0, 0)));
         ClosePopup(popup);
     }
+}
+
+// The window asks its window manager for a help button, and the message a
+// window manager sends when that button is pressed starts the mode.
+TEST_F(HelpTest, TitleBarHelpButtonStartsWhatsThisMode)
+{
+    TPixelpressMainForm& window = OpenWindowWithHelp();
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_NE(x11, nullptr);
+    xcb_connection_t* connection = x11->connection();
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const xcb_atom_t contextHelp = Atom(connection, "_NET_WM_CONTEXT_HELP");
+    EXPECT_TRUE(WindowProtocols(connection, id).contains(contextHelp));
+
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = Atom(connection, "WM_PROTOCOLS");
+    message.data.data32[0] = contextHelp;
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, id, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    ASSERT_TRUE(WaitUntil([] { return QWhatsThis::inWhatsThisMode(); }, 10000));
+
+    auto* print = Control<QWidget>("CheckBoxPrint");
+    QTest::mouseClick(print, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    EXPECT_TRUE(WaitUntil([] { return !QWhatsThis::inWhatsThisMode(); }, 10000)) << "the mode did not end";
+    QLabel* popup = ShownPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->text(), Router().PopupText(116));
+    EXPECT_EQ(popup->pos(), print->mapToGlobal(QPoint(0, 0)));
+    ClosePopup(popup);
 }
 
 TEST_F(HelpTest, WithoutAHelpFileContextHelpShowsNothingAndSaysNothing)

@@ -160,6 +160,9 @@ TEST_F(WindowMenuTest, ReachableWhileBusyByMouseAndKeyboard)
 TEST_F(WindowMenuTest, OptionsAsksForTheEnginesDialogOnlyOnceAPageHasLoaded)
 {
     OpenWindow();
+    // The request alone is what this test looks at: the dialog that answers
+    // it is tried on its own.
+    QObject::disconnect(&Browser(), &TWebBrowserActiveX::OptionsDialogRequested, nullptr, nullptr);
     QSignalSpy asked(&Browser(), &TWebBrowserActiveX::OptionsDialogRequested);
     auto* options = Control<QAction>("PopupOptions");
     ASSERT_NE(options, nullptr);
