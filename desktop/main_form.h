@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QVariant>
 #include <QWidget>
 
 #include <memory>
@@ -10,7 +11,10 @@
 #include "settings/settings_store.h"
 
 class PageRenderer;
+class QAction;
 class QFileDialog;
+class QMenu;
+class THelpRouter;
 class TWebBrowserActiveX;
 
 namespace Ui {
@@ -96,6 +100,23 @@ private:
     void ReadStoredSettings();
     void WriteStoredSettings();
     void WebBrowserOptionsDialogRequested();
+
+    // The window menu's commands, the help and the about box
+    // (main_form_menu.cpp).
+    void SetUpWindowMenu();
+    void PopupOptionsClick();
+    void PopupHelpClick();
+    void PopupHomePageClick();
+    void PopupAboutClick();
+    void ExecDocumentCommand(bool useBrowserGroup, qint32 command, qint32 option, QVariant& in, QVariant& out);
+    // The entries the window menu shows below its own (TSystemPopup).
+    QMenu* PopupMenuSystem = nullptr;
+    QAction* PopupOptions = nullptr;
+    QAction* PopupHelp = nullptr;
+    QAction* PopupHomePage = nullptr;
+    QAction* PopupAbout = nullptr;
+    THelpRouter* HelpRouter = nullptr;
+    bool documentLoaded_ = false;
 
     std::unique_ptr<Ui::TPixelpressMainForm> ui_;
     const bool startedWithArguments_;

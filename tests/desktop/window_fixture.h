@@ -22,6 +22,8 @@ inline constexpr QSize kTestScreenSize{1280, 1024};
 // test screen's width a full-page picture is 1280 x 1500.
 extern const QByteArray kBandedPage;
 
+class QMenu;
+
 // Base of the tests that drive the real window. The window is opened by
 // OpenWindow and closed at the end of the test; after it no engine process
 // the window started is alive and no profile folder of this process is left.
@@ -59,6 +61,14 @@ protected:
     void TypeInto(const char* name, const QString& text);
     void SetChecked(const char* name, bool checked);
     void Activate();
+
+    // The popup menu open now, waiting for it up to a deadline; null when
+    // none opened.
+    static QMenu* OpenPopupMenu();
+    // The window menu, opened with F10; null when it did not open.
+    QMenu* OpenWindowMenu();
+    // Chooses an entry of the open menu by keyboard: Up from the bottom.
+    static void ChooseFromBottom(QMenu* menu, int stepsUp);
 
     // "idle" or "busy" as the controls tell it, with any mismatch named.
     QString WindowState() const;
