@@ -124,6 +124,8 @@ void TPixcliForm::FormCreate()
     const ReadJob& read = std::get<ReadJob>(reading);
     job_ = read.job;
     CreateImageFolder(read);
+    if (read.remoteEngine)
+        webBrowser_.SetRemoteEngine(*read.remoteEngine);
 
     timer_.Arm(job_.TimeoutSeconds);
     try {

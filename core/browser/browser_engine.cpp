@@ -3,6 +3,7 @@
 #include "browser/chromium_process.h"
 #include "browser/devtools_connection.h"
 #include "browser/pipe_transport.h"
+#include "browser/websocket_transport.h"
 
 #include <QJsonArray>
 
@@ -11,12 +12,31 @@ BrowserEngine::BrowserEngine(const QString& program, QObject* parent)
 {
     auto transport = std::make_unique<PipeTransport>(process_->TakeWriteFd(), process_->TakeReadFd());
     connection_ = std::make_unique<DevToolsConnection>(std::move(transport));
-    connect(connection_.get(), &DevToolsConnection::EventReceived, this, &BrowserEngine::OnEvent);
     connect(connection_.get(), &DevToolsConnection::Disconnected, this,
             [this] { Lose(QStringLiteral("The web engine ended unexpectedly")); });
+    Connect();
+}
+
+BrowserEngine::BrowserEngine(const DevToolsEndpoint& remote, QObject* parent)
+    : QObject(parent), remoteName_(remote.Display())
+{
+    auto transport = std::make_unique<WebSocketTransport>(remote);
+    remote_ = transport.get();
+    connection_ = std::make_unique<DevToolsConnection>(std::move(transport));
+    connect(connection_.get(), &DevToolsConnection::Disconnected, this,
+            [this] { Lose(QStringLiteral("The remote web engine at %1 closed the connection").arg(remoteName_)); });
+    // Its tabs are someone else's: ours are made in contexts of our own.
+    awaitingFirstTab_ = false;
+    Connect();
+}
+
+void BrowserEngine::Connect()
+{
+    connect(connection_.get(), &DevToolsConnection::EventReceived, this, &BrowserEngine::OnEvent);
 
     // Every page the browser opens is attached before it runs: our own tabs,
-    // and any window a page tries to open, which is closed while it waits.
+    // and any window a page tries to open, which is closed while it waits
+    // (a remote engine's other pages are let go at once).
     connection_->Call("Target.setAutoAttach",
                       {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}}, {},
                       [this](const DevToolsReply& reply) {
@@ -32,6 +52,10 @@ BrowserEngine::BrowserEngine(const QString& program, QObject* parent)
 
 BrowserEngine::~BrowserEngine()
 {
+    // The contexts would end with our connection anyway; asked for first,
+    // they end at once.
+    for (const QString& context : contexts_)
+        connection_->Call("Target.disposeBrowserContext", {{"browserContextId", context}});
     // Pending calls belong to objects going away with us: dropped, not called.
     connection_.reset();
     process_.reset();
@@ -39,17 +63,17 @@ BrowserEngine::~BrowserEngine()
 
 qint64 BrowserEngine::ProcessId() const
 {
-    return process_->Pid();
+    return process_ ? process_->Pid() : -1;
 }
 
 QString BrowserEngine::Program() const
 {
-    return process_->Program();
+    return process_ ? process_->Program() : remoteName_;
 }
 
 bool BrowserEngine::IsLost() const
 {
-    return lost_ || process_->HasExited();
+    return lost_ || (process_ && process_->HasExited());
 }
 
 void BrowserEngine::Close()
@@ -62,7 +86,10 @@ void BrowserEngine::Lose(const QString& reason)
     if (lost_)
         return;
     lost_ = true;
-    emit Lost(reason);
+    // A remote engine's own failure (unreachable, gone, silent) says more
+    // than the call it cut short.
+    const QString remoteFailure = remote_ && connection_ ? remote_->Failure() : QString();
+    emit Lost(remoteFailure.isEmpty() ? reason : remoteFailure);
 }
 
 void BrowserEngine::PrepareFreshPage()
@@ -70,7 +97,29 @@ void BrowserEngine::PrepareFreshPage()
     if (lost_ || awaitingFirstTab_ || creating_ || settingUp_ || fresh_)
         return;
     creating_ = true;
-    connection_->Call("Target.createTarget", {{"url", "about:blank"}}, {}, [this](const DevToolsReply& reply) {
+    if (!remote_) {
+        CreatePage({});
+        return;
+    }
+    // Ended by the browser when our connection goes, whatever becomes of us.
+    connection_->Call("Target.createBrowserContext", {{"disposeOnDetach", true}}, {}, [this](const DevToolsReply& reply) {
+        if (!reply.ok) {
+            creating_ = false;
+            Lose(reply.error);
+            return;
+        }
+        const QString context = reply.result.value("browserContextId").toString();
+        contexts_.insert(context);
+        CreatePage(context);
+    });
+}
+
+void BrowserEngine::CreatePage(const QString& contextId)
+{
+    QJsonObject params{{"url", "about:blank"}};
+    if (!contextId.isEmpty())
+        params.insert("browserContextId", contextId);
+    connection_->Call("Target.createTarget", params, {}, [this](const DevToolsReply& reply) {
         creating_ = false;
         if (!reply.ok) {
             Lose(reply.error);
@@ -78,6 +127,15 @@ void BrowserEngine::PrepareFreshPage()
         }
         OnCreated(reply.result.value("targetId").toString());
     });
+}
+
+void BrowserEngine::ClosePage(const PageTarget& page)
+{
+    // A context ends with every page in it.
+    if (contexts_.erase(page.contextId) > 0)
+        connection_->Call("Target.disposeBrowserContext", {{"browserContextId", page.contextId}});
+    else
+        connection_->Call("Target.closeTarget", {{"targetId", page.targetId}});
 }
 
 // The new page may have attached before the engine named it; every other
@@ -105,7 +163,7 @@ PageTarget BrowserEngine::TakeFreshPage()
 void BrowserEngine::CloseCurrentPage()
 {
     if (const std::optional<PageTarget> page = std::exchange(current_, std::nullopt))
-        connection_->Call("Target.closeTarget", {{"targetId", page->targetId}});
+        ClosePage(*page);
 }
 
 bool BrowserEngine::IsOwnSession(const QString& sessionId) const
@@ -147,9 +205,11 @@ void BrowserEngine::OnAttached(const QJsonObject& params)
 {
     const QJsonObject info = params.value("targetInfo").toObject();
     const Attachment page{info.value("targetId").toString(), params.value("sessionId").toString(),
-                          params.value("waitingForDebugger").toBool()};
-    if (info.value("type").toString() != QLatin1String("page")) {
-        // Workers and other helpers run on unobserved.
+                          params.value("waitingForDebugger").toBool(), info.value("browserContextId").toString()};
+    if (info.value("type").toString() != QLatin1String("page")
+        || (remote_ && !contexts_.contains(page.contextId))) {
+        // Workers and other helpers run on unobserved; so do the pages of a
+        // remote engine that are not ours.
         if (page.waiting)
             connection_->Call("Runtime.runIfWaitingForDebugger", {}, page.sessionId);
         connection_->Call("Target.detachFromTarget", {{"sessionId", page.sessionId}});
@@ -177,7 +237,7 @@ void BrowserEngine::OnAttached(const QJsonObject& params)
 
 void BrowserEngine::SetUpPage(const Attachment& page)
 {
-    settingUp_ = PageTarget{page.targetId, page.sessionId, {}};
+    settingUp_ = PageTarget{page.targetId, page.sessionId, {}, page.contextId};
     connection_->Call("Page.enable", {}, page.sessionId);
     connection_->Call("Network.enable", {}, page.sessionId);
     connection_->Call("Inspector.enable", {}, page.sessionId);

@@ -6,16 +6,20 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class ChromiumProcess;
 class DevToolsConnection;
+class DevToolsEndpoint;
+class WebSocketTransport;
 
 // A page of the engine (a tab), attached to us on a session of its own.
 struct PageTarget {
     QString targetId;
     QString sessionId;
     QString frameId;  // its main frame
+    QString contextId;  // its browser context of its own, on a remote engine
 };
 
 // One running engine and its pages. Every navigation gets a page that has
@@ -31,12 +35,21 @@ public:
     // Starts program with a fresh profile and sets up its first page. Raises
     // CaptureError when the engine cannot be started.
     explicit BrowserEngine(const QString& program, QObject* parent = nullptr);
-    // The engine's processes are ended and reaped by the EngineReaper.
+    // Uses a browser that runs elsewhere, reached at its DevTools endpoint,
+    // and touches nothing in it but what it makes itself: each page in a
+    // browser context of its own, closed with the page. Its other pages are
+    // left alone, none is ever taken over, and it is never ended.
+    explicit BrowserEngine(const DevToolsEndpoint& remote, QObject* parent = nullptr);
+    // A local engine's processes are ended and reaped by the EngineReaper; a
+    // remote engine's contexts end with our connection at the latest.
     ~BrowserEngine() override;
 
     DevToolsConnection& Connection() { return *connection_; }
+    // -1 for a remote engine.
     qint64 ProcessId() const;
+    // The program, or the endpoint of a remote engine.
     QString Program() const;
+    bool IsRemote() const { return remote_ != nullptr; }
     // Lost, or its browser process has ended, whether or not that was
     // noticed yet.
     bool IsLost() const;
@@ -69,8 +82,10 @@ private:
         QString targetId;
         QString sessionId;
         bool waiting = false;
+        QString contextId;
     };
 
+    void Connect();
     void OnEvent(const QString& sessionId, const QString& method, const QJsonObject& params);
     void OnAttached(const QJsonObject& params);
     void OnCreated(const QString& targetId);
@@ -78,8 +93,15 @@ private:
     void Refuse(const Attachment& window);
     bool IsOwnSession(const QString& sessionId) const;
     void Lose(const QString& reason);
+    void CreatePage(const QString& contextId);
+    void ClosePage(const PageTarget& page);
 
     std::unique_ptr<ChromiumProcess> process_;
+    // The remote engine's transport (owned by the connection), or null.
+    WebSocketTransport* remote_ = nullptr;
+    QString remoteName_;
+    // The browser contexts we made on a remote engine and have not closed.
+    std::set<QString> contexts_;
     std::unique_ptr<DevToolsConnection> connection_;
     bool lost_ = false;
     // Until auto-attach is on, the page that attaches is the engine's own tab.

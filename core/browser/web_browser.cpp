@@ -11,6 +11,7 @@
 #include "base/screen_metrics.h"
 
 #include <QPointer>
+#include <QUrl>
 #include <QTimer>
 
 TWebBrowserActiveX::TWebBrowserActiveX(QObject* parent)
@@ -108,16 +109,21 @@ void TWebBrowserActiveX::StartEngine()
         return;
     if (engine_)
         EngineLost(QStringLiteral("The web engine ended unexpectedly"));
+    engine_ = remote_ ? std::make_unique<BrowserEngine>(*remote_) : StartLocalEngine();
+    connect(engine_.get(), &BrowserEngine::FreshPageReady, this, &TWebBrowserActiveX::SendWhenPageReady);
+    connect(engine_.get(), &BrowserEngine::PageEvent, this, &TWebBrowserActiveX::OnPageEvent);
+    connect(engine_.get(), &BrowserEngine::Lost, this, &TWebBrowserActiveX::EngineLost);
+}
+
+std::unique_ptr<BrowserEngine> TWebBrowserActiveX::StartLocalEngine() const
+{
     const QString program = ChromiumProcess::Locate(candidates_);
     if (program.isEmpty()) {
         throw CaptureError(QStringLiteral("No web engine is installed. Install the Debian package %1 "
                                           "(apt-get install %1)")
                                .arg(ChromiumProcess::kPreferredPackage));
     }
-    engine_ = std::make_unique<BrowserEngine>(program);
-    connect(engine_.get(), &BrowserEngine::FreshPageReady, this, &TWebBrowserActiveX::SendWhenPageReady);
-    connect(engine_.get(), &BrowserEngine::PageEvent, this, &TWebBrowserActiveX::OnPageEvent);
-    connect(engine_.get(), &BrowserEngine::Lost, this, &TWebBrowserActiveX::EngineLost);
+    return std::make_unique<BrowserEngine>(program);
 }
 
 // The engine cannot be deleted from inside its own signals; it is kept aside
@@ -161,6 +167,8 @@ void TWebBrowserActiveX::EngineLost(const QString& reason)
 void TWebBrowserActiveX::Navigate2(const QString& address)
 {
     const QString url = NavigationAddress(address);
+    if (remote_ && QUrl(url).isLocalFile())
+        throw CaptureError(RemoteLocalFileText(url, remote_->Display()));
     // Whatever the previous navigation still had coming goes with it.
     if (load_)
         load_->Stop();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/browser_control.h"
+#include "browser/devtools_endpoint.h"
 #include "browser/held_events.h"
 #include "browser/navigation.h"
 
@@ -62,6 +63,11 @@ public:
 
     // Where the engine is looked for, in order (tests point it elsewhere).
     void SetEngineCandidates(const QStringList& candidates) { candidates_ = candidates; }
+    // Uses the browser at the endpoint instead of starting one (see
+    // BrowserEngine); from the next engine on. Such an engine cannot open
+    // a local file: Navigate2 refuses one.
+    void SetRemoteEngine(const DevToolsEndpoint& endpoint) { remote_ = endpoint; }
+    bool UsesRemoteEngine() const { return remote_.has_value(); }
     // The running engine's process id (also its process group), or -1.
     qint64 EngineProcessId() const;
     // The running engine's program, empty when none runs.
@@ -79,6 +85,7 @@ private:
     void WindowOpened() override;
 
     void StartEngine();
+    std::unique_ptr<BrowserEngine> StartLocalEngine() const;
     void RetireEngine();
     void EngineLost(const QString& reason);
     void SendWhenPageReady();
@@ -91,6 +98,7 @@ private:
     int width_ = 5;
     int height_ = 5;
     QStringList candidates_;
+    std::optional<DevToolsEndpoint> remote_;
 
     std::unique_ptr<BrowserEngine> engine_;
     // Engines given up from inside their own signals, released on the next

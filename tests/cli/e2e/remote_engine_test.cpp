@@ -1,0 +1,163 @@
+// Pixcli with "/cdp": a browser that runs by itself (as on another machine)
+// does the capture. The picture is the one Pixcli's own engine makes; what
+// Pixcli made in that browser is gone afterwards, the browser's own tab is
+// untouched; a browser that dies mid-run fails the page in bounded time; a
+// local file, which that browser cannot reach, is refused.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonObject>
+
+#include "cli/e2e/pixcli_run.h"
+#include "support/decoders.h"
+#include "support/picture_compare.h"
+#include "support/remote_engine.h"
+#include "support/wait_until.h"
+
+namespace {
+
+const QByteArray kPage = R"(<!doctype html><html><head><style>
+html, body { margin: 0; background: #ffffff; font: 20px sans-serif; }
+div { position: absolute; }
+</style></head><body>
+<div style="left:0; top:0; width:200px; height:100px; background:#ff0000"></div>
+<div style="left:400px; top:300px; width:200px; height:100px; background:#0000ff"></div>
+<div style="left:220px; top:180px">Remote engine</div>
+</body></html>)";
+
+constexpr int kCleanDeadlineMs = 30000;
+
+class PixcliRemoteEngine : public PixcliEndToEnd {
+protected:
+    void SetUp() override
+    {
+        PixcliEndToEnd::SetUp();
+        const QString why = engine_.Start();
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+        server_.Serve(QStringLiteral("/page.html"), kPage);
+        // The browser's own tab, which Pixcli must leave as it is.
+        ASSERT_TRUE(WaitUntil([&] { return engine_.Pages().size() == 1; }, kCleanDeadlineMs));
+        ownTab_ = engine_.Pages().at(0).toObject().value("targetId").toString();
+    }
+
+    // Nothing of Pixcli's is left in the browser: no context, no tab but its own.
+    void ExpectBrowserAsBefore()
+    {
+        EXPECT_TRUE(WaitUntil([&] { return engine_.Contexts().isEmpty(); }, kCleanDeadlineMs))
+            << "contexts left: " << engine_.Contexts().size();
+        QJsonArray pages;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                pages = engine_.Pages();
+                return pages.size() == 1;
+            },
+            kCleanDeadlineMs))
+            << "tabs: " << pages.size();
+        if (pages.size() == 1) {
+            EXPECT_EQ(pages.at(0).toObject().value("targetId").toString(), ownTab_);
+            EXPECT_EQ(pages.at(0).toObject().value("url").toString(), QStringLiteral("about:blank"));
+        }
+    }
+
+    RemoteEngine engine_;
+    QString ownTab_;
+};
+
+TEST_F(PixcliRemoteEngine, CapturesThePageAsItsOwnEngineWouldByEitherEndpoint)
+{
+    const QStringList page{QStringLiteral("/u=") + server_.Url(QStringLiteral("/page.html")), QStringLiteral("/iw=600"),
+                           QStringLiteral("/ih=400")};
+    const QString local = Out(QStringLiteral("local.png"));
+    const PixcliOutcome own = Run(page + QStringList{QStringLiteral("/i=") + local});
+    ASSERT_EQ(own.exitCode, 0) << own.err.toStdString();
+    const QImage expected = DecodeIndependently(local);
+    ASSERT_EQ(expected.size(), QSize(600, 400));
+
+    for (const QString& endpoint : {engine_.SocketEndpoint(), engine_.HttpEndpoint()}) {
+        SCOPED_TRACE(endpoint.toStdString());
+        const QString file = Out(QStringLiteral("remote.png"));
+        QFile::remove(file);
+        const PixcliOutcome run = Run(page + QStringList{QStringLiteral("/i=") + file, QStringLiteral("/cdp=") + endpoint});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.err, QString());
+        EXPECT_EQ(run.out, QString());
+        // No engine of Pixcli's own was started.
+        EXPECT_EQ(childGroupsSeen_, 0);
+        EXPECT_SAME_PIXELS(DecodeIndependently(file), expected, 0);
+        ExpectBrowserAsBefore();
+    }
+}
+
+TEST_F(PixcliRemoteEngine, BrowserKilledWhileThePageLoadsFailsThePageInBoundedTime)
+{
+    server_.Hang(QStringLiteral("/hangs.html"));
+    const QString address = server_.Url(QStringLiteral("/hangs.html"));
+    const QString file = Out(QStringLiteral("page.png"));
+    RunOptions options;
+    options.tick = [&](qint64) {
+        if (server_.RequestCount(QStringLiteral("/hangs.html")) > 0)
+            engine_.Kill();
+    };
+    const PixcliOutcome run =
+        Run({QStringLiteral("/u=") + address, QStringLiteral("/i=") + file, QStringLiteral("/cdp=") + engine_.HttpEndpoint()},
+            options);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_LT(run.elapsedMs, 60000);
+    const QString text = QStringLiteral("Unable to retrieve data from \"%1\"! Error Code: -2.").arg(address);
+    EXPECT_EQ(run.err, QStringLiteral("Pixcli: ") + text + u'\n');
+    EXPECT_SAME_PIXELS(DecodeIndependently(file), ExpectedMessageImage(text), 0);
+}
+
+// Refused before anything is tried: the command line cannot work as given.
+TEST_F(PixcliRemoteEngine, LocalFileAndUnusableEndpointsAreRefusedAsCommandLineChecks)
+{
+    const QString localFile = Out(QStringLiteral("local.html"));
+    {
+        QFile html(localFile);
+        ASSERT_TRUE(html.open(QIODevice::WriteOnly));
+        html.write(kPage);
+    }
+    const QString fileText =
+        QStringLiteral("A local file cannot be captured by a remote engine (\"/cdp\"): the file is not on that machine!");
+    const QString endpointText = QStringLiteral("Remote engine \"/cdp\" must be a DevTools endpoint: "
+                                                "ws://HOST:PORT/devtools/browser/ID or http://HOST:PORT!");
+    struct Case {
+        QString address;
+        QString endpoint;
+        QString text;
+    };
+    const Case cases[] = {
+        {localFile, engine_.HttpEndpoint(), fileText},
+        {QStringLiteral("file://") + localFile, engine_.SocketEndpoint(), fileText},
+        {QStringLiteral("FILE:///etc/hostname"), engine_.SocketEndpoint(), fileText},
+        {server_.Url(QStringLiteral("/page.html")), QStringLiteral("https://127.0.0.1:%1").arg(engine_.Port()), endpointText},
+        {server_.Url(QStringLiteral("/page.html")), QStringLiteral("127.0.0.1:%1").arg(engine_.Port()), endpointText},
+        {server_.Url(QStringLiteral("/page.html")), QStringLiteral("ws://127.0.0.1/devtools/browser/x"), endpointText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.address + u' ' + c.endpoint).toStdString());
+        const PixcliOutcome run = Run({QStringLiteral("/u=") + c.address, QStringLiteral("/i=") + Out(QStringLiteral("page.png")),
+                                       QStringLiteral("/cdp=") + c.endpoint});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err, QStringLiteral("Pixcli: Error: ") + c.text + u'\n');
+        EXPECT_EQ(OutFiles(), QStringList{QStringLiteral("local.html")});
+    }
+    ExpectBrowserAsBefore();
+}
+
+// Nothing answers at the endpoint: a failed page, like a browser that went away.
+TEST_F(PixcliRemoteEngine, EndpointWhereNothingListensFailsThePage)
+{
+    const QString address = server_.Url(QStringLiteral("/page.html"));
+    const QString file = Out(QStringLiteral("page.png"));
+    const PixcliOutcome run =
+        Run({QStringLiteral("/u=") + address, QStringLiteral("/i=") + file,
+             QStringLiteral("/cdp=http://127.0.0.1:%1").arg(TestHttpServer::ClosedPort())});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_LT(run.elapsedMs, 60000);
+    const QString text = QStringLiteral("Unable to retrieve data from \"%1\"! Error Code: -2.").arg(address);
+    EXPECT_SAME_PIXELS(DecodeIndependently(file), ExpectedMessageImage(text), 0);
+}
+
+}  // namespace
