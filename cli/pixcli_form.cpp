@@ -9,6 +9,7 @@
 #include "base/capture_error.h"
 #include "base/screen_metrics.h"
 #include "base/stop_request.h"
+#include "browser/browser_engine.h"
 #include "command_line_reader.h"
 #include "date_stamp.h"
 #include "default_image_folder.h"
@@ -125,7 +126,7 @@ void TPixcliForm::FormCreate()
     job_ = read.job;
     CreateImageFolder(read);
     if (read.remoteEngine)
-        webBrowser_.SetRemoteEngine(*read.remoteEngine);
+        webBrowser_.UseEngine(BrowserEngine::ConnectRemote(*read.remoteEngine));
 
     timer_.Arm(job_.TimeoutSeconds);
     try {

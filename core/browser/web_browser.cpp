@@ -3,6 +3,7 @@
 #include "browser/browser_engine.h"
 #include "browser/chromium_process.h"
 #include "browser/devtools_connection.h"
+#include "browser/engine_tab.h"
 #include "browser/navigation_address.h"
 #include "browser/net_errors.h"
 #include "browser/page_measure.h"
@@ -25,6 +26,9 @@ TWebBrowserActiveX::~TWebBrowserActiveX()
     draw_.reset();
     drawDone_ = nullptr;
     load_.reset();
+    // Tabs before engines: a tab closes its pages on its engine.
+    tab_.reset();
+    retiredTabs_.clear();
     engine_.reset();
     retired_.clear();
 }
@@ -78,7 +82,7 @@ QSize TWebBrowserActiveX::ViewportSize() const
 
 void TWebBrowserActiveX::ApplyViewport()
 {
-    if (!engine_ || !engine_->CurrentPage())
+    if (!tab_ || !tab_->CurrentPage())
         return;
     const QSize viewport = ViewportSize();
     const QSize screen = PrimaryScreenSize();
@@ -89,7 +93,7 @@ void TWebBrowserActiveX::ApplyViewport()
                                 {"mobile", false},
                                 {"screenWidth", screen.width()},
                                 {"screenHeight", screen.height()}},
-                               engine_->CurrentPage()->sessionId);
+                               tab_->CurrentPage()->sessionId);
 }
 
 // ---------------------------------------------------------------- engine
@@ -103,39 +107,53 @@ void TWebBrowserActiveX::Prestart()
     }
 }
 
+void TWebBrowserActiveX::UseEngine(std::shared_ptr<BrowserEngine> engine)
+{
+    if (tab_)
+        RetireEngine();
+    shared_ = std::move(engine);
+}
+
 void TWebBrowserActiveX::StartEngine()
 {
-    if (engine_ && !engine_->IsLost())
+    if (tab_ && !engine_->IsLost())
         return;
-    if (engine_)
+    if (tab_)
         EngineLost(QStringLiteral("The web engine ended unexpectedly"));
-    engine_ = remote_ ? std::make_unique<BrowserEngine>(*remote_) : StartLocalEngine();
-    connect(engine_.get(), &BrowserEngine::FreshPageReady, this, &TWebBrowserActiveX::SendWhenPageReady);
-    connect(engine_.get(), &BrowserEngine::PageEvent, this, &TWebBrowserActiveX::OnPageEvent);
-    connect(engine_.get(), &BrowserEngine::Lost, this, &TWebBrowserActiveX::EngineLost);
-}
-
-std::unique_ptr<BrowserEngine> TWebBrowserActiveX::StartLocalEngine() const
-{
-    const QString program = ChromiumProcess::Locate(candidates_);
-    if (program.isEmpty()) {
-        throw CaptureError(QStringLiteral("No web engine is installed. Install the Debian package %1 "
-                                          "(apt-get install %1)")
-                               .arg(ChromiumProcess::kPreferredPackage));
+    if (shared_) {
+        if (shared_->IsLost())
+            throw CaptureError(QStringLiteral("The web engine ended unexpectedly"));
+        engine_ = shared_;
+    } else {
+        engine_ = BrowserEngine::StartInstalled(candidates_);
     }
-    return std::make_unique<BrowserEngine>(program);
+    tab_ = std::make_unique<EngineTab>(engine_, shared_ ? EngineTab::Contexts::OwnContexts
+                                                        : EngineTab::Contexts::Default);
+    connect(tab_.get(), &EngineTab::FreshPageReady, this, &TWebBrowserActiveX::SendWhenPageReady);
+    connect(tab_.get(), &EngineTab::PageEvent, this, &TWebBrowserActiveX::OnPageEvent);
+    connect(tab_.get(), &EngineTab::Lost, this, &TWebBrowserActiveX::EngineLost);
+    // The first page is made now, so the first navigation finds it ready.
+    tab_->PrepareFreshPage();
 }
 
-// The engine cannot be deleted from inside its own signals; it is kept aside
-// and released on the next turn of the event loop (or with the control).
+// Neither a tab nor an engine can be deleted from inside its own signals;
+// both are kept aside and released on the next turn of the event loop (or
+// with the control).
 void TWebBrowserActiveX::RetireEngine()
 {
-    if (!engine_)
+    if (!tab_)
         return;
-    engine_->disconnect(this);
-    BrowserEngine* const engine = engine_.get();
-    retired_.push_back(std::move(engine_));
-    QTimer::singleShot(0, this, [this] { retired_.clear(); });
+    tab_->disconnect(this);
+    retiredTabs_.push_back(std::move(tab_));
+    const std::shared_ptr<BrowserEngine> engine = std::exchange(engine_, nullptr);
+    QTimer::singleShot(0, this, [this] {
+        retiredTabs_.clear();
+        retired_.clear();
+    });
+    // A shared engine lives on for the other controls; only its owner ends it.
+    if (engine == shared_)
+        return;
+    retired_.push_back(engine);
     // Calls still waiting fail now rather than vanish with the connection;
     // the navigation they belong to has already been told the engine ended.
     engine->Close();
@@ -167,8 +185,9 @@ void TWebBrowserActiveX::EngineLost(const QString& reason)
 void TWebBrowserActiveX::Navigate2(const QString& address)
 {
     const QString url = NavigationAddress(address);
-    if (remote_ && QUrl(url).isLocalFile())
-        throw CaptureError(RemoteLocalFileText(url, remote_->Display()));
+    // A browser elsewhere would look for the file on its own machine.
+    if (shared_ && shared_->IsRemote() && QUrl(url).isLocalFile())
+        throw CaptureError(RemoteLocalFileText(url, shared_->Program()));
     // Whatever the previous navigation still had coming goes with it.
     if (load_)
         load_->Stop();
@@ -192,16 +211,16 @@ void TWebBrowserActiveX::Stop()
 
 void TWebBrowserActiveX::SendWhenPageReady()
 {
-    if (!load_ || load_->IsSent() || load_->IsStopped() || !engine_)
+    if (!load_ || load_->IsSent() || load_->IsStopped() || !tab_)
         return;
-    if (!engine_->HasFreshPage()) {
+    if (!tab_->HasFreshPage()) {
         // The page of the previous navigation goes now, not once the new one
         // is ready: nothing it still has running may happen meanwhile.
-        engine_->PrepareFreshPage();
-        engine_->CloseCurrentPage();
+        tab_->PrepareFreshPage();
+        tab_->CloseCurrentPage();
         return;
     }
-    const PageTarget page = engine_->TakeFreshPage();
+    const PageTarget page = tab_->TakeFreshPage();
     ApplyViewport();
     load_->Send(engine_->Connection(), page);
     Deliver([this, url = load_->Url()] { emit StatusTextChange(QStringLiteral("Opening page %1...").arg(url)); });

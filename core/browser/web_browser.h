@@ -1,7 +1,6 @@
 #pragma once
 
 #include "browser/browser_control.h"
-#include "browser/devtools_endpoint.h"
 #include "browser/held_events.h"
 #include "browser/navigation.h"
 
@@ -14,6 +13,7 @@
 #include <vector>
 
 class BrowserEngine;
+class EngineTab;
 class TiledDraw;
 
 // The browser control: a headless Chromium with its own temporary profile,
@@ -61,13 +61,17 @@ public:
     // Asks the hosting window for the engine's options dialog; never fails.
     void Exec();
 
+    // Runs every later navigation on engine, which other controls may share:
+    // each page in a browser context of its own, disposed of with the page,
+    // so that nothing one page keeps (cookies, storage, cache) is seen by
+    // another. The control then never starts an engine of its own; once
+    // engine is lost, Navigate2 raises CaptureError and its owner decides.
+    // A remote engine (BrowserEngine::ConnectRemote) cannot open a local
+    // file: Navigate2 refuses one with CaptureError.
+    void UseEngine(std::shared_ptr<BrowserEngine> engine);
+
     // Where the engine is looked for, in order (tests point it elsewhere).
     void SetEngineCandidates(const QStringList& candidates) { candidates_ = candidates; }
-    // Uses the browser at the endpoint instead of starting one (see
-    // BrowserEngine); from the next engine on. Such an engine cannot open
-    // a local file: Navigate2 refuses one.
-    void SetRemoteEngine(const DevToolsEndpoint& endpoint) { remote_ = endpoint; }
-    bool UsesRemoteEngine() const { return remote_.has_value(); }
     // The running engine's process id (also its process group), or -1.
     qint64 EngineProcessId() const;
     // The running engine's program, empty when none runs.
@@ -85,7 +89,6 @@ private:
     void WindowOpened() override;
 
     void StartEngine();
-    std::unique_ptr<BrowserEngine> StartLocalEngine() const;
     void RetireEngine();
     void EngineLost(const QString& reason);
     void SendWhenPageReady();
@@ -98,12 +101,15 @@ private:
     int width_ = 5;
     int height_ = 5;
     QStringList candidates_;
-    std::optional<DevToolsEndpoint> remote_;
 
-    std::unique_ptr<BrowserEngine> engine_;
-    // Engines given up from inside their own signals, released on the next
-    // turn of the event loop (or with the control).
-    std::vector<std::unique_ptr<BrowserEngine>> retired_;
+    // The engine given by UseEngine, else none: the control starts its own.
+    std::shared_ptr<BrowserEngine> shared_;
+    std::shared_ptr<BrowserEngine> engine_;
+    std::unique_ptr<EngineTab> tab_;
+    // Tabs and engines given up from inside their own signals, released on
+    // the next turn of the event loop (or with the control).
+    std::vector<std::unique_ptr<EngineTab>> retiredTabs_;
+    std::vector<std::shared_ptr<BrowserEngine>> retired_;
 
     std::shared_ptr<Navigation> load_;
     std::optional<TBrowserDocument> document_;
