@@ -72,6 +72,10 @@ void EngineTab::SettingUp(const PageTarget& page)
 {
     preparing_ = false;
     settingUp_ = page;
+    // The engine names every page's context, the default one included; only
+    // a context of our own goes with its page.
+    if (!contextIds_.contains(page.browserContextId))
+        settingUp_->browserContextId.clear();
 }
 
 void EngineTab::SetUpDone(const QString& frameId)

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonDocument>
 #include <QJsonObject>
+
+#include <map>
 
 #include "cli/e2e/pixcli_run.h"
 #include "support/decoders.h"
@@ -60,9 +63,35 @@ protected:
         }
     }
 
+    // Writes a list of pages into the test's folder; returns its path.
+    QString WriteList(const QStringList& lines)
+    {
+        const QString path = dir_.filePath(QStringLiteral("list.txt"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write((lines.join(u'\n') + u'\n').toUtf8());
+        return path;
+    }
+
+    // A list run's reports, by their line in the list.
+    static std::map<int, QJsonObject> Reports(const PixcliOutcome& run)
+    {
+        std::map<int, QJsonObject> reports;
+        for (const QString& line : run.out.split(u'\n', Qt::SkipEmptyParts)) {
+            const QJsonObject report = QJsonDocument::fromJson(line.toUtf8()).object();
+            reports[report.value("line").toInt()] = report;
+        }
+        return reports;
+    }
+
     RemoteEngine engine_;
     QString ownTab_;
 };
+
+QByteArray FilledPage(const char* colour)
+{
+    return "<!doctype html><body style='margin:0;background:" + QByteArray(colour) + "'>";
+}
 
 TEST_F(PixcliRemoteEngine, CapturesThePageAsItsOwnEngineWouldByEitherEndpoint)
 {
@@ -144,6 +173,85 @@ TEST_F(PixcliRemoteEngine, LocalFileAndUnusableEndpointsAreRefusedAsCommandLineC
         EXPECT_EQ(OutFiles(), QStringList{QStringLiteral("local.html")});
     }
     ExpectBrowserAsBefore();
+}
+
+// A list on the remote engine: every page in a context of its own, which
+// goes with the page; a local file's line is refused and the others go on.
+TEST_F(PixcliRemoteEngine, ListIsCapturedThroughTheRemoteEngine)
+{
+    server_.Serve(QStringLiteral("/red.html"), FilledPage("#ff0000"));
+    server_.Serve(QStringLiteral("/blue.html"), FilledPage("#0000ff"));
+    server_.Serve(QStringLiteral("/gone.html"), "<p>gone</p>", "text/html", 404);
+    const QString out = Out(QString());
+    const QString local = Out(QStringLiteral("local.html"));
+    QFile localPage(local);
+    ASSERT_TRUE(localPage.open(QIODevice::WriteOnly));
+    localPage.write(FilledPage("#00ff00"));
+    localPage.close();
+    const QString list = WriteList({
+        "/u=" + server_.Url("/red.html") + " /i=" + out + "red.png",
+        "/u=" + server_.Url("/blue.html") + " /i=" + out + "blue.png",
+        "/u=" + local + " /i=" + out + "local.png",
+        "/u=" + server_.Url("/gone.html") + " /i=" + out + "gone.png",
+        "/u=" + server_.Url("/red.html") + " /i=" + out + "red2.png",
+    });
+    const PixcliOutcome run =
+        Run({"/l=" + list, "/j=2", "/iw=300", "/ih=200", "/cdp=" + engine_.SocketEndpoint()});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_EQ(childGroupsSeen_, 0);
+    const std::map<int, QJsonObject> reports = Reports(run);
+    ASSERT_EQ(reports.size(), 5u) << run.out.toStdString();
+    const std::map<int, QString> outcomes{
+        {1, "captured"}, {2, "captured"}, {3, "unusable"}, {4, "failed"}, {5, "captured"}};
+    for (const auto& [line, outcome] : outcomes)
+        EXPECT_EQ(reports.at(line).value("outcome").toString(), outcome) << "line " << line;
+    EXPECT_EQ(reports.at(3).value("error").toString(),
+              "A local file cannot be captured by a remote engine (\"/cdp\"): the file is not on that machine!");
+    for (const auto& [file, colour] : {std::pair{"red.png", qRgb(255, 0, 0)}, std::pair{"blue.png", qRgb(0, 0, 255)},
+                                       std::pair{"red2.png", qRgb(255, 0, 0)}}) {
+        const QImage picture = DecodeIndependently(Out(QString::fromLatin1(file)));
+        ASSERT_EQ(picture.size(), QSize(300, 200)) << file;
+        EXPECT_TRUE(Near(picture.pixel(150, 100), colour, 0)) << file;
+    }
+    EXPECT_FALSE(QFile::exists(Out(QStringLiteral("local.png"))));
+    ExpectBrowserAsBefore();
+}
+
+// The browser killed while two pages load: those two and every page after
+// them end as navigation errors, in bounded time; the page before is kept.
+TEST_F(PixcliRemoteEngine, BrowserKilledMidListFailsTheRemainingPages)
+{
+    server_.Serve(QStringLiteral("/red.html"), FilledPage("#ff0000"));
+    server_.Hang(QStringLiteral("/hang-a.html"));
+    server_.Hang(QStringLiteral("/hang-b.html"));
+    const QString out = Out(QString());
+    const QStringList addresses{server_.Url("/red.html"), server_.Url("/hang-a.html"), server_.Url("/hang-b.html"),
+                                server_.Url("/red.html?4"), server_.Url("/red.html?5")};
+    QStringList lines;
+    for (int i = 0; i < int(addresses.size()); ++i)
+        lines << "/u=" + addresses[i] + " /i=" + out + QString::number(i + 1) + ".png";
+    RunOptions options;
+    // With two at once, the second hanging page starts once the first page
+    // has ended: both hang when the browser dies.
+    options.tick = [&](qint64) {
+        if (server_.RequestCount(QStringLiteral("/hang-a.html")) > 0
+            && server_.RequestCount(QStringLiteral("/hang-b.html")) > 0)
+            engine_.Kill();
+    };
+    const PixcliOutcome run = Run({"/l=" + WriteList(lines), "/j=2", "/cdp=" + engine_.HttpEndpoint()}, options);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_LT(run.elapsedMs, 120000);
+    const std::map<int, QJsonObject> reports = Reports(run);
+    ASSERT_EQ(reports.size(), 5u) << run.out.toStdString();
+    EXPECT_EQ(reports.at(1).value("outcome").toString(), "captured");
+    for (int line = 2; line <= 5; ++line) {
+        SCOPED_TRACE(line);
+        const QString text =
+            QStringLiteral("Unable to retrieve data from \"%1\"! Error Code: -2.").arg(addresses[line - 1]);
+        EXPECT_EQ(reports.at(line).value("outcome").toString(), "failed");
+        EXPECT_EQ(reports.at(line).value("error").toString(), text);
+        EXPECT_SAME_PIXELS(DecodeIndependently(Out(QString::number(line) + ".png")), ExpectedMessageImage(text), 0);
+    }
 }
 
 // Nothing answers at the endpoint: a failed page, like a browser that went away.

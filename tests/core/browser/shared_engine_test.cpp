@@ -105,8 +105,9 @@ TEST_F(SharedEngineTest, PagesOnOneEngineLoadAndDrawTogetherAndKeepNothingOfEach
     ASSERT_TRUE(WaitUntil([&] { return server.RequestCount("/seen") == 3; }, kDeadlineMs))
         << server.Requests().join(" ").toStdString();
     for (const QString& request : server.Requests())
-        if (request.startsWith("/seen"))
+        if (request.startsWith("/seen")) {
             EXPECT_EQ(request, "/seen?c=&s=");
+        }
     EXPECT_TRUE(redEvents.failures.empty() && blueEvents.failures.empty());
 
     // Each control's current page still has its context; they go with the
