@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <map>
 
+#include "cli/e2e/list_reports.h"
 #include "cli/e2e/pixcli_run.h"
 #include "support/decoders.h"
 #include "support/picture_compare.h"
@@ -61,27 +61,6 @@ protected:
             EXPECT_EQ(pages.at(0).toObject().value("targetId").toString(), ownTab_);
             EXPECT_EQ(pages.at(0).toObject().value("url").toString(), QStringLiteral("about:blank"));
         }
-    }
-
-    // Writes a list of pages into the test's folder; returns its path.
-    QString WriteList(const QStringList& lines)
-    {
-        const QString path = dir_.filePath(QStringLiteral("list.txt"));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write((lines.join(u'\n') + u'\n').toUtf8());
-        return path;
-    }
-
-    // A list run's reports, by their line in the list.
-    static std::map<int, QJsonObject> Reports(const PixcliOutcome& run)
-    {
-        std::map<int, QJsonObject> reports;
-        for (const QString& line : run.out.split(u'\n', Qt::SkipEmptyParts)) {
-            const QJsonObject report = QJsonDocument::fromJson(line.toUtf8()).object();
-            reports[report.value("line").toInt()] = report;
-        }
-        return reports;
     }
 
     RemoteEngine engine_;
@@ -188,7 +167,7 @@ TEST_F(PixcliRemoteEngine, ListIsCapturedThroughTheRemoteEngine)
     ASSERT_TRUE(localPage.open(QIODevice::WriteOnly));
     localPage.write(FilledPage("#00ff00"));
     localPage.close();
-    const QString list = WriteList({
+    const QString list = WriteListFile(dir_.path(), {
         "/u=" + server_.Url("/red.html") + " /i=" + out + "red.png",
         "/u=" + server_.Url("/blue.html") + " /i=" + out + "blue.png",
         "/u=" + local + " /i=" + out + "local.png",
@@ -199,7 +178,7 @@ TEST_F(PixcliRemoteEngine, ListIsCapturedThroughTheRemoteEngine)
         Run({"/l=" + list, "/j=2", "/iw=300", "/ih=200", "/cdp=" + engine_.SocketEndpoint()});
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     EXPECT_EQ(childGroupsSeen_, 0);
-    const std::map<int, QJsonObject> reports = Reports(run);
+    const std::map<int, QJsonObject> reports = ListReports(run);
     ASSERT_EQ(reports.size(), 5u) << run.out.toStdString();
     const std::map<int, QString> outcomes{
         {1, "captured"}, {2, "captured"}, {3, "unusable"}, {4, "failed"}, {5, "captured"}};
@@ -238,10 +217,11 @@ TEST_F(PixcliRemoteEngine, BrowserKilledMidListFailsTheRemainingPages)
             && server_.RequestCount(QStringLiteral("/hang-b.html")) > 0)
             engine_.Kill();
     };
-    const PixcliOutcome run = Run({"/l=" + WriteList(lines), "/j=2", "/cdp=" + engine_.HttpEndpoint()}, options);
+    const QString list = WriteListFile(dir_.path(), lines);
+    const PixcliOutcome run = Run({"/l=" + list, "/j=2", "/cdp=" + engine_.HttpEndpoint()}, options);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_LT(run.elapsedMs, 120000);
-    const std::map<int, QJsonObject> reports = Reports(run);
+    const std::map<int, QJsonObject> reports = ListReports(run);
     ASSERT_EQ(reports.size(), 5u) << run.out.toStdString();
     EXPECT_EQ(reports.at(1).value("outcome").toString(), "captured");
     for (int line = 2; line <= 5; ++line) {
