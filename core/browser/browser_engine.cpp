@@ -52,6 +52,11 @@ bool BrowserEngine::IsLost() const
     return lost_ || process_->HasExited();
 }
 
+bool BrowserEngine::HasEnded() const
+{
+    return !connection_->IsOpen() || process_->HasExited();
+}
+
 void BrowserEngine::Close()
 {
     connection_->Close();
@@ -63,6 +68,14 @@ void BrowserEngine::Lose(const QString& reason)
         return;
     lost_ = true;
     emit Lost(reason);
+}
+
+void BrowserEngine::LosePage(const QString& reason)
+{
+    if (lost_)
+        return;
+    pageLost_ = true;
+    Lose(reason);
 }
 
 void BrowserEngine::PrepareFreshPage()
@@ -123,7 +136,7 @@ void BrowserEngine::OnEvent(const QString& sessionId, const QString& method, con
             OnAttached(params);
         } else if (method == QLatin1String("Target.detachedFromTarget")
                    && IsOwnSession(params.value("sessionId").toString())) {
-            Lose(QStringLiteral("The web engine closed the page"));
+            LosePage(QStringLiteral("The web engine closed the page"));
         }
         return;
     }
@@ -136,7 +149,7 @@ void BrowserEngine::OnEvent(const QString& sessionId, const QString& method, con
     if (!IsOwnSession(sessionId))
         return;
     if (method == QLatin1String("Inspector.targetCrashed")) {
-        Lose(QStringLiteral("The web engine's page process crashed"));
+        LosePage(QStringLiteral("The web engine's page process crashed"));
         return;
     }
     if (current_ && sessionId == current_->sessionId)

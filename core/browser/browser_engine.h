@@ -40,6 +40,11 @@ public:
     // Lost, or its browser process has ended, whether or not that was
     // noticed yet.
     bool IsLost() const;
+    // The browser process has ended or its pipe has closed.
+    bool HasEnded() const;
+    // What was lost is only the current page (its page process crashed, or
+    // the page was closed), while the browser itself lives on.
+    bool LostOnlyThePage() const { return pageLost_ && !HasEnded(); }
 
     // The page the next navigation uses, once one is set up.
     bool HasFreshPage() const { return fresh_.has_value(); }
@@ -78,10 +83,12 @@ private:
     void Refuse(const Attachment& window);
     bool IsOwnSession(const QString& sessionId) const;
     void Lose(const QString& reason);
+    void LosePage(const QString& reason);
 
     std::unique_ptr<ChromiumProcess> process_;
     std::unique_ptr<DevToolsConnection> connection_;
     bool lost_ = false;
+    bool pageLost_ = false;
     // Until auto-attach is on, the page that attaches is the engine's own tab.
     bool awaitingFirstTab_ = true;
     bool creating_ = false;
