@@ -106,14 +106,6 @@ qint64 EngineGroup(qint64 pixcli)
     return 0;
 }
 
-qint64 ResidentBytes(qint64 pid)
-{
-    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
-}
-
 struct FailureCase {
     const char* name;
     // Sets the run up; returns the address to load and fills the text the
@@ -180,12 +172,10 @@ INSTANTIATE_TEST_SUITE_P(
         // drawn.
         FailureCase{"EngineKilledWhileDrawing",
                     [](PixcliRunOptions& options, TestHttpServer& server, const QString&, QString& text) {
-                        server.Serve(QStringLiteral("/tall.html"),
-                                     "<!doctype html><html><body style='margin:0'><div style='height:40000px; "
-                                     "background:linear-gradient(#f00, #0f0, #00f)'></div></body></html>");
-                        const QString url = server.Url(QStringLiteral("/tall.html"));
-                        options.tick = [&server, killed = false, baseline = qint64(0)](qint64 pid) mutable {
-                            if (killed || server.RequestCount(QStringLiteral("/tall.html")) == 0)
+                        const QString path = ServeTallPage(server, 40000);
+                        const QString url = server.Url(path);
+                        options.tick = [&server, path, killed = false, baseline = qint64(0)](qint64 pid) mutable {
+                            if (killed || server.RequestCount(path) == 0)
                                 return;
                             if (baseline == 0)
                                 baseline = ResidentBytes(pid);
