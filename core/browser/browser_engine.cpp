@@ -28,8 +28,7 @@ BrowserEngine::BrowserEngine(const DevToolsEndpoint& remote, QObject* parent)
     auto transport = std::make_unique<WebSocketTransport>(remote);
     remote_ = transport.get();
     connection_ = std::make_unique<DevToolsConnection>(std::move(transport));
-    connect(connection_.get(), &DevToolsConnection::Disconnected, this,
-            [this] { Lose(QStringLiteral("The remote web engine at %1 closed the connection").arg(remoteName_)); });
+    connect(connection_.get(), &DevToolsConnection::Disconnected, this, [this] { Lose(EndText()); });
     // Its tabs are someone else's: none is ever taken over.
     firstTabGone_ = true;
     Attach();
@@ -98,6 +97,20 @@ bool BrowserEngine::IsLost() const
     return lost_ || (process_ && process_->HasExited());
 }
 
+bool BrowserEngine::HasEnded() const
+{
+    return !connection_->IsOpen() || (process_ && process_->HasExited());
+}
+
+QString BrowserEngine::EndText() const
+{
+    if (!remote_)
+        return QStringLiteral("The web engine ended unexpectedly");
+    const QString failure = remote_->Failure();
+    return failure.isEmpty() ? QStringLiteral("The remote web engine at %1 closed the connection").arg(remoteName_)
+                             : failure;
+}
+
 void BrowserEngine::Close()
 {
     connection_->Close();
@@ -110,8 +123,7 @@ void BrowserEngine::Lose(const QString& reason)
     lost_ = true;
     // A remote engine's own failure (unreachable, gone, silent) says more
     // than the call it cut short.
-    const QString remoteFailure = remote_ && connection_ ? remote_->Failure() : QString();
-    const QString why = remoteFailure.isEmpty() ? reason : remoteFailure;
+    const QString why = remote_ && !remote_->Failure().isEmpty() ? remote_->Failure() : reason;
     emit Lost(why);
     // A tab may end its control, and with it other tabs, while it hears.
     std::vector<QPointer<EngineTab>> tabs(tabs_.begin(), tabs_.end());

@@ -66,6 +66,11 @@ public:
     // Lost, or its browser process has ended, whether or not that was
     // noticed yet.
     bool IsLost() const;
+    // The browser process has ended or our connection to it has closed.
+    bool HasEnded() const;
+    // What to tell of the engine once it has ended: that it ended, or for a
+    // remote engine, why we lost it (unreachable, gone, silent).
+    QString EndText() const;
 
     // Fails every call still waiting, now: the engine is being given up.
     void Close();

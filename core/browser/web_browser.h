@@ -91,6 +91,9 @@ private:
     void StartEngine();
     void RetireEngine();
     void EngineLost(const QString& reason);
+    // "<reason> while <doing> "<address>".", the reason being that the
+    // engine ended whenever it has.
+    QString EngineFailureText(const QString& reason, const QString& doing) const;
     void SendWhenPageReady();
     void OnPageEvent(const QString& method, const QJsonObject& params);
     QSize ViewportSize() const;

@@ -112,7 +112,9 @@ TEST_F(PixcliRemoteEngine, BrowserKilledWhileThePageLoadsFailsThePageInBoundedTi
             options);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_LT(run.elapsedMs, 60000);
-    const QString text = QStringLiteral("Unable to retrieve data from \"%1\"! Error Code: -2.").arg(address);
+    // The engine is at fault, not the page: the text names it.
+    const QString text = QStringLiteral("The remote web engine at %1 closed the connection while loading \"%2\".")
+                             .arg(engine_.HttpEndpoint(), address);
     EXPECT_EQ(run.err, QStringLiteral("Pixcli: ") + text + u'\n');
     EXPECT_SAME_PIXELS(DecodeIndependently(file), ExpectedMessageImage(text), 0);
 }
@@ -226,25 +228,32 @@ TEST_F(PixcliRemoteEngine, BrowserKilledMidListFailsTheRemainingPages)
     EXPECT_EQ(reports.at(1).value("outcome").toString(), "captured");
     for (int line = 2; line <= 5; ++line) {
         SCOPED_TRACE(line);
-        const QString text =
-            QStringLiteral("Unable to retrieve data from \"%1\"! Error Code: -2.").arg(addresses[line - 1]);
+        // Closed under the pages that ran; refused to the pages after them.
+        const QString text = reports.at(line).value("error").toString();
         EXPECT_EQ(reports.at(line).value("outcome").toString(), "failed");
-        EXPECT_EQ(reports.at(line).value("error").toString(), text);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("The remote web engine at %1 ").arg(engine_.HttpEndpoint())))
+            << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral(" while loading \"%1\".").arg(addresses[line - 1])))
+            << text.toStdString();
         EXPECT_SAME_PIXELS(DecodeIndependently(Out(QString::number(line) + ".png")), ExpectedMessageImage(text), 0);
     }
 }
 
-// Nothing answers at the endpoint: a failed page, like a browser that went away.
+// Nothing answers at the endpoint: the page fails, the text naming the engine.
 TEST_F(PixcliRemoteEngine, EndpointWhereNothingListensFailsThePage)
 {
     const QString address = server_.Url(QStringLiteral("/page.html"));
     const QString file = Out(QStringLiteral("page.png"));
+    const QString endpoint = QStringLiteral("http://127.0.0.1:%1").arg(TestHttpServer::ClosedPort());
     const PixcliOutcome run =
-        Run({QStringLiteral("/u=") + address, QStringLiteral("/i=") + file,
-             QStringLiteral("/cdp=http://127.0.0.1:%1").arg(TestHttpServer::ClosedPort())});
+        Run({QStringLiteral("/u=") + address, QStringLiteral("/i=") + file, QStringLiteral("/cdp=") + endpoint});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_LT(run.elapsedMs, 60000);
-    const QString text = QStringLiteral("Unable to retrieve data from \"%1\"! Error Code: -2.").arg(address);
+    ASSERT_TRUE(run.err.startsWith(QStringLiteral("Pixcli: ")) && run.err.endsWith(u'\n')) << run.err.toStdString();
+    const QString text = run.err.mid(8).chopped(1);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("The remote web engine at %1 cannot be reached: ").arg(endpoint)))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" while loading \"%1\".").arg(address))) << text.toStdString();
     EXPECT_SAME_PIXELS(DecodeIndependently(file), ExpectedMessageImage(text), 0);
 }
 
