@@ -26,20 +26,19 @@
 // One page of the list: a whole run, whose messages and end come to the list.
 class TListRun::Page final : public TRunHost {
 public:
-    Page(TListRun& list, int line, ReadJob read)
-        : list_(list), read_(std::move(read)), form_(QStringList(), *this)
+    explicit Page(TListRun& list) : list_(list), form_(QStringList(), *this) {}
+
+    void Prepare(std::shared_ptr<BrowserEngine> engine) { form_.PrepareEngine(std::move(engine)); }
+
+    void Start(int line, const ReadJob& read, std::shared_ptr<BrowserEngine> engine, const QString& engineError)
     {
         report_.line = line;
-        report_.address = read_.job.Address;
-        report_.imageFile = read_.job.ImageFile;
-        if (read_.job.CreateThumb)
-            report_.thumbFile = read_.job.ThumbFile;
-    }
-
-    void Start(std::shared_ptr<BrowserEngine> engine, const QString& engineError)
-    {
+        report_.address = read.job.Address;
+        report_.imageFile = read.job.ImageFile;
+        if (read.job.CreateThumb)
+            report_.thumbFile = read.job.ThumbFile;
         clock_.start();
-        form_.StartPage(read_, std::move(engine), engineError);
+        form_.StartPage(read, std::move(engine), engineError);
     }
 
     // Success messages have no place in a list; stdout is the report's.
@@ -72,7 +71,6 @@ private:
     }
 
     TListRun& list_;
-    ReadJob read_;
     PageReport report_;
     QElapsedTimer clock_;
     TPixcliForm form_;
@@ -90,6 +88,7 @@ TListRun::TListRun(QStringList arguments, ListOptions options, QObject* parent)
 TListRun::~TListRun()
 {
     // Pages before the engine they share.
+    warm_.reset();
     running_.clear();
     finished_.clear();
     engine_.reset();
@@ -144,11 +143,22 @@ void TListRun::Fill()
             break;
         StartLine(line->number, line->text);
     }
+    WarmNextPage();
     const int running = int(running_.size());
     progress_->Show(pagesDone_, pagesFailed_, running,
                     source_->Complete() ? pagesDone_ + running + source_->Waiting() : -1);
     if (running == 0 && source_->AtEnd())
         Finish();
+}
+
+// While pages run, the next one's context and page are made, so that it
+// starts loading as soon as a page ends.
+void TListRun::WarmNextPage()
+{
+    if (warm_ || source_->AtEnd() || !engine_ || engine_->IsLost())
+        return;
+    warm_ = std::make_unique<Page>(*this);
+    warm_->Prepare(engine_);
 }
 
 void TListRun::StartLine(int number, const QString& line)
@@ -178,13 +188,13 @@ void TListRun::StartLine(int number, const QString& line)
     for (const QString& key : keys)
         claimedFiles_.emplace(key, number);
 
-    auto owned = std::make_unique<Page>(*this, number, read);
+    std::unique_ptr<Page> owned = warm_ ? std::move(warm_) : std::make_unique<Page>(*this);
     Page& page = *owned;
     running_.emplace(number, std::move(owned));
     QString engineError;
     std::shared_ptr<BrowserEngine> engine = Engine(engineError);
     // May end at once (no engine), and so leave running_ before it returns.
-    page.Start(std::move(engine), engineError);
+    page.Start(number, read, std::move(engine), engineError);
 }
 
 std::shared_ptr<BrowserEngine> TListRun::Engine(QString& error)
@@ -252,7 +262,13 @@ void TListRun::Finish()
     ended_ = true;
     // A signal may have ended the last pages before it reached the list.
     const int signal = TTerminationSignals::Received();
-    exitCode_ = signal != 0 ? 128 + signal : pagesFailed_ > 0 ? 1 : 0;
+    // A list cut short is a failure too: its last pages were never run.
+    if (!source_->ReadError().isEmpty())
+        progress_->WriteLine(source_->ReadError());
+    if (signal != 0)
+        exitCode_ = 128 + signal;
+    else
+        exitCode_ = pagesFailed_ > 0 || !source_->ReadError().isEmpty() ? 1 : 0;
     progress_->Close();
     QCoreApplication::exit(exitCode_);
 }

@@ -53,6 +53,7 @@ private:
     class Page;
 
     void Fill();
+    void WarmNextPage();
     void ScheduleFill();
     void StartLine(int number, const QString& line);
     void ReportUnusable(int number, const QString& address, const QString& why);
@@ -72,6 +73,8 @@ private:
     std::optional<DevToolsEndpoint> remoteEngine_;
     std::shared_ptr<BrowserEngine> engine_;
     std::map<int, std::unique_ptr<Page>> running_;
+    // The next page, its browser made ready before its line is read.
+    std::unique_ptr<Page> warm_;
     // Pages that have ended, released on the next turn of the event loop
     // (they end from inside their own handlers).
     std::vector<std::unique_ptr<Page>> finished_;

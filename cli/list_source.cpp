@@ -98,9 +98,12 @@ void TListSource::ReadAvailable()
     const ssize_t got = ::read(fd_, buffer, sizeof buffer);
     if (got < 0 && (errno == EINTR || errno == EAGAIN))
         return;
-    if (got > 0)
+    if (got > 0) {
         Take(QByteArray(buffer, got));
-    else
-        End();  // the end of the list, or a list that cannot be read further
+    } else {
+        if (got < 0)
+            readError_ = QStringLiteral("Cannot read the list further: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        End();
+    }
     emit Arrived();
 }

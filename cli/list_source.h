@@ -34,6 +34,8 @@ public:
     // Every line has been read (some may still wait to be handed out).
     bool Complete() const { return ended_; }
     int Waiting() const { return int(lines_.size()); }
+    // Why the list ended before its end, or empty.
+    const QString& ReadError() const { return readError_; }
 
 signals:
     // Lines have arrived, or the list has ended.
@@ -52,4 +54,5 @@ private:
     std::deque<ListLine> lines_;
     int linesSeen_ = 0;
     bool ended_ = false;
+    QString readError_;
 };

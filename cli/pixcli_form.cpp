@@ -141,6 +141,12 @@ void TPixcliForm::StartPage(const ReadJob& read, std::shared_ptr<BrowserEngine> 
     StartRun(read);
 }
 
+void TPixcliForm::PrepareEngine(std::shared_ptr<BrowserEngine> engine)
+{
+    webBrowser_.UseEngine(std::move(engine));
+    webBrowser_.Prestart();
+}
+
 void TPixcliForm::StartRun(const ReadJob& read)
 {
     job_ = read.job;

@@ -37,6 +37,10 @@ public:
     // context of its own). Without an engine, the run fails with
     // engineError. The run may have ended already when it returns.
     void StartPage(const ReadJob& read, std::shared_ptr<BrowserEngine> engine, const QString& engineError);
+    // Before its line is known: makes the page's browser context and its
+    // page on engine now, so that StartPage on the same engine finds them
+    // ready.
+    void PrepareEngine(std::shared_ptr<BrowserEngine> engine);
 
     bool Ended() const { return ended_; }
     // 0 when the page was captured and every requested output made, 1 for a

@@ -109,6 +109,8 @@ void TWebBrowserActiveX::Prestart()
 
 void TWebBrowserActiveX::UseEngine(std::shared_ptr<BrowserEngine> engine)
 {
+    if (engine == shared_)
+        return;
     if (tab_)
         RetireEngine();
     shared_ = std::move(engine);

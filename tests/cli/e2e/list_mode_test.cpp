@@ -10,6 +10,9 @@
 
 #include <map>
 
+#include <csignal>
+
+#include "browser/process_table.h"
 #include "cli/e2e/list_reports.h"
 #include "cli/e2e/pixcli_run.h"
 #include "support/decoders.h"
@@ -170,6 +173,37 @@ TEST_F(PixcliListMode, ListOnStandardInput)
     EXPECT_EQ(reports.at(2).value("outcome").toString(), "captured");
     ExpectFilled(Out("red.png"), {1920, 1080}, Qt::red);
     ExpectFilled(Out("blue.png"), {1920, 1080}, Qt::blue);
+}
+
+// The engine dies under a page: that page ends as a navigation error, and
+// the pages after it are captured on a new engine.
+TEST_F(PixcliListMode, EngineThatDiesIsReplacedForTheRemainingPages)
+{
+    server_.Hang("/hang.html");
+    server_.Serve("/red.html", FilledPage("#ff0000"));
+    const QString list = WriteList({"/u=" + server_.Url("/hang.html") + " /i=" + Out("hang.png"),
+                                    "/u=" + server_.Url("/red.html") + " /i=" + Out("red.png")});
+    RunOptions options;
+    bool killed = false;
+    options.tick = [&](qint64 pid) {
+        if (killed || server_.RequestCount("/hang.html") == 0)
+            return;
+        for (const ProcessEntry& entry : ProcessTable())
+            if (entry.parent == pid && entry.group == entry.pid)
+                ::kill(pid_t(-entry.group), SIGKILL);
+        killed = true;
+    };
+    const PixcliOutcome run = Run({"/l=" + list, "/j=1", "/ti=120"}, options);
+    ASSERT_TRUE(killed);
+    EXPECT_EQ(run.exitCode, 1);
+    const std::map<int, QJsonObject> reports = Reports(run);
+    ASSERT_EQ(reports.size(), 2u) << run.out.toStdString();
+    EXPECT_EQ(reports.at(1).value("outcome").toString(), "failed");
+    EXPECT_TRUE(reports.at(1).value("error").toString().startsWith("Unable to retrieve data from"))
+        << reports.at(1).value("error").toString().toStdString();
+    EXPECT_TRUE(QFile::exists(Out("hang.png")));
+    EXPECT_EQ(reports.at(2).value("outcome").toString(), "captured");
+    ExpectFilled(Out("red.png"), {1920, 1080}, Qt::red);
 }
 
 // A command line that cannot run a list ends at once with exit code 2, its
