@@ -199,7 +199,8 @@ TEST_F(PixcliListMode, EngineThatDiesIsReplacedForTheRemainingPages)
     const std::map<int, QJsonObject> reports = Reports(run);
     ASSERT_EQ(reports.size(), 2u) << run.out.toStdString();
     EXPECT_EQ(reports.at(1).value("outcome").toString(), "failed");
-    EXPECT_TRUE(reports.at(1).value("error").toString().startsWith("Unable to retrieve data from"))
+    // The engine is at fault, not the page: the text names the engine.
+    EXPECT_TRUE(reports.at(1).value("error").toString().startsWith("The web engine ended unexpectedly while loading"))
         << reports.at(1).value("error").toString().toStdString();
     EXPECT_TRUE(QFile::exists(Out("hang.png")));
     EXPECT_EQ(reports.at(2).value("outcome").toString(), "captured");
