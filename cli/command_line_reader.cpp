@@ -21,15 +21,7 @@ class Arguments {
 public:
     explicit Arguments(const QStringList& list) : list_(list) {}
 
-    QString value(QLatin1StringView name) const
-    {
-        for (const QString& argument : list_) {
-            const qsizetype equals = argument.indexOf(u'=');
-            if (equals >= 0 && SameAsciiText(QStringView(argument).left(equals), QString(name)))
-                return argument.mid(equals + 1);
-        }
-        return {};
-    }
+    QString value(QLatin1StringView name) const { return OptionValue(list_, QString(name)); }
 
     bool given(QLatin1StringView name) const { return !value(name).isEmpty(); }
 
@@ -262,6 +254,16 @@ CommandLineReading ReadCommandLine(const QStringList& arguments, const QLocale& 
 
     CompleteJob(reading.job);
     return ReadJob{reading.job, reading.folderToCreate};
+}
+
+QString OptionValue(const QStringList& arguments, QStringView name)
+{
+    for (const QString& argument : arguments) {
+        const qsizetype equals = argument.indexOf(u'=');
+        if (equals >= 0 && SameAsciiText(QStringView(argument).left(equals), name))
+            return argument.mid(equals + 1);
+    }
+    return {};
 }
 
 QString DerivedImageFile(const QString& address, const QString& imageFolder)

@@ -36,6 +36,10 @@ using CommandLineReading = std::variant<ShowUsage, FailedCheck, ReadJob>;
 CommandLineReading ReadCommandLine(const QStringList& arguments, const QLocale& locale,
                                    const QString& imageFolder);
 
+// The value of the first argument named name (without regard to letter
+// case); empty when there is none, or when its value is empty.
+QString OptionValue(const QStringList& arguments, QStringView name);
+
 // The image file named after the address when "/i" is absent: always JPEG, in
 // imageFolder, with the characters that would make it a path or an extension
 // replaced by "_".

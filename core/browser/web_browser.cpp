@@ -3,6 +3,7 @@
 #include "browser/browser_engine.h"
 #include "browser/chromium_process.h"
 #include "browser/devtools_connection.h"
+#include "browser/engine_tab.h"
 #include "browser/navigation_address.h"
 #include "browser/net_errors.h"
 #include "browser/page_measure.h"
@@ -24,6 +25,9 @@ TWebBrowserActiveX::~TWebBrowserActiveX()
     draw_.reset();
     drawDone_ = nullptr;
     load_.reset();
+    // Tabs before engines: a tab closes its pages on its engine.
+    tab_.reset();
+    retiredTabs_.clear();
     engine_.reset();
     retired_.clear();
 }
@@ -77,7 +81,7 @@ QSize TWebBrowserActiveX::ViewportSize() const
 
 void TWebBrowserActiveX::ApplyViewport()
 {
-    if (!engine_ || !engine_->CurrentPage())
+    if (!tab_ || !tab_->CurrentPage())
         return;
     const QSize viewport = ViewportSize();
     const QSize screen = PrimaryScreenSize();
@@ -88,7 +92,7 @@ void TWebBrowserActiveX::ApplyViewport()
                                 {"mobile", false},
                                 {"screenWidth", screen.width()},
                                 {"screenHeight", screen.height()}},
-                               engine_->CurrentPage()->sessionId);
+                               tab_->CurrentPage()->sessionId);
 }
 
 // ---------------------------------------------------------------- engine
@@ -102,34 +106,55 @@ void TWebBrowserActiveX::Prestart()
     }
 }
 
-void TWebBrowserActiveX::StartEngine()
+void TWebBrowserActiveX::UseEngine(std::shared_ptr<BrowserEngine> engine)
 {
-    if (engine_ && !engine_->IsLost())
+    if (engine == shared_)
         return;
-    if (engine_)
-        EngineLost(QStringLiteral("The web engine ended unexpectedly"));
-    const QString program = ChromiumProcess::Locate(candidates_);
-    if (program.isEmpty()) {
-        throw CaptureError(QStringLiteral("No web engine is installed. Install the Debian package %1 "
-                                          "(apt-get install %1)")
-                               .arg(ChromiumProcess::kPreferredPackage));
-    }
-    engine_ = std::make_unique<BrowserEngine>(program);
-    connect(engine_.get(), &BrowserEngine::FreshPageReady, this, &TWebBrowserActiveX::SendWhenPageReady);
-    connect(engine_.get(), &BrowserEngine::PageEvent, this, &TWebBrowserActiveX::OnPageEvent);
-    connect(engine_.get(), &BrowserEngine::Lost, this, &TWebBrowserActiveX::EngineLost);
+    if (tab_)
+        RetireEngine();
+    shared_ = std::move(engine);
 }
 
-// The engine cannot be deleted from inside its own signals; it is kept aside
-// and released on the next turn of the event loop (or with the control).
+void TWebBrowserActiveX::StartEngine()
+{
+    if (tab_ && !engine_->IsLost())
+        return;
+    if (tab_)
+        EngineLost(QStringLiteral("The web engine ended unexpectedly"));
+    if (shared_) {
+        if (shared_->IsLost())
+            throw CaptureError(QStringLiteral("The web engine ended unexpectedly"));
+        engine_ = shared_;
+    } else {
+        engine_ = BrowserEngine::StartInstalled(candidates_);
+    }
+    tab_ = std::make_unique<EngineTab>(engine_, shared_ ? EngineTab::Contexts::OwnContexts
+                                                        : EngineTab::Contexts::Default);
+    connect(tab_.get(), &EngineTab::FreshPageReady, this, &TWebBrowserActiveX::SendWhenPageReady);
+    connect(tab_.get(), &EngineTab::PageEvent, this, &TWebBrowserActiveX::OnPageEvent);
+    connect(tab_.get(), &EngineTab::Lost, this, &TWebBrowserActiveX::EngineLost);
+    // The first page is made now, so the first navigation finds it ready.
+    tab_->PrepareFreshPage();
+}
+
+// Neither a tab nor an engine can be deleted from inside its own signals;
+// both are kept aside and released on the next turn of the event loop (or
+// with the control).
 void TWebBrowserActiveX::RetireEngine()
 {
-    if (!engine_)
+    if (!tab_)
         return;
-    engine_->disconnect(this);
-    BrowserEngine* const engine = engine_.get();
-    retired_.push_back(std::move(engine_));
-    QTimer::singleShot(0, this, [this] { retired_.clear(); });
+    tab_->disconnect(this);
+    retiredTabs_.push_back(std::move(tab_));
+    const std::shared_ptr<BrowserEngine> engine = std::exchange(engine_, nullptr);
+    QTimer::singleShot(0, this, [this] {
+        retiredTabs_.clear();
+        retired_.clear();
+    });
+    // A shared engine lives on for the other controls; only its owner ends it.
+    if (engine == shared_)
+        return;
+    retired_.push_back(engine);
     // Calls still waiting fail now rather than vanish with the connection;
     // the navigation they belong to has already been told the engine ended.
     engine->Close();
@@ -184,16 +209,16 @@ void TWebBrowserActiveX::Stop()
 
 void TWebBrowserActiveX::SendWhenPageReady()
 {
-    if (!load_ || load_->IsSent() || load_->IsStopped() || !engine_)
+    if (!load_ || load_->IsSent() || load_->IsStopped() || !tab_)
         return;
-    if (!engine_->HasFreshPage()) {
+    if (!tab_->HasFreshPage()) {
         // The page of the previous navigation goes now, not once the new one
         // is ready: nothing it still has running may happen meanwhile.
-        engine_->PrepareFreshPage();
-        engine_->CloseCurrentPage();
+        tab_->PrepareFreshPage();
+        tab_->CloseCurrentPage();
         return;
     }
-    const PageTarget page = engine_->TakeFreshPage();
+    const PageTarget page = tab_->TakeFreshPage();
     ApplyViewport();
     load_->Send(engine_->Connection(), page);
     Deliver([this, url = load_->Url()] { emit StatusTextChange(QStringLiteral("Opening page %1...").arg(url)); });

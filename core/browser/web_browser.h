@@ -13,6 +13,7 @@
 #include <vector>
 
 class BrowserEngine;
+class EngineTab;
 class TiledDraw;
 
 // The browser control: a headless Chromium with its own temporary profile,
@@ -60,6 +61,13 @@ public:
     // Asks the hosting window for the engine's options dialog; never fails.
     void Exec();
 
+    // Runs every later navigation on engine, which other controls may share:
+    // each page in a browser context of its own, disposed of with the page,
+    // so that nothing one page keeps (cookies, storage, cache) is seen by
+    // another. The control then never starts an engine of its own; once
+    // engine is lost, Navigate2 raises CaptureError and its owner decides.
+    void UseEngine(std::shared_ptr<BrowserEngine> engine);
+
     // Where the engine is looked for, in order (tests point it elsewhere).
     void SetEngineCandidates(const QStringList& candidates) { candidates_ = candidates; }
     // The running engine's process id (also its process group), or -1.
@@ -92,10 +100,14 @@ private:
     int height_ = 5;
     QStringList candidates_;
 
-    std::unique_ptr<BrowserEngine> engine_;
-    // Engines given up from inside their own signals, released on the next
-    // turn of the event loop (or with the control).
-    std::vector<std::unique_ptr<BrowserEngine>> retired_;
+    // The engine given by UseEngine, else none: the control starts its own.
+    std::shared_ptr<BrowserEngine> shared_;
+    std::shared_ptr<BrowserEngine> engine_;
+    std::unique_ptr<EngineTab> tab_;
+    // Tabs and engines given up from inside their own signals, released on
+    // the next turn of the event loop (or with the control).
+    std::vector<std::unique_ptr<EngineTab>> retiredTabs_;
+    std::vector<std::shared_ptr<BrowserEngine>> retired_;
 
     std::shared_ptr<Navigation> load_;
     std::optional<TBrowserDocument> document_;
