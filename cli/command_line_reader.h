@@ -4,9 +4,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <variant>
 
 #include "base/capture_job.h"
+#include "browser/devtools_endpoint.h"
 
 // The longest time limit "/ti" accepts: its milliseconds fit 32 bits.
 inline constexpr int kLongestTimeLimitSeconds = 4294967;
@@ -25,6 +27,8 @@ struct ReadJob {
     // DefaultImageFolder when ImageFile was derived from the address, else
     // empty. Reading creates nothing; the run creates it (CreateImageFolder).
     QString folderToCreate;
+    // "/cdp": the browser to use instead of starting one.
+    std::optional<DevToolsEndpoint> remoteEngine;
 };
 
 using CommandLineReading = std::variant<ShowUsage, FailedCheck, ReadJob>;

@@ -111,6 +111,7 @@ void TListRun::Start()
         EndUnusable(failed->message);
         return;
     }
+    remoteEngine_ = std::get<ReadJob>(defaults).remoteEngine;
     QString error;
     source_ = TListSource::Open(options_.list, error);
     if (!source_) {
@@ -203,6 +204,12 @@ std::shared_ptr<BrowserEngine> TListRun::Engine(QString& error)
     if (engine_ && !engine_->IsLost())
         return engine_;
     engine_.reset();
+    // A remote engine is connected to again: a browser that restarted serves
+    // the rest of the list, and one that is gone fails each page in turn.
+    if (remoteEngine_) {
+        engine_ = BrowserEngine::ConnectRemote(*remoteEngine_);
+        return engine_;
+    }
     try {
         engine_ = BrowserEngine::StartInstalled(ChromiumProcess::DefaultCandidates());
     } catch (const CaptureError& failure) {

@@ -6,8 +6,10 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "browser/devtools_endpoint.h"
 #include "list_options.h"
 #include "page_report.h"
 
@@ -67,6 +69,8 @@ private:
     QString imageFolder_;
     std::unique_ptr<TListSource> source_;
     std::unique_ptr<TProgressLine> progress_;
+    // "/cdp" of the command line: the browser every page uses, if given.
+    std::optional<DevToolsEndpoint> remoteEngine_;
     std::shared_ptr<BrowserEngine> engine_;
     std::map<int, std::unique_ptr<Page>> running_;
     // The next page, its browser made ready before its line is read.

@@ -9,6 +9,7 @@
 #include "base/capture_error.h"
 #include "base/screen_metrics.h"
 #include "base/stop_request.h"
+#include "browser/browser_engine.h"
 #include "command_line_reader.h"
 #include "date_stamp.h"
 #include "default_image_folder.h"
@@ -120,7 +121,10 @@ void TPixcliForm::FormCreate()
         EndRun();
         return;
     }
-    StartRun(std::get<ReadJob>(reading));
+    const ReadJob& read = std::get<ReadJob>(reading);
+    if (read.remoteEngine)
+        webBrowser_.UseEngine(BrowserEngine::ConnectRemote(*read.remoteEngine));
+    StartRun(read);
 }
 
 void TPixcliForm::StartPage(const ReadJob& read, std::shared_ptr<BrowserEngine> engine, const QString& engineError)

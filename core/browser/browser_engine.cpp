@@ -4,6 +4,7 @@
 #include "browser/devtools_connection.h"
 #include "browser/engine_tab.h"
 #include "browser/pipe_transport.h"
+#include "browser/websocket_transport.h"
 
 #include "base/capture_error.h"
 
@@ -16,12 +17,35 @@ BrowserEngine::BrowserEngine(const QString& program, QObject* parent)
 {
     auto transport = std::make_unique<PipeTransport>(process_->TakeWriteFd(), process_->TakeReadFd());
     connection_ = std::make_unique<DevToolsConnection>(std::move(transport));
-    connect(connection_.get(), &DevToolsConnection::EventReceived, this, &BrowserEngine::OnEvent);
     connect(connection_.get(), &DevToolsConnection::Disconnected, this,
             [this] { Lose(QStringLiteral("The web engine ended unexpectedly")); });
+    Attach();
+}
+
+BrowserEngine::BrowserEngine(const DevToolsEndpoint& remote, QObject* parent)
+    : QObject(parent), remoteName_(remote.Display())
+{
+    auto transport = std::make_unique<WebSocketTransport>(remote);
+    remote_ = transport.get();
+    connection_ = std::make_unique<DevToolsConnection>(std::move(transport));
+    connect(connection_.get(), &DevToolsConnection::Disconnected, this, [this] { Lose(EndText()); });
+    // Its tabs are someone else's: none is ever taken over.
+    firstTabGone_ = true;
+    Attach();
+}
+
+std::shared_ptr<BrowserEngine> BrowserEngine::ConnectRemote(const DevToolsEndpoint& endpoint)
+{
+    return std::make_shared<BrowserEngine>(endpoint);
+}
+
+void BrowserEngine::Attach()
+{
+    connect(connection_.get(), &DevToolsConnection::EventReceived, this, &BrowserEngine::OnEvent);
 
     // Every page the browser opens is attached before it runs: our own tabs,
-    // and any window a page tries to open, which is closed while it waits.
+    // and any window a page tries to open, which is closed while it waits
+    // (a remote engine's pages of other contexts are let go at once).
     connection_->Call("Target.setAutoAttach",
                       {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}}, {},
                       [this](const DevToolsReply& reply) {
@@ -60,17 +84,31 @@ BrowserEngine::~BrowserEngine()
 
 qint64 BrowserEngine::ProcessId() const
 {
-    return process_->Pid();
+    return process_ ? process_->Pid() : -1;
 }
 
 QString BrowserEngine::Program() const
 {
-    return process_->Program();
+    return process_ ? process_->Program() : remoteName_;
 }
 
 bool BrowserEngine::IsLost() const
 {
-    return lost_ || process_->HasExited();
+    return lost_ || (process_ && process_->HasExited());
+}
+
+bool BrowserEngine::HasEnded() const
+{
+    return !connection_->IsOpen() || (process_ && process_->HasExited());
+}
+
+QString BrowserEngine::EndText() const
+{
+    if (!remote_)
+        return QStringLiteral("The web engine ended unexpectedly");
+    const QString failure = remote_->Failure();
+    return failure.isEmpty() ? QStringLiteral("The remote web engine at %1 closed the connection").arg(remoteName_)
+                             : failure;
 }
 
 void BrowserEngine::Close()
@@ -83,12 +121,15 @@ void BrowserEngine::Lose(const QString& reason)
     if (lost_)
         return;
     lost_ = true;
-    emit Lost(reason);
+    // A remote engine's own failure (unreachable, gone, silent) says more
+    // than the call it cut short.
+    const QString why = remote_ && !remote_->Failure().isEmpty() ? remote_->Failure() : reason;
+    emit Lost(why);
     // A tab may end its control, and with it other tabs, while it hears.
     std::vector<QPointer<EngineTab>> tabs(tabs_.begin(), tabs_.end());
     for (const QPointer<EngineTab>& tab : tabs)
         if (tab)
-            tab->Lose(reason);
+            tab->Lose(why);
 }
 
 void BrowserEngine::AddTab(EngineTab& tab)
@@ -107,6 +148,11 @@ EngineTab* BrowserEngine::TabOfSession(const QString& sessionId) const
         if (tab->OwnsSession(sessionId))
             return tab;
     return nullptr;
+}
+
+bool BrowserEngine::IsOwnContext(const QString& browserContextId) const
+{
+    return std::any_of(tabs_.begin(), tabs_.end(), [&](EngineTab* tab) { return tab->OwnsContext(browserContextId); });
 }
 
 EngineTab* BrowserEngine::TabOfTarget(const QString& targetId) const
@@ -205,8 +251,9 @@ void BrowserEngine::OnAttached(const QJsonObject& params)
     const QJsonObject info = params.value("targetInfo").toObject();
     const Attachment page{info.value("targetId").toString(), params.value("sessionId").toString(),
                           params.value("waitingForDebugger").toBool(), info.value("browserContextId").toString()};
-    if (info.value("type").toString() != QLatin1String("page")) {
-        // Workers and other helpers run on unobserved.
+    if (info.value("type").toString() != QLatin1String("page") || (remote_ && !IsOwnContext(page.browserContextId))) {
+        // Workers and other helpers run on unobserved; so do a remote
+        // engine's pages that are not in a context of ours.
         if (page.waiting)
             connection_->Call("Runtime.runIfWaitingForDebugger", {}, page.sessionId);
         connection_->Call("Target.detachFromTarget", {{"sessionId", page.sessionId}});

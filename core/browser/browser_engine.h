@@ -13,6 +13,8 @@
 
 class ChromiumProcess;
 class DevToolsConnection;
+class DevToolsEndpoint;
+class WebSocketTransport;
 class EngineTab;
 
 // A page of the engine (a tab), attached to us on a session of its own.
@@ -36,20 +38,39 @@ public:
     // Starts program with a fresh profile. Raises CaptureError when the
     // engine cannot be started.
     explicit BrowserEngine(const QString& program, QObject* parent = nullptr);
-    // The engine's processes are ended and reaped by the EngineReaper.
+    // Uses a browser that runs elsewhere, reached at its DevTools endpoint
+    // (see ConnectRemote).
+    explicit BrowserEngine(const DevToolsEndpoint& remote, QObject* parent = nullptr);
+    // A local engine's processes are ended and reaped by the EngineReaper;
+    // a remote engine is left running.
     ~BrowserEngine() override;
 
     // Starts the first installed engine of candidates. Raises CaptureError
     // naming the Debian package to install when none is installed, or when
     // the engine cannot be started.
     static std::shared_ptr<BrowserEngine> StartInstalled(const QStringList& candidates);
+    // A browser that runs elsewhere, reached at endpoint from the event loop
+    // (a failure to reach it is its loss). Nothing in it is touched but what
+    // its tabs make, each page in a browser context of its own (use it with
+    // TWebBrowserActiveX::UseEngine): its other pages are let go, none is
+    // ever taken over, and it is never ended; our contexts end with our
+    // connection at the latest.
+    static std::shared_ptr<BrowserEngine> ConnectRemote(const DevToolsEndpoint& endpoint);
 
     DevToolsConnection& Connection() { return *connection_; }
+    // -1 for a remote engine.
     qint64 ProcessId() const;
+    // The program, or a remote engine's endpoint (scheme, host and port).
     QString Program() const;
+    bool IsRemote() const { return remote_ != nullptr; }
     // Lost, or its browser process has ended, whether or not that was
     // noticed yet.
     bool IsLost() const;
+    // The browser process has ended or our connection to it has closed.
+    bool HasEnded() const;
+    // What to tell of the engine once it has ended: that it ended, or for a
+    // remote engine, why we lost it (unreachable, gone, silent).
+    QString EndText() const;
 
     // Fails every call still waiting, now: the engine is being given up.
     void Close();
@@ -79,15 +100,20 @@ private:
     bool TakeFirstTab(EngineTab& tab);
     void SetUpPage(EngineTab& tab, const Attachment& page);
 
+    void Attach();
     void OnEvent(const QString& sessionId, const QString& method, const QJsonObject& params);
     void OnAttached(const QJsonObject& params);
     void OnCreated(const QPointer<EngineTab>& tab, const QString& targetId);
     void Refuse(const Attachment& window);
     EngineTab* TabOfSession(const QString& sessionId) const;
     EngineTab* TabOfTarget(const QString& targetId) const;
+    bool IsOwnContext(const QString& browserContextId) const;
     void Lose(const QString& reason);
 
     std::unique_ptr<ChromiumProcess> process_;
+    // A remote engine's transport (owned by the connection), or null.
+    WebSocketTransport* remote_ = nullptr;
+    QString remoteName_;
     std::unique_ptr<DevToolsConnection> connection_;
     bool lost_ = false;
     // Until auto-attach is on, the page that attaches is the engine's own tab.

@@ -58,6 +58,7 @@ private:
 
     bool OwnsSession(const QString& sessionId) const;
     bool OwnsTarget(const QString& targetId) const;
+    bool OwnsContext(const QString& browserContextId) const { return contextIds_.contains(browserContextId); }
     bool IsSettingUp(const QString& sessionId) const { return settingUp_ && settingUp_->sessionId == sessionId; }
     void SettingUp(const PageTarget& page);
     void SetUpDone(const QString& frameId);

@@ -12,6 +12,7 @@
 #include "base/screen_metrics.h"
 
 #include <QPointer>
+#include <QUrl>
 #include <QTimer>
 
 TWebBrowserActiveX::TWebBrowserActiveX(QObject* parent)
@@ -162,23 +163,51 @@ void TWebBrowserActiveX::RetireEngine()
 
 void TWebBrowserActiveX::EngineLost(const QString& reason)
 {
+    // Only the page went (its page process crashed, or it was closed),
+    // while the engine lives on.
+    const bool pageOnly = engine_ && !engine_->IsLost() && !engine_->HasEnded();
     const std::shared_ptr<Navigation> load = load_;
     const bool wasLoading = load && load->IsLoading();
     if (load)
         load->End();
     for (; measuring_ > 0; --measuring_)
         events_.Release();
+    const QString drawError = draw_ ? EngineFailureText(reason, QStringLiteral("drawing")) : QString();
+    const QString loadError = wasLoading ? EngineFailureText(reason, QStringLiteral("loading")) : QString();
+    // The draw's calls fail as the engine is closed, each with a text of its
+    // own; its end is told here, once.
+    const bool drawing = draw_ != nullptr;
+    draw_.reset();
     RetireEngine();
-    // A load cut short by the engine ending is a failed navigation of the
-    // page, so whoever waits for it hears of it.
     if (wasLoading) {
-        Deliver([this, frameId = load->MainFrameId(), url = load->Url()] {
-            emit StatusTextChange(QString());
-            emit NavigateError(TBrowserFrame{frameId}, url, kNetErrorFailed);
-        });
+        if (pageOnly) {
+            // The page took its own page process down (or closed itself):
+            // a failed navigation of the page, as a page that cannot be
+            // shown is.
+            Deliver([this, frameId = load->MainFrameId(), url = load->Url()] {
+                emit StatusTextChange(QString());
+                emit NavigateError(TBrowserFrame{frameId}, url, kNetErrorFailed);
+            });
+        } else {
+            // The engine is at fault, not the page.
+            Deliver([this, loadError] {
+                emit StatusTextChange(QString());
+                emit EngineFailed(loadError);
+            });
+        }
     }
-    if (draw_)
-        FinishDraw(reason);
+    if (drawing)
+        FinishDraw(drawError);
+}
+
+QString TWebBrowserActiveX::EngineFailureText(const QString& reason, const QString& doing) const
+{
+    // A call failed by the closing pipe names the call that was waiting;
+    // what the user needs to know is that the engine ended.
+    const bool ended = !engine_ || engine_->HasEnded();
+    return QStringLiteral("%1 while %2 \"%3\".")
+        .arg(!ended ? reason : engine_ ? engine_->EndText() : QStringLiteral("The web engine ended unexpectedly"),
+             doing, load_ ? load_->Url() : QString());
 }
 
 // ---------------------------------------------------------------- navigation
@@ -186,6 +215,9 @@ void TWebBrowserActiveX::EngineLost(const QString& reason)
 void TWebBrowserActiveX::Navigate2(const QString& address)
 {
     const QString url = NavigationAddress(address);
+    // A browser elsewhere would look for the file on its own machine.
+    if (shared_ && shared_->IsRemote() && QUrl(url).isLocalFile())
+        throw CaptureError(RemoteLocalFileText(url, shared_->Program()));
     // Whatever the previous navigation still had coming goes with it.
     if (load_)
         load_->Stop();
@@ -296,8 +328,10 @@ void TWebBrowserActiveX::Draw(QImage& target, DrawCompletion done)
         return;
     }
     draw->Start(engine_->Connection(), load_->Session(), [this, weak](const QString& error) {
-        if (!weak.expired() && weak.lock() == draw_)
-            FinishDraw(error);
+        if (weak.expired() || weak.lock() != draw_)
+            return;
+        const bool engineEnded = !error.isEmpty() && (!engine_ || engine_->HasEnded());
+        FinishDraw(engineEnded ? EngineFailureText(error, QStringLiteral("drawing")) : error);
     });
 }
 

@@ -66,6 +66,8 @@ public:
     // so that nothing one page keeps (cookies, storage, cache) is seen by
     // another. The control then never starts an engine of its own; once
     // engine is lost, Navigate2 raises CaptureError and its owner decides.
+    // A remote engine (BrowserEngine::ConnectRemote) cannot open a local
+    // file: Navigate2 refuses one with CaptureError.
     void UseEngine(std::shared_ptr<BrowserEngine> engine);
 
     // Where the engine is looked for, in order (tests point it elsewhere).
@@ -89,6 +91,9 @@ private:
     void StartEngine();
     void RetireEngine();
     void EngineLost(const QString& reason);
+    // "<reason> while <doing> "<address>".", the reason being that the
+    // engine ended whenever it has.
+    QString EngineFailureText(const QString& reason, const QString& doing) const;
     void SendWhenPageReady();
     void OnPageEvent(const QString& method, const QJsonObject& params);
     QSize ViewportSize() const;

@@ -13,7 +13,7 @@
 #include <csignal>
 
 #include "browser/process_table.h"
-
+#include "cli/e2e/list_reports.h"
 #include "cli/e2e/pixcli_run.h"
 #include "support/decoders.h"
 #include "support/picture_compare.h"
@@ -22,32 +22,8 @@ namespace {
 
 class PixcliListMode : public PixcliEndToEnd {
 protected:
-    // Writes the list into the test's folder and returns its path.
-    QString WriteList(const QStringList& lines)
-    {
-        const QString path = dir_.filePath(QStringLiteral("list.txt"));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write((lines.join(u'\n') + u'\n').toUtf8());
-        return path;
-    }
-
-    // The report lines of a run by their line in the list; every line of
-    // standard output must be one.
-    static std::map<int, QJsonObject> Reports(const PixcliOutcome& run)
-    {
-        std::map<int, QJsonObject> reports;
-        for (const QString& line : run.out.split(u'\n', Qt::SkipEmptyParts)) {
-            const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8());
-            EXPECT_TRUE(document.isObject()) << "not a report: " << line.toStdString();
-            const QJsonObject report = document.object();
-            EXPECT_EQ(report.keys(), (QStringList{"address", "error", "image", "line", "ms", "outcome", "thumbnail"}));
-            const int number = report.value("line").toInt();
-            EXPECT_EQ(reports.count(number), 0u) << "line " << number << " reported twice";
-            reports[number] = report;
-        }
-        return reports;
-    }
+    QString WriteList(const QStringList& lines) { return WriteListFile(dir_.path(), lines); }
+    static std::map<int, QJsonObject> Reports(const PixcliOutcome& run) { return ListReports(run); }
 
     static void ExpectFilled(const QString& file, const QSize& size, QColor colour)
     {
@@ -223,7 +199,8 @@ TEST_F(PixcliListMode, EngineThatDiesIsReplacedForTheRemainingPages)
     const std::map<int, QJsonObject> reports = Reports(run);
     ASSERT_EQ(reports.size(), 2u) << run.out.toStdString();
     EXPECT_EQ(reports.at(1).value("outcome").toString(), "failed");
-    EXPECT_TRUE(reports.at(1).value("error").toString().startsWith("Unable to retrieve data from"))
+    // The engine is at fault, not the page: the text names the engine.
+    EXPECT_TRUE(reports.at(1).value("error").toString().startsWith("The web engine ended unexpectedly while loading"))
         << reports.at(1).value("error").toString().toStdString();
     EXPECT_TRUE(QFile::exists(Out("hang.png")));
     EXPECT_EQ(reports.at(2).value("outcome").toString(), "captured");

@@ -133,7 +133,10 @@ TEST_F(SharedEngineTest, LostSharedEngineIsReportedAndNeverReplaced)
     server.Hang("/hang");
     browser.Navigate2(server.Url("/hang"));
     ::kill(pid_t(engine->ProcessId()), SIGKILL);
-    ASSERT_TRUE(WaitUntil([&] { return !events.failures.empty(); }, kDeadlineMs)) << events.log.join("\n").toStdString();
+    // The engine is at fault, not the page: an engine failure, no navigation error.
+    ASSERT_TRUE(WaitUntil([&] { return !events.engineFailures.empty(); }, kDeadlineMs))
+        << events.log.join("\n").toStdString();
+    EXPECT_TRUE(events.failures.empty());
     EXPECT_TRUE(engine->IsLost());
     EXPECT_THROW(browser.Navigate2(server.Url("/")), CaptureError);
     EXPECT_EQ(browser.EngineProcessId(), -1);
