@@ -2,6 +2,7 @@
 
 #include "ui_main_form.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -19,6 +20,8 @@
 #include "frontend/application.h"
 #include "frontend/failure_texts.h"
 #include "frontend/text_font.h"
+#include "help/help_file.h"
+#include "help/help_router.h"
 #include "message_dialogs.h"
 #include "number_checks.h"
 #include "output/output_stage.h"
@@ -126,6 +129,7 @@ TPixelpressMainForm::TPixelpressMainForm(bool startedWithArguments, QWidget* par
     SaveDialog = MakeSaveDialog(this);
     OpenDialog = MakeOpenDialog(this);
 
+    SetUpWindowMenu();
     ConnectHandlers();
     SetUpKeys();
     FormCreate();
@@ -183,6 +187,10 @@ void TPixelpressMainForm::ConnectHandlers()
     on(webBrowser_, &TWebBrowserActiveX::ProgressChange,
        [this](int progress, int progressMax) { WebBrowserProgressChange(progress, progressMax); });
     on(webBrowser_, &TWebBrowserActiveX::NewWindow2, [this] { WebBrowserNewWindow2(); });
+    on(PopupOptions, &QAction::triggered, [this](bool) { PopupOptionsClick(); });
+    on(PopupHelp, &QAction::triggered, [this](bool) { PopupHelpClick(); });
+    on(PopupHomePage, &QAction::triggered, [this](bool) { PopupHomePageClick(); });
+    on(PopupAbout, &QAction::triggered, [this](bool) { PopupAboutClick(); });
     // The boxes' exit handlers run from their focus-out events (eventFilter).
     for (QWidget* box : {static_cast<QWidget*>(ui_->EditThumbWidth), static_cast<QWidget*>(ui_->EditThumbHeight),
                          static_cast<QWidget*>(ui_->EditPercent)})
@@ -296,6 +304,8 @@ void TPixelpressMainForm::FormCreate()
 
     // No settings are stored yet: the window starts as on a first run.
     ui_->RadioButtonFull->setChecked(true);
+
+    HelpRouter->SetHelpFile(FindHelpFile(QCoreApplication::applicationFilePath()));
 
     CheckBoxSaveClick();
     CheckBoxPrintClick();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QVariant>
 #include <QWidget>
 
 #include <memory>
@@ -9,7 +10,10 @@
 #include "message_dialogs.h"
 
 class PageRenderer;
+class QAction;
 class QFileDialog;
+class QMenu;
+class THelpRouter;
 class TWebBrowserActiveX;
 
 namespace Ui {
@@ -89,6 +93,23 @@ private:
     void ReturnToIdle();
     void ShowMessage(MessageKind kind, const QString& text);
     void ReleaseBrowser();
+
+    // The window menu's commands, the help and the about box
+    // (main_form_menu.cpp).
+    void SetUpWindowMenu();
+    void PopupOptionsClick();
+    void PopupHelpClick();
+    void PopupHomePageClick();
+    void PopupAboutClick();
+    void ExecDocumentCommand(bool useBrowserGroup, qint32 command, qint32 option, QVariant& in, QVariant& out);
+    // The entries the window menu shows below its own (TSystemPopup).
+    QMenu* PopupMenuSystem = nullptr;
+    QAction* PopupOptions = nullptr;
+    QAction* PopupHelp = nullptr;
+    QAction* PopupHomePage = nullptr;
+    QAction* PopupAbout = nullptr;
+    THelpRouter* HelpRouter = nullptr;
+    bool documentLoaded_ = false;
 
     std::unique_ptr<Ui::TPixelpressMainForm> ui_;
     const bool startedWithArguments_;

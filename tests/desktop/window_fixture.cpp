@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -98,6 +99,33 @@ void WindowTest::SetChecked(const char* name, bool checked)
     if (button->isChecked() != checked)
         Click(name);
     ASSERT_EQ(button->isChecked(), checked) << name;
+}
+
+QMenu* WindowTest::OpenPopupMenu()
+{
+    QMenu* menu = nullptr;
+    WaitUntil(
+        [&] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu && menu->isVisible();
+        },
+        10000);
+    return menu;
+}
+
+QMenu* WindowTest::OpenWindowMenu()
+{
+    Activate();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+    QMenu* menu = OpenPopupMenu();
+    return menu && menu->objectName() == QLatin1String("WindowMenu") ? menu : nullptr;
+}
+
+void WindowTest::ChooseFromBottom(QMenu* menu, int stepsUp)
+{
+    for (int i = 0; i < stepsUp; ++i)
+        QTest::keyClick(menu, Qt::Key_Up);
+    QTest::keyClick(menu, Qt::Key_Return);
 }
 
 QString WindowTest::WindowState() const

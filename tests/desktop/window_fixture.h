@@ -27,6 +27,8 @@ extern const QByteArray kBandedPage;
 // the window started is alive and no profile folder of this process is left.
 // Every modal dialog is answered by `dialogs`, and a dialog the test did not
 // expect fails it.
+class QMenu;
+
 class WindowTest : public ::testing::Test {
 protected:
     void TearDown() override;
@@ -52,6 +54,14 @@ protected:
     void TypeInto(const char* name, const QString& text);
     void SetChecked(const char* name, bool checked);
     void Activate();
+
+    // The popup menu open now, waiting for it up to a deadline; null when
+    // none opened.
+    static QMenu* OpenPopupMenu();
+    // The window menu, opened with F10; null when it did not open.
+    QMenu* OpenWindowMenu();
+    // Chooses an entry of the open menu by keyboard: Up from the bottom.
+    static void ChooseFromBottom(QMenu* menu, int stepsUp);
 
     // "idle" or "busy" as the controls tell it, with any mismatch named.
     QString WindowState() const;

@@ -5,9 +5,12 @@
 
 #include "support/files.h"
 
-RecordingViewer::RecordingViewer(const QString& root) : root_(root)
+RecordingViewer::RecordingViewer(const QString& root, const QStringList& mimeTypes) : root_(root)
 {
     const QByteArray record = RecordPath().toUtf8();
+    QByteArray defaults = "[Default Applications]\n";
+    for (const QString& type : mimeTypes)
+        defaults += type.toUtf8() + "=pixtest-viewer.desktop\n";
     const QString viewer = root_ + QStringLiteral("/viewer.sh");
     // Written whole and renamed, so a test never reads half a path.
     ready_ = QDir().mkpath(root_ + QStringLiteral("/data/applications")) && QDir().mkpath(root_ + QStringLiteral("/config"))
@@ -16,9 +19,8 @@ RecordingViewer::RecordingViewer(const QString& root) : root_(root)
              && QFile::setPermissions(viewer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
              && WriteText(root_ + QStringLiteral("/data/applications/pixtest-viewer.desktop"),
                           "[Desktop Entry]\nType=Application\nName=Pixtest Viewer\nExec=" + viewer.toUtf8()
-                              + " %f\nMimeType=image/png;\n")
-             && WriteText(root_ + QStringLiteral("/config/mimeapps.list"),
-                          "[Default Applications]\nimage/png=pixtest-viewer.desktop\n");
+                              + " %u\nMimeType=" + mimeTypes.join(u';').toUtf8() + ";\n")
+             && WriteText(root_ + QStringLiteral("/config/mimeapps.list"), defaults);
 }
 
 QProcessEnvironment RecordingViewer::Apply(QProcessEnvironment environment, const QString& display) const
