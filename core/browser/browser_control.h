@@ -57,8 +57,9 @@ public:
 
     // Paints the page at the control's full size into target (from 0, 0,
     // clipped to target); done runs once the picture is complete or has
-    // failed (an engine that ends meanwhile is named by the error text). One draw at a time. A new navigation abandons a draw still
-    // running: nothing more is painted into target and done is never called.
+    // failed (an engine that ends meanwhile is named by the error text). One
+    // draw at a time. A new navigation abandons a draw still running:
+    // nothing more is painted into target and done is never called.
     virtual void Draw(QImage& target, DrawCompletion done) = 0;
 
 signals:

@@ -172,11 +172,10 @@ void TWebBrowserActiveX::EngineLost(const QString& reason)
         load->End();
     for (; measuring_ > 0; --measuring_)
         events_.Release();
-    const QString drawError = draw_ ? EngineFailureText(reason, QStringLiteral("drawing")) : QString();
     const QString loadError = wasLoading ? EngineFailureText(reason, QStringLiteral("loading")) : QString();
     // The draw's calls fail as the engine is closed, each with a text of its
     // own; its end is told here, once.
-    const bool drawing = draw_ != nullptr;
+    const QString drawError = draw_ ? EngineFailureText(reason, QStringLiteral("drawing")) : QString();
     draw_.reset();
     RetireEngine();
     if (wasLoading) {
@@ -196,7 +195,7 @@ void TWebBrowserActiveX::EngineLost(const QString& reason)
             });
         }
     }
-    if (drawing)
+    if (!drawError.isEmpty())
         FinishDraw(drawError);
 }
 
