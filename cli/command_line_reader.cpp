@@ -1,6 +1,7 @@
 #include "command_line_reader.h"
 
 #include <QDir>
+#include <QUrl>
 
 #include <array>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <limits>
 
 #include "base/ascii_case.h"
+#include "browser/navigation_address.h"
 #include "option_values.h"
 #include "stamp_format.h"
 
@@ -21,15 +23,7 @@ class Arguments {
 public:
     explicit Arguments(const QStringList& list) : list_(list) {}
 
-    QString value(QLatin1StringView name) const
-    {
-        for (const QString& argument : list_) {
-            const qsizetype equals = argument.indexOf(u'=');
-            if (equals >= 0 && SameAsciiText(QStringView(argument).left(equals), QString(name)))
-                return argument.mid(equals + 1);
-        }
-        return {};
-    }
+    QString value(QLatin1StringView name) const { return OptionValue(list_, QString(name)); }
 
     bool given(QLatin1StringView name) const { return !value(name).isEmpty(); }
 
@@ -52,6 +46,7 @@ struct Reading {
     const QString& imageFolder;
     TCaptureJob job;
     QString folderToCreate;
+    std::optional<DevToolsEndpoint> remoteEngine;
 };
 
 // Puts an option's value into the job; false when the value is unreadable.
@@ -161,6 +156,20 @@ const char* CheckTimeLimit(Reading& reading)
     return nullptr;
 }
 
+bool StoreRemoteEngine(Reading& reading, const QString& value)
+{
+    reading.remoteEngine = DevToolsEndpoint::Parse(value);
+    return reading.remoteEngine.has_value();
+}
+
+// A browser on another machine cannot open a file of this one.
+const char* CheckRemoteAddress(Reading& reading)
+{
+    if (reading.remoteEngine && QUrl(NavigationAddress(reading.job.Address)).isLocalFile())
+        return "A local file cannot be captured by a remote engine (\"/cdp\"): the file is not on that machine!";
+    return nullptr;
+}
+
 // One step of the reading: a value option, a flag or a rule. The steps run in
 // this order, which decides which message shows when several options are wrong.
 struct Step {
@@ -212,6 +221,11 @@ const Step kSteps[] = {
     {.option = "/dt"_L1, .store = StoreStamp},
     {.option = "/ti"_L1, .store = StoreWhole<&TCaptureJob::TimeoutSeconds>},
     {.rule = CheckTimeLimit},
+    {.option = "/cdp"_L1,
+     .store = StoreRemoteEngine,
+     .whenUnreadable = "Remote engine \"/cdp\" must be a DevTools endpoint: ws://HOST:PORT/devtools/browser/ID or "
+                       "http://HOST:PORT!"},
+    {.rule = CheckRemoteAddress},
 };
 
 // Runs one step; the message of the check it failed, or nullptr.
@@ -255,13 +269,23 @@ CommandLineReading ReadCommandLine(const QStringList& arguments, const QLocale& 
         return ShowUsage{};
 
     const Arguments lookup(arguments);
-    Reading reading{lookup, locale, imageFolder, TCaptureJob{}, QString()};
+    Reading reading{lookup, locale, imageFolder, TCaptureJob{}, QString(), std::nullopt};
     for (const Step& step : kSteps)
         if (const char* failed = RunStep(step, reading))
             return FailedCheck{QString::fromLatin1(failed)};
 
     CompleteJob(reading.job);
-    return ReadJob{reading.job, reading.folderToCreate};
+    return ReadJob{reading.job, reading.folderToCreate, reading.remoteEngine};
+}
+
+QString OptionValue(const QStringList& arguments, QStringView name)
+{
+    for (const QString& argument : arguments) {
+        const qsizetype equals = argument.indexOf(u'=');
+        if (equals >= 0 && SameAsciiText(QStringView(argument).left(equals), name))
+            return argument.mid(equals + 1);
+    }
+    return {};
 }
 
 QString DerivedImageFile(const QString& address, const QString& imageFolder)

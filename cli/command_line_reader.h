@@ -4,9 +4,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <variant>
 
 #include "base/capture_job.h"
+#include "browser/devtools_endpoint.h"
 
 // The longest time limit "/ti" accepts: its milliseconds fit 32 bits.
 inline constexpr int kLongestTimeLimitSeconds = 4294967;
@@ -25,6 +27,8 @@ struct ReadJob {
     // DefaultImageFolder when ImageFile was derived from the address, else
     // empty. Reading creates nothing; the run creates it (CreateImageFolder).
     QString folderToCreate;
+    // "/cdp": the browser to use instead of starting one.
+    std::optional<DevToolsEndpoint> remoteEngine;
 };
 
 using CommandLineReading = std::variant<ShowUsage, FailedCheck, ReadJob>;
@@ -35,6 +39,10 @@ using CommandLineReading = std::variant<ShowUsage, FailedCheck, ReadJob>;
 // the image goes when "/i" is absent.
 CommandLineReading ReadCommandLine(const QStringList& arguments, const QLocale& locale,
                                    const QString& imageFolder);
+
+// The value of the first argument named name (without regard to letter
+// case); empty when there is none, or when its value is empty.
+QString OptionValue(const QStringList& arguments, QStringView name);
 
 // The image file named after the address when "/i" is absent: always JPEG, in
 // imageFolder, with the characters that would make it a path or an extension

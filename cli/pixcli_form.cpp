@@ -9,14 +9,13 @@
 #include "base/capture_error.h"
 #include "base/screen_metrics.h"
 #include "base/stop_request.h"
+#include "browser/browser_engine.h"
 #include "command_line_reader.h"
 #include "date_stamp.h"
 #include "default_image_folder.h"
 #include "exit_code.h"
 #include "frontend/failure_texts.h"
-#include "message_box.h"
 #include "message_image.h"
-#include "terminal_line.h"
 #include "termination_signals.h"
 #include "usage_text.h"
 
@@ -76,7 +75,7 @@ public:
         form_.ShowMessageImage(text);
         return true;
     }
-    void WriteFailedQuietly(const QString& text) override { WriteErrorLine(FailureText(text)); }
+    void WriteFailedQuietly(const QString& text) override { form_.host_.WriteErrorLine(FailureText(text)); }
     int PrinterIndex(const TCaptureJob&) const override { return -1; }
     // Pixcli ends right after the copy; the picture must outlive it.
     ClipboardKeeper Clipboard() const override { return ClipboardKeeper::HelperProcess; }
@@ -90,9 +89,10 @@ private:
     TPixcliForm& form_;
 };
 
-TPixcliForm::TPixcliForm(QStringList arguments, QObject* parent)
+TPixcliForm::TPixcliForm(QStringList arguments, TRunHost& host, QObject* parent)
     : QObject(parent),
       arguments_(std::move(arguments)),
+      host_(host),
       rendererSide_(std::make_unique<RendererSide>(*this)),
       outputSide_(std::make_unique<OutputSide>(*this))
 {
@@ -122,6 +122,33 @@ void TPixcliForm::FormCreate()
         return;
     }
     const ReadJob& read = std::get<ReadJob>(reading);
+    if (read.remoteEngine)
+        webBrowser_.UseEngine(BrowserEngine::ConnectRemote(*read.remoteEngine));
+    StartRun(read);
+}
+
+void TPixcliForm::StartPage(const ReadJob& read, std::shared_ptr<BrowserEngine> engine, const QString& engineError)
+{
+    renderer_->PrepareRun();
+    pageBitmap_ = PageBitmap();
+    if (!engine) {
+        job_ = read.job;
+        CreateImageFolder(read);
+        RunFailed(engineError);
+        return;
+    }
+    webBrowser_.UseEngine(std::move(engine));
+    StartRun(read);
+}
+
+void TPixcliForm::PrepareEngine(std::shared_ptr<BrowserEngine> engine)
+{
+    webBrowser_.UseEngine(std::move(engine));
+    webBrowser_.Prestart();
+}
+
+void TPixcliForm::StartRun(const ReadJob& read)
+{
     job_ = read.job;
     CreateImageFolder(read);
 
@@ -138,7 +165,7 @@ void TPixcliForm::EndBySignal(int signal)
     if (ended_)
         return;
     exitCode_ = 128 + signal;
-    WriteErrorLine(QStringLiteral("The run was ended by %1.").arg(TTerminationSignals::Name(signal)));
+    host_.WriteErrorLine(QStringLiteral("The run was ended by %1.").arg(TTerminationSignals::Name(signal)));
     EndRun();
 }
 
@@ -209,7 +236,7 @@ void TPixcliForm::ShowMessageImage(const QString& text)
     // The picture holds the reason; a script's log gets it too, once: the
     // message image's own pass meets an unsupported extension again.
     if (text != messageImageText_)
-        WriteErrorLine(text);
+        host_.WriteErrorLine(text);
     // A message image is made at most once: a second one ends the run.
     if (makingMessageImage_) {
         EndRun();
@@ -249,7 +276,7 @@ bool TPixcliForm::Show(MessageKind kind, const QString& text)
 {
     if (ended_)
         return false;
-    ShowMessage(kind, text);
+    host_.ShowMessage(kind, text);
     return !ended_;
 }
 
@@ -263,7 +290,7 @@ void TPixcliForm::EndRun()
     disconnect(&webBrowser_, nullptr, renderer_.get(), nullptr);
     webBrowser_.Stop();
     FormClose();
-    QCoreApplication::exit(exitCode_);
+    host_.RunEnded(exitCode_);
 }
 
 void TPixcliForm::FormClose() { pageBitmap_ = PageBitmap(); }

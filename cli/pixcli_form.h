@@ -6,24 +6,41 @@
 #include "base/capture_job.h"
 #include "base/page_bitmap.h"
 #include "browser/web_browser.h"
-#include "message_box.h"
+#include "command_line_reader.h"
+#include "frontend/message_kind.h"
 #include "output/output_stage.h"
 #include "render/page_renderer.h"
 #include "render/renderer_front_end.h"
+#include "run_host.h"
 #include "time_limit.h"
 
-// One run of Pixcli: one page, from the start of the process to EndRun.
-// Nothing of it is ever seen: Pixcli needs no window of its own, since the
-// browser control draws off-screen; boxes show only where a display is.
+#include <memory>
+
+class BrowserEngine;
+
+// One run of Pixcli: one page, from its start to EndRun. Nothing of it is
+// ever seen: Pixcli needs no window of its own, since the browser control
+// draws off-screen. What the run says and its end go to its host: the
+// process itself for a run on its own, the list for a page of a list.
 class TPixcliForm final : public QObject {
     Q_OBJECT
 public:
-    explicit TPixcliForm(QStringList arguments, QObject* parent = nullptr);
+    TPixcliForm(QStringList arguments, TRunHost& host, QObject* parent = nullptr);
     ~TPixcliForm() override;
 
     // Reads the command line and starts the page loading. The run may have
     // ended already when it returns (usage text, failed check, no engine).
     void FormCreate();
+
+    // A page of a list, its line read and checked already: starts it on
+    // engine, shared with the list's other pages (each page in a browser
+    // context of its own). Without an engine, the run fails with
+    // engineError. The run may have ended already when it returns.
+    void StartPage(const ReadJob& read, std::shared_ptr<BrowserEngine> engine, const QString& engineError);
+    // Before its line is known: makes the page's browser context and its
+    // page on engine now, so that StartPage on the same engine finds them
+    // ready.
+    void PrepareEngine(std::shared_ptr<BrowserEngine> engine);
 
     bool Ended() const { return ended_; }
     // 0 when the page was captured and every requested output made, 1 for a
@@ -61,8 +78,10 @@ private:
     bool Show(MessageKind kind, const QString& text);
     void EndRun();
     void FormClose();
+    void StartRun(const ReadJob& read);
 
     QStringList arguments_;
+    TRunHost& host_;
     TCaptureJob job_;
     PageBitmap pageBitmap_;
     TWebBrowserActiveX webBrowser_;

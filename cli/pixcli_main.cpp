@@ -5,11 +5,38 @@
 #include <cstdio>
 
 #include "conventional_arguments.h"
+#include "exit_code.h"
+#include "list_options.h"
+#include "list_run.h"
 #include "frontend/application.h"
 #include "pixcli_form.h"
 #include "qt_messages.h"
 #include "qt_platform.h"
+#include "run_host.h"
 #include "termination_signals.h"
+#include "terminal_line.h"
+
+namespace {
+
+// A list of pages: no box ever, a report line per page.
+int RunList(QStringList arguments, const std::variant<ListOptions, ListOptionsFailed>& options)
+{
+    if (const auto* failed = std::get_if<ListOptionsFailed>(&options)) {
+        WriteErrorLine(failed->message);
+        return kExitUnusableCommandLine;
+    }
+    TListRun list(std::move(arguments), std::get<ListOptions>(options));
+    TTerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TTerminationSignals::Arrived, &list, &TListRun::EndBySignal);
+    SetApplicationErrorPresenter([&list](const QString& text) { list.HandlerFailed(text); });
+    list.Start();
+    if (!list.Ended())
+        QApplication::exec();
+    SetApplicationErrorPresenter({});
+    return list.ExitCode();
+}
+
+}  // namespace
 
 int PixcliMain(int argc, char* argv[])
 {
@@ -38,7 +65,11 @@ int PixcliMain(int argc, char* argv[])
     // Failure boxes carry the application's title, which is empty.
     QApplication::setApplicationDisplayName(QString());
 
-    TPixcliForm form(std::move(arguments));
+    if (const auto list = ReadListOptions(arguments))
+        return RunList(std::move(arguments), *list);
+
+    TProcessRunHost host;
+    TPixcliForm form(std::move(arguments), host);
     TTerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TTerminationSignals::Arrived, &form, &TPixcliForm::EndBySignal);
     // Every failure ends the run, also one that leaves a handler.

@@ -57,13 +57,18 @@ public:
 
     // Paints the page at the control's full size into target (from 0, 0,
     // clipped to target); done runs once the picture is complete or has
-    // failed. One draw at a time. A new navigation abandons a draw still
-    // running: nothing more is painted into target and done is never called.
+    // failed (an engine that ends meanwhile is named by the error text). One
+    // draw at a time. A new navigation abandons a draw still running:
+    // nothing more is painted into target and done is never called.
     virtual void Draw(QImage& target, DrawCompletion done) = 0;
 
 signals:
     void DocumentComplete(const TBrowserFrame& pDisp, const QString& URL);
     void NavigateError(const TBrowserFrame& pDisp, const QString& URL, int StatusCode);
+    // The engine itself failed while a page loaded (it ended, or stopped
+    // answering): no fault of the page, whose own failures come as
+    // NavigateError. The text names the engine and the address.
+    void EngineFailed(const QString& Text);
     void NewWindow2();
     void StatusTextChange(const QString& Text);
     void ProgressChange(int Progress, int ProgressMax);

@@ -2,21 +2,50 @@
 
 #include "browser/chromium_process.h"
 #include "browser/devtools_connection.h"
+#include "browser/engine_tab.h"
 #include "browser/pipe_transport.h"
+#include "browser/websocket_transport.h"
+
+#include "base/capture_error.h"
 
 #include <QJsonArray>
+
+#include <algorithm>
 
 BrowserEngine::BrowserEngine(const QString& program, const QStringList& extraFlags, QObject* parent)
     : QObject(parent), process_(std::make_unique<ChromiumProcess>(program, extraFlags))
 {
     auto transport = std::make_unique<PipeTransport>(process_->TakeWriteFd(), process_->TakeReadFd());
     connection_ = std::make_unique<DevToolsConnection>(std::move(transport));
-    connect(connection_.get(), &DevToolsConnection::EventReceived, this, &BrowserEngine::OnEvent);
     connect(connection_.get(), &DevToolsConnection::Disconnected, this,
             [this] { Lose(QStringLiteral("The web engine ended unexpectedly")); });
+    Attach();
+}
+
+BrowserEngine::BrowserEngine(const DevToolsEndpoint& remote, QObject* parent)
+    : QObject(parent), remoteName_(remote.Display())
+{
+    auto transport = std::make_unique<WebSocketTransport>(remote);
+    remote_ = transport.get();
+    connection_ = std::make_unique<DevToolsConnection>(std::move(transport));
+    connect(connection_.get(), &DevToolsConnection::Disconnected, this, [this] { Lose(EndText()); });
+    // Its tabs are someone else's: none is ever taken over.
+    firstTabGone_ = true;
+    Attach();
+}
+
+std::shared_ptr<BrowserEngine> BrowserEngine::ConnectRemote(const DevToolsEndpoint& endpoint)
+{
+    return std::make_shared<BrowserEngine>(endpoint);
+}
+
+void BrowserEngine::Attach()
+{
+    connect(connection_.get(), &DevToolsConnection::EventReceived, this, &BrowserEngine::OnEvent);
 
     // Every page the browser opens is attached before it runs: our own tabs,
-    // and any window a page tries to open, which is closed while it waits.
+    // and any window a page tries to open, which is closed while it waits
+    // (a remote engine's pages of other contexts are let go at once).
     connection_->Call("Target.setAutoAttach",
                       {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}}, {},
                       [this](const DevToolsReply& reply) {
@@ -25,9 +54,26 @@ BrowserEngine::BrowserEngine(const QString& program, const QStringList& extraFla
                               return;
                           }
                           awaitingFirstTab_ = false;
-                          if (!settingUp_ && !fresh_ && !current_)
-                              PrepareFreshPage();
+                          if (firstTab_)
+                              return;
+                          // No tab of the engine's own came: the one waiting
+                          // for it gets a new page instead.
+                          firstTabGone_ = true;
+                          if (const QPointer<EngineTab> wanted = std::exchange(firstTabWanted_, nullptr))
+                              CreatePage(*wanted, QString());
                       });
+}
+
+std::shared_ptr<BrowserEngine> BrowserEngine::StartInstalled(const QStringList& candidates,
+                                                             const QStringList& extraFlags)
+{
+    const QString program = ChromiumProcess::Locate(candidates);
+    if (program.isEmpty()) {
+        throw CaptureError(QStringLiteral("No web engine is installed. Install the Debian package %1 "
+                                          "(apt-get install %1)")
+                               .arg(ChromiumProcess::kPreferredPackage));
+    }
+    return std::make_shared<BrowserEngine>(program, extraFlags);
 }
 
 BrowserEngine::~BrowserEngine()
@@ -39,17 +85,31 @@ BrowserEngine::~BrowserEngine()
 
 qint64 BrowserEngine::ProcessId() const
 {
-    return process_->Pid();
+    return process_ ? process_->Pid() : -1;
 }
 
 QString BrowserEngine::Program() const
 {
-    return process_->Program();
+    return process_ ? process_->Program() : remoteName_;
 }
 
 bool BrowserEngine::IsLost() const
 {
-    return lost_ || process_->HasExited();
+    return lost_ || (process_ && process_->HasExited());
+}
+
+bool BrowserEngine::HasEnded() const
+{
+    return !connection_->IsOpen() || (process_ && process_->HasExited());
+}
+
+QString BrowserEngine::EndText() const
+{
+    if (!remote_)
+        return QStringLiteral("The web engine ended unexpectedly");
+    const QString failure = remote_->Failure();
+    return failure.isEmpty() ? QStringLiteral("The remote web engine at %1 closed the connection").arg(remoteName_)
+                             : failure;
 }
 
 void BrowserEngine::Close()
@@ -62,58 +122,108 @@ void BrowserEngine::Lose(const QString& reason)
     if (lost_)
         return;
     lost_ = true;
-    emit Lost(reason);
+    // A remote engine's own failure (unreachable, gone, silent) says more
+    // than the call it cut short.
+    const QString why = remote_ && !remote_->Failure().isEmpty() ? remote_->Failure() : reason;
+    emit Lost(why);
+    // A tab may end its control, and with it other tabs, while it hears.
+    std::vector<QPointer<EngineTab>> tabs(tabs_.begin(), tabs_.end());
+    for (const QPointer<EngineTab>& tab : tabs)
+        if (tab)
+            tab->Lose(why);
 }
 
-void BrowserEngine::PrepareFreshPage()
+void BrowserEngine::AddTab(EngineTab& tab)
 {
-    if (lost_ || awaitingFirstTab_ || creating_ || settingUp_ || fresh_)
+    tabs_.push_back(&tab);
+}
+
+void BrowserEngine::RemoveTab(EngineTab& tab)
+{
+    std::erase(tabs_, &tab);
+}
+
+EngineTab* BrowserEngine::TabOfSession(const QString& sessionId) const
+{
+    for (EngineTab* tab : tabs_)
+        if (tab->OwnsSession(sessionId))
+            return tab;
+    return nullptr;
+}
+
+bool BrowserEngine::IsOwnContext(const QString& browserContextId) const
+{
+    return std::any_of(tabs_.begin(), tabs_.end(), [&](EngineTab* tab) { return tab->OwnsContext(browserContextId); });
+}
+
+EngineTab* BrowserEngine::TabOfTarget(const QString& targetId) const
+{
+    for (EngineTab* tab : tabs_)
+        if (tab->OwnsTarget(targetId))
+            return tab;
+    return nullptr;
+}
+
+bool BrowserEngine::TakeFirstTab(EngineTab& tab)
+{
+    if (firstTabGone_)
+        return false;
+    if (firstTab_) {
+        firstTabGone_ = true;
+        SetUpPage(tab, *std::exchange(firstTab_, std::nullopt));
+        return true;
+    }
+    if (firstTabWanted_ && firstTabWanted_ != &tab)
+        return false;
+    firstTabWanted_ = &tab;
+    return true;
+}
+
+void BrowserEngine::CreatePage(EngineTab& tab, const QString& browserContextId)
+{
+    if (lost_)
         return;
-    creating_ = true;
-    connection_->Call("Target.createTarget", {{"url", "about:blank"}}, {}, [this](const DevToolsReply& reply) {
-        creating_ = false;
-        if (!reply.ok) {
-            Lose(reply.error);
-            return;
-        }
-        OnCreated(reply.result.value("targetId").toString());
-    });
+    ++creating_;
+    QJsonObject params{{"url", "about:blank"}};
+    if (!browserContextId.isEmpty())
+        params.insert("browserContextId", browserContextId);
+    connection_->Call("Target.createTarget", params, {},
+                      [this, weak = QPointer<EngineTab>(&tab), browserContextId](const DevToolsReply& reply) {
+                          --creating_;
+                          if (!reply.ok) {
+                              if (weak)
+                                  weak->Lose(reply.error);
+                              return;
+                          }
+                          const QString targetId = reply.result.value("targetId").toString();
+                          if (!weak) {
+                              // Its tab went meanwhile; its context has gone with it.
+                              if (browserContextId.isEmpty())
+                                  connection_->Call("Target.closeTarget", {{"targetId", targetId}});
+                          }
+                          OnCreated(weak, targetId);
+                      });
 }
 
 // The new page may have attached before the engine named it; every other
-// page that attached meanwhile was opened by a page, and is refused.
-void BrowserEngine::OnCreated(const QString& targetId)
+// page that attached meanwhile was opened by a page, and is refused once no
+// page of ours is on its way any more.
+void BrowserEngine::OnCreated(const QPointer<EngineTab>& tab, const QString& targetId)
 {
-    createdTarget_ = targetId;
-    for (const Attachment& page : std::exchange(undecided_, {})) {
-        if (page.targetId == targetId) {
-            createdTarget_.clear();
-            SetUpPage(page);
-        } else {
-            Refuse(page);
-        }
+    const auto match = std::find_if(undecided_.begin(), undecided_.end(),
+                                    [&](const Attachment& page) { return page.targetId == targetId; });
+    if (match != undecided_.end()) {
+        const Attachment page = *match;
+        undecided_.erase(match);
+        if (tab)
+            SetUpPage(*tab, page);
+    } else if (tab) {
+        created_[targetId] = tab;
     }
-}
-
-PageTarget BrowserEngine::TakeFreshPage()
-{
-    CloseCurrentPage();
-    current_ = std::exchange(fresh_, std::nullopt);
-    return *current_;
-}
-
-void BrowserEngine::CloseCurrentPage()
-{
-    if (const std::optional<PageTarget> page = std::exchange(current_, std::nullopt))
-        connection_->Call("Target.closeTarget", {{"targetId", page->targetId}});
-}
-
-bool BrowserEngine::IsOwnSession(const QString& sessionId) const
-{
-    for (const std::optional<PageTarget>* page : {&settingUp_, &fresh_, &current_})
-        if (*page && (*page)->sessionId == sessionId)
-            return true;
-    return false;
+    if (creating_ == 0) {
+        for (const Attachment& page : std::exchange(undecided_, {}))
+            Refuse(page);
+    }
 }
 
 void BrowserEngine::OnEvent(const QString& sessionId, const QString& method, const QJsonObject& params)
@@ -121,9 +231,9 @@ void BrowserEngine::OnEvent(const QString& sessionId, const QString& method, con
     if (sessionId.isEmpty()) {
         if (method == QLatin1String("Target.attachedToTarget")) {
             OnAttached(params);
-        } else if (method == QLatin1String("Target.detachedFromTarget")
-                   && IsOwnSession(params.value("sessionId").toString())) {
-            Lose(QStringLiteral("The web engine closed the page"));
+        } else if (method == QLatin1String("Target.detachedFromTarget")) {
+            if (EngineTab* tab = TabOfSession(params.value("sessionId").toString()))
+                tab->Lose(QStringLiteral("The web engine closed the page"));
         }
         return;
     }
@@ -133,69 +243,75 @@ void BrowserEngine::OnEvent(const QString& sessionId, const QString& method, con
         connection_->Call("Page.handleJavaScriptDialog", {{"accept", true}}, sessionId);
         return;
     }
-    if (!IsOwnSession(sessionId))
-        return;
-    if (method == QLatin1String("Inspector.targetCrashed")) {
-        Lose(QStringLiteral("The web engine's page process crashed"));
-        return;
-    }
-    if (current_ && sessionId == current_->sessionId)
-        emit PageEvent(method, params);
+    if (EngineTab* tab = TabOfSession(sessionId))
+        tab->OnSessionEvent(sessionId, method, params);
 }
 
 void BrowserEngine::OnAttached(const QJsonObject& params)
 {
     const QJsonObject info = params.value("targetInfo").toObject();
     const Attachment page{info.value("targetId").toString(), params.value("sessionId").toString(),
-                          params.value("waitingForDebugger").toBool()};
-    if (info.value("type").toString() != QLatin1String("page")) {
-        // Workers and other helpers run on unobserved.
+                          params.value("waitingForDebugger").toBool(), info.value("browserContextId").toString()};
+    if (info.value("type").toString() != QLatin1String("page") || (remote_ && !IsOwnContext(page.browserContextId))) {
+        // Workers and other helpers run on unobserved; so do a remote
+        // engine's pages that are not in a context of ours.
         if (page.waiting)
             connection_->Call("Runtime.runIfWaitingForDebugger", {}, page.sessionId);
         connection_->Call("Target.detachFromTarget", {{"sessionId", page.sessionId}});
         return;
     }
-    for (const std::optional<PageTarget>* known : {&settingUp_, &fresh_, &current_}) {
-        if (*known && (*known)->targetId == page.targetId) {
-            if ((*known)->sessionId != page.sessionId)
-                connection_->Call("Target.detachFromTarget", {{"sessionId", page.sessionId}});
-            return;
-        }
+    if (EngineTab* tab = TabOfTarget(page.targetId)) {
+        if (!tab->OwnsSession(page.sessionId))
+            connection_->Call("Target.detachFromTarget", {{"sessionId", page.sessionId}});
+        return;
     }
     const bool hasOpener = !info.value("openerId").toString().isEmpty();
-    if (awaitingFirstTab_ && !settingUp_ && !fresh_ && !current_ && !hasOpener) {
-        SetUpPage(page);
-    } else if (!createdTarget_.isEmpty() && page.targetId == createdTarget_) {
-        createdTarget_.clear();
-        SetUpPage(page);
-    } else if (creating_ && !hasOpener) {
+    if (const auto created = created_.find(page.targetId); created != created_.end()) {
+        const QPointer<EngineTab> tab = created->second;
+        created_.erase(created);
+        if (tab)
+            SetUpPage(*tab, page);
+        else
+            Refuse(page);
+    } else if (awaitingFirstTab_ && !firstTab_ && !firstTabGone_ && !hasOpener) {
+        if (const QPointer<EngineTab> wanted = std::exchange(firstTabWanted_, nullptr)) {
+            firstTabGone_ = true;
+            SetUpPage(*wanted, page);
+        } else {
+            firstTab_ = page;
+        }
+    } else if (creating_ > 0 && !hasOpener) {
         undecided_.push_back(page);
     } else {
         Refuse(page);
     }
 }
 
-void BrowserEngine::SetUpPage(const Attachment& page)
+void BrowserEngine::SetUpPage(EngineTab& tab, const Attachment& page)
 {
-    settingUp_ = PageTarget{page.targetId, page.sessionId, {}};
+    tab.SettingUp(PageTarget{page.targetId, page.sessionId, {}, page.browserContextId});
     connection_->Call("Page.enable", {}, page.sessionId);
     connection_->Call("Network.enable", {}, page.sessionId);
     connection_->Call("Inspector.enable", {}, page.sessionId);
     // Before any navigation: the engine honours it only then.
     connection_->Call("Emulation.setScrollbarsHidden", {{"hidden", true}}, page.sessionId);
-    connection_->Call("Page.getFrameTree", {}, page.sessionId, [this, page](const DevToolsReply& reply) {
-        if (!settingUp_ || settingUp_->sessionId != page.sessionId)
-            return;
-        if (!reply.ok) {
-            Lose(reply.error);
-            return;
-        }
-        settingUp_->frameId = reply.result.value("frameTree").toObject().value("frame").toObject().value("id").toString();
-        if (page.waiting)
-            connection_->Call("Runtime.runIfWaitingForDebugger", {}, page.sessionId);
-        fresh_ = std::exchange(settingUp_, std::nullopt);
-        emit FreshPageReady();
-    });
+    connection_->Call("Page.getFrameTree", {}, page.sessionId,
+                      [this, weak = QPointer<EngineTab>(&tab), page](const DevToolsReply& reply) {
+                          if (!weak || !weak->IsSettingUp(page.sessionId))
+                              return;
+                          if (!reply.ok) {
+                              weak->Lose(reply.error);
+                              return;
+                          }
+                          if (page.waiting)
+                              connection_->Call("Runtime.runIfWaitingForDebugger", {}, page.sessionId);
+                          weak->SetUpDone(reply.result.value("frameTree")
+                                              .toObject()
+                                              .value("frame")
+                                              .toObject()
+                                              .value("id")
+                                              .toString());
+                      });
 }
 
 // A window a page tried to open. It waits for us before it runs and, sharing

@@ -2,94 +2,133 @@
 
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class ChromiumProcess;
 class DevToolsConnection;
+class DevToolsEndpoint;
+class WebSocketTransport;
+class EngineTab;
 
 // A page of the engine (a tab), attached to us on a session of its own.
 struct PageTarget {
     QString targetId;
     QString sessionId;
     QString frameId;  // its main frame
+    // The browser context the page was made in, when it has one of its own
+    // (empty: the engine's default context).
+    QString browserContextId;
 };
 
-// One running engine and its pages. Every navigation gets a page that has
-// shown nothing before: the engine's first tab, then a new tab for each
-// further navigation, which replaces the page before it; the old page is
-// closed, and whatever it still had running (loads, timers, dialogs) ends
-// with it. Only the current page's events are passed on. Windows that pages
-// try to open are closed before they load anything, and JavaScript dialogs
-// are answered at once.
+// One running engine, shared by the tabs (EngineTab) of one or more
+// controls. Every page the engine opens is attached before it runs: the
+// pages the tabs asked for are handed to them, windows that pages try to
+// open are closed before they load anything, and JavaScript dialogs are
+// answered at once. Each page's events go to the tab that owns it.
 class BrowserEngine final : public QObject {
     Q_OBJECT
 public:
-    // Starts program with a fresh profile and sets up its first page. Raises
-    // CaptureError when the engine cannot be started.
+    // Starts program with a fresh profile. Raises CaptureError when the
+    // engine cannot be started.
+    // extraFlags go to the engine's command line after our own.
     explicit BrowserEngine(const QString& program, const QStringList& extraFlags = {}, QObject* parent = nullptr);
-    // The engine's processes are ended and reaped by the EngineReaper.
+    // Uses a browser that runs elsewhere, reached at its DevTools endpoint
+    // (see ConnectRemote).
+    explicit BrowserEngine(const DevToolsEndpoint& remote, QObject* parent = nullptr);
+    // A local engine's processes are ended and reaped by the EngineReaper;
+    // a remote engine is left running.
     ~BrowserEngine() override;
 
+    // Starts the first installed engine of candidates. Raises CaptureError
+    // naming the Debian package to install when none is installed, or when
+    // the engine cannot be started.
+    static std::shared_ptr<BrowserEngine> StartInstalled(const QStringList& candidates,
+                                                         const QStringList& extraFlags = {});
+    // A browser that runs elsewhere, reached at endpoint from the event loop
+    // (a failure to reach it is its loss). Nothing in it is touched but what
+    // its tabs make, each page in a browser context of its own (use it with
+    // TWebBrowserActiveX::UseEngine): its other pages are let go, none is
+    // ever taken over, and it is never ended; our contexts end with our
+    // connection at the latest.
+    static std::shared_ptr<BrowserEngine> ConnectRemote(const DevToolsEndpoint& endpoint);
+
     DevToolsConnection& Connection() { return *connection_; }
+    // -1 for a remote engine.
     qint64 ProcessId() const;
+    // The program, or a remote engine's endpoint (scheme, host and port).
     QString Program() const;
+    bool IsRemote() const { return remote_ != nullptr; }
     // Lost, or its browser process has ended, whether or not that was
     // noticed yet.
     bool IsLost() const;
-
-    // The page the next navigation uses, once one is set up.
-    bool HasFreshPage() const { return fresh_.has_value(); }
-    // Makes a fresh page unless one exists or is on its way; FreshPageReady
-    // follows.
-    void PrepareFreshPage();
-    // Takes the fresh page for a navigation: it becomes the current page and
-    // the page before it is closed.
-    PageTarget TakeFreshPage();
-    // Closes the current page now, with whatever it still has running (call
-    // after PrepareFreshPage, so that the engine is never left without one).
-    void CloseCurrentPage();
-    // The page taken last, or null.
-    const PageTarget* CurrentPage() const { return current_ ? &*current_ : nullptr; }
+    // The browser process has ended or our connection to it has closed.
+    bool HasEnded() const;
+    // What to tell of the engine once it has ended: that it ended, or for a
+    // remote engine, why we lost it (unreachable, gone, silent).
+    QString EndText() const;
 
     // Fails every call still waiting, now: the engine is being given up.
     void Close();
 
 signals:
-    void FreshPageReady();
-    void PageEvent(const QString& method, const QJsonObject& params);
-    // The engine or its current page went away; reported once.
+    // The engine went away; reported once, to every tab as well.
     void Lost(const QString& reason);
 
 private:
+    friend class EngineTab;
+
     struct Attachment {
         QString targetId;
         QString sessionId;
         bool waiting = false;
+        QString browserContextId;
     };
 
+    // For EngineTab.
+    void AddTab(EngineTab& tab);
+    void RemoveTab(EngineTab& tab);
+    // Makes a blank page in context (empty: the default context) for tab,
+    // which hears of it through SetUpPage or PageFailed.
+    void CreatePage(EngineTab& tab, const QString& browserContextId);
+    // Hands the engine's own first tab to tab, once it is there; false when
+    // it is taken or gone.
+    bool TakeFirstTab(EngineTab& tab);
+    void SetUpPage(EngineTab& tab, const Attachment& page);
+
+    void Attach();
     void OnEvent(const QString& sessionId, const QString& method, const QJsonObject& params);
     void OnAttached(const QJsonObject& params);
-    void OnCreated(const QString& targetId);
-    void SetUpPage(const Attachment& page);
+    void OnCreated(const QPointer<EngineTab>& tab, const QString& targetId);
     void Refuse(const Attachment& window);
-    bool IsOwnSession(const QString& sessionId) const;
+    EngineTab* TabOfSession(const QString& sessionId) const;
+    EngineTab* TabOfTarget(const QString& targetId) const;
+    bool IsOwnContext(const QString& browserContextId) const;
     void Lose(const QString& reason);
 
     std::unique_ptr<ChromiumProcess> process_;
+    // A remote engine's transport (owned by the connection), or null.
+    WebSocketTransport* remote_ = nullptr;
+    QString remoteName_;
     std::unique_ptr<DevToolsConnection> connection_;
     bool lost_ = false;
     // Until auto-attach is on, the page that attaches is the engine's own tab.
     bool awaitingFirstTab_ = true;
-    bool creating_ = false;
-    QString createdTarget_;
+    std::optional<Attachment> firstTab_;
+    bool firstTabGone_ = false;
+    // The tab that asked for the first tab before it had attached.
+    QPointer<EngineTab> firstTabWanted_;
+    std::vector<EngineTab*> tabs_;
+    // Pages being made: how many, and those named by the engine that have
+    // not attached yet.
+    int creating_ = 0;
+    std::map<QString, QPointer<EngineTab>> created_;
     // Pages without an opener that attached while one of ours was being made.
     std::vector<Attachment> undecided_;
-    std::optional<PageTarget> settingUp_;
-    std::optional<PageTarget> fresh_;
-    std::optional<PageTarget> current_;
 };

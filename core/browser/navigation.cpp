@@ -1,9 +1,11 @@
 #include "browser/navigation.h"
 
 #include "browser/devtools_connection.h"
+#include "browser/navigation_address.h"
 #include "browser/net_errors.h"
 
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -21,6 +23,18 @@ void Navigation::Send(DevToolsConnection& connection, const PageTarget& page)
     page_ = page;
     sent_ = true;
     QPointer<DevToolsConnection> link(&connection);
+    if (NamesLocalFolder(url_)) {
+        // A folder is no page (the engine would show it as an empty one): it
+        // fails as a missing file does, from the event loop.
+        QTimer::singleShot(0, &connection, [weak = weak_from_this(), link] {
+            const std::shared_ptr<Navigation> self = weak.lock();
+            if (!self || self->ended_ || self->stopped_ || !link || !link->IsOpen())
+                return;
+            self->finished_ = true;
+            self->ReportFailure(self->page_.frameId, self->url_, NetErrorNumber(QStringLiteral("ERR_FILE_NOT_FOUND")));
+        });
+        return;
+    }
     connection.Call(
         "Page.navigate", {{"url", url_}}, page_.sessionId,
         [weak = weak_from_this(), link](const DevToolsReply& reply) {

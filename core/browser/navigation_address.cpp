@@ -22,3 +22,10 @@ bool NamesLocalFolder(const QString& url)
     const QUrl parsed(url);
     return parsed.isLocalFile() && QFileInfo(parsed.toLocalFile()).isDir();
 }
+
+QString RemoteLocalFileText(const QString& url, const QString& engine)
+{
+    return QStringLiteral("\"%1\" is a local file, which the remote web engine at %2 cannot open: the file is not "
+                          "on that machine")
+        .arg(url, engine);
+}

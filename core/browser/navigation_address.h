@@ -11,3 +11,7 @@ QString NavigationAddress(const QString& typed);
 // Whether the address is a file: address of a local folder. The engine would
 // show a folder as an empty page; it is refused as a missing page instead.
 bool NamesLocalFolder(const QString& url);
+
+// Why a local file cannot be loaded by an engine that runs elsewhere (named
+// by engine): the file is not on that machine.
+QString RemoteLocalFileText(const QString& url, const QString& engine);

@@ -3,6 +3,7 @@
 #include "browser/browser_engine.h"
 #include "browser/chromium_process.h"
 #include "browser/devtools_connection.h"
+#include "browser/engine_tab.h"
 #include "browser/navigation_address.h"
 #include "browser/net_errors.h"
 #include "browser/page_settings.h"
@@ -12,6 +13,7 @@
 #include "base/screen_metrics.h"
 
 #include <QPointer>
+#include <QUrl>
 #include <QTimer>
 
 TWebBrowserActiveX::TWebBrowserActiveX(QObject* parent)
@@ -25,6 +27,9 @@ TWebBrowserActiveX::~TWebBrowserActiveX()
     draw_.reset();
     drawDone_ = nullptr;
     load_.reset();
+    // Tabs before engines: a tab closes its pages on its engine.
+    tab_.reset();
+    retiredTabs_.clear();
     engine_.reset();
     retired_.clear();
 }
@@ -78,7 +83,7 @@ QSize TWebBrowserActiveX::ViewportSize() const
 
 void TWebBrowserActiveX::ApplyViewport()
 {
-    if (!engine_ || !engine_->CurrentPage())
+    if (!tab_ || !tab_->CurrentPage())
         return;
     const QSize viewport = ViewportSize();
     const QSize screen = PrimaryScreenSize();
@@ -89,7 +94,7 @@ void TWebBrowserActiveX::ApplyViewport()
                                 {"mobile", false},
                                 {"screenWidth", screen.width()},
                                 {"screenHeight", screen.height()}},
-                               engine_->CurrentPage()->sessionId);
+                               tab_->CurrentPage()->sessionId);
 }
 
 // ---------------------------------------------------------------- engine
@@ -103,28 +108,13 @@ void TWebBrowserActiveX::Prestart()
     }
 }
 
-void TWebBrowserActiveX::StartEngine()
+void TWebBrowserActiveX::UseEngine(std::shared_ptr<BrowserEngine> engine)
 {
-    const QStringList flags = EngineLaunchFlags(settings_);
-    // Settings taken only at the engine's start: a new engine takes them.
-    if (engine_ && !engine_->IsLost() && flags != engineFlags_)
-        RetireEngine();
-    if (engine_ && !engine_->IsLost())
+    if (engine == shared_)
         return;
-    if (engine_)
-        EngineLost(QStringLiteral("The web engine ended unexpectedly"));
-    const QString program = ChromiumProcess::Locate(candidates_);
-    if (program.isEmpty()) {
-        throw CaptureError(QStringLiteral("No web engine is installed. Install the Debian package %1 "
-                                          "(apt-get install %1)")
-                               .arg(ChromiumProcess::kPreferredPackage));
-    }
-    engine_ = std::make_unique<BrowserEngine>(program, flags);
-    engineFlags_ = flags;
-    connect(engine_.get(), &BrowserEngine::FreshPageReady, this, &TWebBrowserActiveX::SendWhenPageReady);
-    connect(engine_.get(), &BrowserEngine::PageEvent, this, &TWebBrowserActiveX::OnPageEvent);
-    connect(engine_.get(), &BrowserEngine::Lost, this, &TWebBrowserActiveX::EngineLost);
-    AskEngineVersion();
+    if (tab_)
+        RetireEngine();
+    shared_ = std::move(engine);
 }
 
 void TWebBrowserActiveX::AskEngineVersion()
@@ -144,16 +134,53 @@ void TWebBrowserActiveX::AskEngineVersion()
     });
 }
 
-// The engine cannot be deleted from inside its own signals; it is kept aside
-// and released on the next turn of the event loop (or with the control).
+void TWebBrowserActiveX::StartEngine()
+{
+    // Settings taken only at the engine's start: an engine of our own with
+    // other flags gives way to a new one that takes them.
+    const QStringList flags = shared_ ? QStringList() : EngineLaunchFlags(settings_);
+    if (tab_ && !shared_ && !engine_->IsLost() && flags != engineFlags_)
+        RetireEngine();
+    if (tab_ && !engine_->IsLost())
+        return;
+    if (tab_)
+        EngineLost(QStringLiteral("The web engine ended unexpectedly"));
+    if (shared_) {
+        if (shared_->IsLost())
+            throw CaptureError(QStringLiteral("The web engine ended unexpectedly"));
+        engine_ = shared_;
+    } else {
+        engine_ = BrowserEngine::StartInstalled(candidates_, flags);
+        engineFlags_ = flags;
+    }
+    tab_ = std::make_unique<EngineTab>(engine_, shared_ ? EngineTab::Contexts::OwnContexts
+                                                        : EngineTab::Contexts::Default);
+    connect(tab_.get(), &EngineTab::FreshPageReady, this, &TWebBrowserActiveX::SendWhenPageReady);
+    connect(tab_.get(), &EngineTab::PageEvent, this, &TWebBrowserActiveX::OnPageEvent);
+    connect(tab_.get(), &EngineTab::Lost, this, &TWebBrowserActiveX::EngineLost);
+    AskEngineVersion();
+    // The first page is made now, so the first navigation finds it ready.
+    tab_->PrepareFreshPage();
+}
+
+// Neither a tab nor an engine can be deleted from inside its own signals;
+// both are kept aside and released on the next turn of the event loop (or
+// with the control).
 void TWebBrowserActiveX::RetireEngine()
 {
-    if (!engine_)
+    if (!tab_)
         return;
-    engine_->disconnect(this);
-    BrowserEngine* const engine = engine_.get();
-    retired_.push_back(std::move(engine_));
-    QTimer::singleShot(0, this, [this] { retired_.clear(); });
+    tab_->disconnect(this);
+    retiredTabs_.push_back(std::move(tab_));
+    const std::shared_ptr<BrowserEngine> engine = std::exchange(engine_, nullptr);
+    QTimer::singleShot(0, this, [this] {
+        retiredTabs_.clear();
+        retired_.clear();
+    });
+    // A shared engine lives on for the other controls; only its owner ends it.
+    if (engine == shared_)
+        return;
+    retired_.push_back(engine);
     // Calls still waiting fail now rather than vanish with the connection;
     // the navigation they belong to has already been told the engine ended.
     engine->Close();
@@ -161,23 +188,50 @@ void TWebBrowserActiveX::RetireEngine()
 
 void TWebBrowserActiveX::EngineLost(const QString& reason)
 {
+    // Only the page went (its page process crashed, or it was closed),
+    // while the engine lives on.
+    const bool pageOnly = engine_ && !engine_->IsLost() && !engine_->HasEnded();
     const std::shared_ptr<Navigation> load = load_;
     const bool wasLoading = load && load->IsLoading();
     if (load)
         load->End();
     for (; measuring_ > 0; --measuring_)
         events_.Release();
+    const QString loadError = wasLoading ? EngineFailureText(reason, QStringLiteral("loading")) : QString();
+    // The draw's calls fail as the engine is closed, each with a text of its
+    // own; its end is told here, once.
+    const QString drawError = draw_ ? EngineFailureText(reason, QStringLiteral("drawing")) : QString();
+    draw_.reset();
     RetireEngine();
-    // A load cut short by the engine ending is a failed navigation of the
-    // page, so whoever waits for it hears of it.
     if (wasLoading) {
-        Deliver([this, frameId = load->MainFrameId(), url = load->Url()] {
-            emit StatusTextChange(QString());
-            emit NavigateError(TBrowserFrame{frameId}, url, kNetErrorFailed);
-        });
+        if (pageOnly) {
+            // The page took its own page process down (or closed itself):
+            // a failed navigation of the page, as a page that cannot be
+            // shown is.
+            Deliver([this, frameId = load->MainFrameId(), url = load->Url()] {
+                emit StatusTextChange(QString());
+                emit NavigateError(TBrowserFrame{frameId}, url, kNetErrorFailed);
+            });
+        } else {
+            // The engine is at fault, not the page.
+            Deliver([this, loadError] {
+                emit StatusTextChange(QString());
+                emit EngineFailed(loadError);
+            });
+        }
     }
-    if (draw_)
-        FinishDraw(reason);
+    if (!drawError.isEmpty())
+        FinishDraw(drawError);
+}
+
+QString TWebBrowserActiveX::EngineFailureText(const QString& reason, const QString& doing) const
+{
+    // A call failed by the closing pipe names the call that was waiting;
+    // what the user needs to know is that the engine ended.
+    const bool ended = !engine_ || engine_->HasEnded();
+    return QStringLiteral("%1 while %2 \"%3\".")
+        .arg(!ended ? reason : engine_ ? engine_->EndText() : QStringLiteral("The web engine ended unexpectedly"),
+             doing, load_ ? load_->Url() : QString());
 }
 
 // ---------------------------------------------------------------- navigation
@@ -185,6 +239,9 @@ void TWebBrowserActiveX::EngineLost(const QString& reason)
 void TWebBrowserActiveX::Navigate2(const QString& address)
 {
     const QString url = NavigationAddress(address);
+    // A browser elsewhere would look for the file on its own machine.
+    if (shared_ && shared_->IsRemote() && QUrl(url).isLocalFile())
+        throw CaptureError(RemoteLocalFileText(url, shared_->Program()));
     // Whatever the previous navigation still had coming goes with it.
     if (load_)
         load_->Stop();
@@ -208,20 +265,20 @@ void TWebBrowserActiveX::Stop()
 
 void TWebBrowserActiveX::SendWhenPageReady()
 {
-    if (!load_ || load_->IsSent() || load_->IsStopped() || !engine_)
+    if (!load_ || load_->IsSent() || load_->IsStopped() || !tab_)
         return;
-    if (!engine_->HasFreshPage()) {
+    if (!tab_->HasFreshPage()) {
         // The page of the previous navigation goes now, not once the new one
         // is ready: nothing it still has running may happen meanwhile.
-        engine_->PrepareFreshPage();
-        engine_->CloseCurrentPage();
+        tab_->PrepareFreshPage();
+        tab_->CloseCurrentPage();
         return;
     }
     // Languages without a user agent of the user's go with the engine's own,
     // which the engine tells once it runs.
     if (NeedsEngineUserAgent(settings_) && !versionKnown_)
         return;
-    const PageTarget page = engine_->TakeFreshPage();
+    const PageTarget page = tab_->TakeFreshPage();
     ApplyViewport();
     ApplyPageSettings(engine_->Connection(), page.sessionId, settings_, engineUserAgent_);
     load_->Send(engine_->Connection(), page);
@@ -300,8 +357,10 @@ void TWebBrowserActiveX::Draw(QImage& target, DrawCompletion done)
         return;
     }
     draw->Start(engine_->Connection(), load_->Session(), [this, weak](const QString& error) {
-        if (!weak.expired() && weak.lock() == draw_)
-            FinishDraw(error);
+        if (weak.expired() || weak.lock() != draw_)
+            return;
+        const bool engineEnded = !error.isEmpty() && (!engine_ || engine_->HasEnded());
+        FinishDraw(engineEnded ? EngineFailureText(error, QStringLiteral("drawing")) : error);
     });
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 class BrowserEngine;
+class EngineTab;
 class TiledDraw;
 
 // The browser control: a headless Chromium with its own temporary profile,
@@ -70,6 +71,15 @@ public:
     // ("HeadlessChrome/120.0.6099.224"); empty until it has told them.
     QString EngineVersion() const { return engineVersion_; }
 
+    // Runs every later navigation on engine, which other controls may share:
+    // each page in a browser context of its own, disposed of with the page,
+    // so that nothing one page keeps (cookies, storage, cache) is seen by
+    // another. The control then never starts an engine of its own; once
+    // engine is lost, Navigate2 raises CaptureError and its owner decides.
+    // A remote engine (BrowserEngine::ConnectRemote) cannot open a local
+    // file: Navigate2 refuses one with CaptureError.
+    void UseEngine(std::shared_ptr<BrowserEngine> engine);
+
     // Where the engine is looked for, in order (tests point it elsewhere).
     void SetEngineCandidates(const QStringList& candidates) { candidates_ = candidates; }
     // The running engine's process id (also its process group), or -1.
@@ -93,6 +103,9 @@ private:
     void AskEngineVersion();
     void RetireEngine();
     void EngineLost(const QString& reason);
+    // "<reason> while <doing> "<address>".", the reason being that the
+    // engine ended whenever it has.
+    QString EngineFailureText(const QString& reason, const QString& doing) const;
     void SendWhenPageReady();
     void OnPageEvent(const QString& method, const QJsonObject& params);
     QSize ViewportSize() const;
@@ -104,10 +117,14 @@ private:
     int height_ = 5;
     QStringList candidates_;
 
-    std::unique_ptr<BrowserEngine> engine_;
-    // Engines given up from inside their own signals, released on the next
-    // turn of the event loop (or with the control).
-    std::vector<std::unique_ptr<BrowserEngine>> retired_;
+    // The engine given by UseEngine, else none: the control starts its own.
+    std::shared_ptr<BrowserEngine> shared_;
+    std::shared_ptr<BrowserEngine> engine_;
+    std::unique_ptr<EngineTab> tab_;
+    // Tabs and engines given up from inside their own signals, released on
+    // the next turn of the event loop (or with the control).
+    std::vector<std::unique_ptr<EngineTab>> retiredTabs_;
+    std::vector<std::shared_ptr<BrowserEngine>> retired_;
 
     std::shared_ptr<Navigation> load_;
     std::optional<TBrowserDocument> document_;

@@ -15,6 +15,7 @@ PageRenderer::PageRenderer(TRendererKind kind, TBrowserControl& webBrowser, Page
     connect(&WebBrowser, &TBrowserControl::DocumentComplete, this, &PageRenderer::WebBrowserDocumentComplete);
     connect(&WebBrowser, &TBrowserControl::NavigateError, this, &PageRenderer::WebBrowserNavigateError);
     connect(&WebBrowser, &TBrowserControl::NewWindow2, this, &PageRenderer::WebBrowserNewWindow2);
+    connect(&WebBrowser, &TBrowserControl::EngineFailed, this, &PageRenderer::WebBrowserEngineFailed);
 }
 
 PageRenderer::~PageRenderer() = default;
@@ -238,6 +239,14 @@ void PageRenderer::WebBrowserNavigateError(const TBrowserFrame& pDisp, const QSt
 {
     (void)pDisp;
     RunHandler([&] { front_.ReportNavigateError(URL, StatusCode); });
+}
+
+// The engine's own failure ends the capture as a failed step does, with the
+// control's text, which names the engine.
+void PageRenderer::WebBrowserEngineFailed(const QString& Text)
+{
+    offscreen_ = QImage();
+    front_.HandlerFailed(Text);
 }
 
 // The control refuses every new window itself; the capture goes on.

@@ -50,6 +50,7 @@ private:
     void WebBrowserDocumentComplete(const TBrowserFrame& pDisp, const QString& URL);
     void WebBrowserNavigateError(const TBrowserFrame& pDisp, const QString& URL, int StatusCode);
     void WebBrowserNewWindow2();
+    void WebBrowserEngineFailed(const QString& Text);
 
     template <typename Steps>
     void RunHandler(Steps&& steps);

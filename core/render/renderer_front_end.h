@@ -18,8 +18,9 @@ public:
     // A NavigateError of the page or one of its frames.
     virtual void ReportNavigateError(const QString& url, int statusCode) = 0;
     // An error left a handler of the renderer (a failed read of the document,
-    // a picture that cannot be made, a failure in the output stage): the
-    // program's default error box, then whatever the program does next.
+    // a picture that cannot be made, a failure in the output stage), or the
+    // engine itself failed while the page loaded: the program's default
+    // error box, then whatever the program does next.
     virtual void HandlerFailed(const QString& text) = 0;
     // The hand-over: the output stage with the job and the filled PageBitmap.
     virtual void RunOutputStage(const TCaptureJob& job, PageBitmap& pageBitmap) = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -336,6 +337,56 @@ TEST(CliReader, ReportsOnlyTheFirstFailedCheck)
         ASSERT_NE(failed, nullptr) << c.arguments.join(u' ').toStdString();
         EXPECT_EQ(failed->message, c.message) << c.arguments.join(u' ').toStdString();
     }
+}
+
+// "/cdp" is read after every other option: its checks never hide theirs.
+TEST(CliReader, RemoteEngineIsReadLastAndRefusesLocalFiles)
+{
+    const QString endpoint = QStringLiteral(
+        "Remote engine \"/cdp\" must be a DevTools endpoint: ws://HOST:PORT/devtools/browser/ID or http://HOST:PORT!");
+    const QString localFile =
+        QStringLiteral("A local file cannot be captured by a remote engine (\"/cdp\"): the file is not on that machine!");
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString existing = folder.filePath(QStringLiteral("page.html"));
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    struct Case {
+        QStringList arguments;
+        QString message;  // empty: read
+    };
+    const Case cases[] = {
+        {Args({"/u=example.com", "/cdp=http://127.0.0.1:9222"}), {}},
+        {Args({"/u=example.com", "/cdp="}), {}},
+        {Args({"/u=data:text/html,x", "/cdp=ws://10.0.0.7:3000/devtools/browser/1"}), {}},
+        {Args({"/u=example.com", "/cdp=https://127.0.0.1:9222"}), endpoint},
+        {Args({"/u=example.com", "/cdp=127.0.0.1:9222"}), endpoint},
+        {Args({"/u=example.com", "/CDP=ws://127.0.0.1/x"}), endpoint},
+        {Args({"/u=example.com", "/cdp=wrong", "/ti=-1"}), QStringLiteral(
+                                                           "Time limit \"/ti\" must be a whole number of seconds from 0 to 4294967!")},
+        {Args({"/cdp=wrong"}), QStringLiteral("Please use command line option \"/u=\" with a valid Web URL!")},
+        {QStringList{QStringLiteral("/u=") + existing, QStringLiteral("/cdp=http://127.0.0.1:9222")}, localFile},
+        {QStringList{QStringLiteral("/u=file://") + existing, QStringLiteral("/cdp=http://127.0.0.1:9222")}, localFile},
+        {Args({"/u=File:///nowhere.html", "/cdp=http://127.0.0.1:9222"}), localFile},
+        {Args({"/u=file:///nowhere.html", "/cdp=nonsense"}), endpoint},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = c.arguments.join(u' ').toStdString();
+        const CommandLineReading reading = ReadCommandLine(c.arguments, Region("en_US"), kImageFolder);
+        if (c.message.isEmpty()) {
+            ASSERT_TRUE(std::holds_alternative<ReadJob>(reading)) << shown;
+            EXPECT_EQ(std::get<ReadJob>(reading).remoteEngine.has_value(), !c.arguments[1].endsWith(u'=')) << shown;
+        } else {
+            const auto* failed = std::get_if<FailedCheck>(&reading);
+            ASSERT_NE(failed, nullptr) << shown;
+            EXPECT_EQ(failed->message, c.message) << shown;
+        }
+    }
+    // Without "/cdp", a local file is Pixcli's everyday work.
+    const CommandLineReading local = ReadCommandLine(QStringList{QStringLiteral("/u=") + existing}, Region("en_US"), kImageFolder);
+    ASSERT_TRUE(std::holds_alternative<ReadJob>(local));
+    EXPECT_FALSE(std::get<ReadJob>(local).remoteEngine.has_value());
 }
 
 TEST(CliReader, NoArgumentAsksForTheUsageText)

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <sched.h>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "browser/chromium_process.h"
+#include "browser/process_table.h"
 #include "cli/e2e/pixcli_run.h"
 #include "support/decoders.h"
 #include "support/picture_compare.h"
@@ -95,10 +97,19 @@ private:
 
 // ------------------------------------------------------------ the table
 
+// The engine of the run: Pixcli's child in a process group of its own.
+qint64 EngineGroup(qint64 pixcli)
+{
+    for (const ProcessEntry& entry : ProcessTable())
+        if (entry.parent == pixcli && entry.group == entry.pid && entry.alive)
+            return entry.group;
+    return 0;
+}
+
 struct FailureCase {
     const char* name;
     // Sets the run up; returns the address to load and fills the text the
-    // message image must show.
+    // message image must show (or, with no address, why the case cannot run).
     std::function<QString(PixcliRunOptions&, TestHttpServer&, const QString& folder, QString& text)> setUp;
 };
 
@@ -116,6 +127,8 @@ TEST_P(PixcliFailedRun, LeavesTheMessageImageAndSaysWhy)
     const QString file = Out(QStringLiteral("page.png"));
     const PixcliOutcome run = Run({QStringLiteral("/u=") + address, QStringLiteral("/i=") + file}, options);
     EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, QString());
+    EXPECT_EQ(run.err, QStringLiteral("Pixcli: ") + text + u'\n');
     EXPECT_SAME_PIXELS(DecodeIndependently(file), ExpectedMessageImage(text), 0);
 }
 
@@ -133,6 +146,45 @@ INSTANTIATE_TEST_SUITE_P(
                         text = QStringLiteral("No web engine is installed. Install the Debian package "
                                               "chromium-headless-shell (apt-get install chromium-headless-shell)");
                         return server.Url(QStringLiteral("/page.html"));
+                    }},
+        // A folder is no page: the engine would show it as a blank picture.
+        FailureCase{"FolderAsFileAddress",
+                    [](PixcliRunOptions&, TestHttpServer&, const QString& folder, QString& text) {
+                        QDir().mkpath(folder);
+                        const QString url = QUrl::fromLocalFile(folder + u'/').toString();
+                        text = QStringLiteral("Unable to retrieve data from \"%1\"! Error Code: -6.").arg(url);
+                        return url;
+                    }},
+        FailureCase{"EngineKilledWhileLoading",
+                    [](PixcliRunOptions& options, TestHttpServer& server, const QString&, QString& text) {
+                        server.Hang(QStringLiteral("/never.html"));
+                        const QString url = server.Url(QStringLiteral("/never.html"));
+                        options.tick = [&server, killed = false](qint64 pid) mutable {
+                            if (!killed && server.RequestCount(QStringLiteral("/never.html")) > 0)
+                                if (const qint64 group = EngineGroup(pid))
+                                    killed = ::kill(pid_t(-group), SIGKILL) == 0;
+                        };
+                        text = QStringLiteral("The web engine ended unexpectedly while loading \"%1\".").arg(url);
+                        return url;
+                    }},
+        // A 1920 x 40000 page is 150 MB in the page bitmap, touched as its
+        // tiles arrive: Pixcli growing by a fifth of that is a page being
+        // drawn.
+        FailureCase{"EngineKilledWhileDrawing",
+                    [](PixcliRunOptions& options, TestHttpServer& server, const QString&, QString& text) {
+                        const QString path = ServeTallPage(server, 40000);
+                        const QString url = server.Url(path);
+                        options.tick = [&server, path, killed = false, baseline = qint64(0)](qint64 pid) mutable {
+                            if (killed || server.RequestCount(path) == 0)
+                                return;
+                            if (baseline == 0)
+                                baseline = ResidentBytes(pid);
+                            if (ResidentBytes(pid) > baseline + 32 * 1024 * 1024)
+                                if (const qint64 group = EngineGroup(pid))
+                                    killed = ::kill(pid_t(-group), SIGKILL) == 0;
+                        };
+                        text = QStringLiteral("The web engine ended unexpectedly while drawing \"%1\".").arg(url);
+                        return url;
                     }}),
     [](const ::testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.name); });
 

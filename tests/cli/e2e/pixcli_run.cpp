@@ -186,3 +186,21 @@ QImage ExpectedMessageImage(const QString& text, int backColor, int fontColor)
     PaintMessageImage(picture, text, QSize(1920, 1080), 96, backColor, fontColor);
     return picture.convertToFormat(QImage::Format_RGB888);
 }
+
+QString ServeTallPage(TestHttpServer& server, int height)
+{
+    const QString path = QStringLiteral("/tall-%1.html").arg(height);
+    server.Serve(path, QStringLiteral("<!doctype html><html><body style='margin:0'><div style='height:%1px; "
+                                      "background:linear-gradient(#f00, #0f0, #00f)'></div></body></html>")
+                           .arg(height)
+                           .toUtf8());
+    return path;
+}
+
+qint64 ResidentBytes(qint64 pid)
+{
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}

@@ -76,3 +76,11 @@ QProcessEnvironment UnattendedEnvironment();
 // The message image Pixcli paints for the text on the virtual screen of a
 // machine without a display (1920 x 1080 at 96 dpi), as RGB888.
 QImage ExpectedMessageImage(const QString& text, int backColor = 0xFFFFFF, int fontColor = 0x000000);
+
+// Serves a page of the given height, one gradient from top to bottom, that
+// the engine draws in several tiles; returns its path.
+QString ServeTallPage(TestHttpServer& server, int height);
+
+// The resident memory of a process in bytes (0 once it has gone): a tall
+// page's bitmap grows it as its tiles arrive.
+qint64 ResidentBytes(qint64 pid);

@@ -31,24 +31,6 @@ struct Moment {
     std::function<bool(const TestHttpServer&, qint64 pid, const QString& outFolder)> reached;
 };
 
-qint64 ResidentBytes(qint64 pid)
-{
-    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
-}
-
-QString TallPage(TestHttpServer& server, int height)
-{
-    const QString path = QStringLiteral("/tall-%1.html").arg(height);
-    server.Serve(path, QStringLiteral("<!doctype html><html><body style='margin:0'><div style='height:%1px; "
-                                      "background:linear-gradient(#f00, #0f0, #00f)'></div></body></html>")
-                           .arg(height)
-                           .toUtf8());
-    return path;
-}
-
 Moment BeforeThePageAnswers()
 {
     return {"BeforeThePageAnswers",
@@ -82,7 +64,7 @@ Moment WhileThePageIsDrawn()
 {
     auto baseline = std::make_shared<qint64>(0);
     return {"WhileThePageIsDrawn",
-            [](TestHttpServer& server) { return TallPage(server, 60000); },
+            [](TestHttpServer& server) { return ServeTallPage(server, 60000); },
             {},
             [baseline](const TestHttpServer& server, qint64 pid, const QString&) {
                 if (server.RequestCount(QStringLiteral("/tall-60000.html")) == 0)
@@ -98,7 +80,7 @@ Moment WhileThePageIsDrawn()
 Moment WhileALargeFileIsWritten()
 {
     return {"WhileALargeFileIsWritten",
-            [](TestHttpServer& server) { return TallPage(server, 30000); },
+            [](TestHttpServer& server) { return ServeTallPage(server, 30000); },
             {QStringLiteral("/w=100")},
             [](const TestHttpServer&, qint64, const QString& outFolder) {
                 return QFileInfo(outFolder + QStringLiteral("/thumb.png")).size() > 0;

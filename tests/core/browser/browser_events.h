@@ -37,6 +37,11 @@ struct BrowserEvents {
                                         .arg(browser.IsTopLevel(frame) ? "top" : "frame", url)
                                         .arg(status);
                          });
+        QObject::connect(&browser, &TWebBrowserActiveX::EngineFailed, &browser, [this](const QString& text) {
+            engineFailures.push_back(text);
+            order.push_back("engine failed");
+            log << "engine failed " + text;
+        });
         QObject::connect(&browser, &TWebBrowserActiveX::NewWindow2, &browser, [this] {
             ++newWindows;
             log << QStringLiteral("new window");
@@ -64,6 +69,7 @@ struct BrowserEvents {
 
     std::vector<Completion> completions;
     std::vector<Failure> failures;
+    std::vector<QString> engineFailures;
     std::vector<QString> order;
     std::vector<QString> statusTexts;
     std::pair<int, int> lastProgress{0, 0};

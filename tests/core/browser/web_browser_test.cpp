@@ -6,6 +6,8 @@
 #include "support/wait_until.h"
 
 #include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <csignal>
 
@@ -151,7 +153,9 @@ TEST_F(WebBrowserTest, HangingPageNeverCompletesAndTheLoopRuns)
     browser.Stop();
 }
 
-TEST_F(WebBrowserTest, EngineKilledDuringLoadIsANavigationErrorOfThePage)
+// The engine is at fault, not the page: no navigation error with the
+// page's address, but a failure that names the engine.
+TEST_F(WebBrowserTest, EngineKilledDuringLoadIsAFailureOfTheEngine)
 {
     server.Hang("/never");
     TWebBrowserActiveX& browser = MakeBrowser();
@@ -160,20 +164,24 @@ TEST_F(WebBrowserTest, EngineKilledDuringLoadIsANavigationErrorOfThePage)
     Track(browser);
     ASSERT_TRUE(WaitUntil([&] { return server.RequestCount("/never") == 1; }, kLoadDeadlineMs));
     ::kill(pid_t(browser.EngineProcessId()), SIGKILL);
-    ASSERT_TRUE(WaitUntil([&] { return !events.failures.empty(); }, kLoadDeadlineMs));
-    EXPECT_EQ(events.failures[0].url, server.Url("/never"));
-    EXPECT_EQ(events.failures[0].status, -2);
+    ASSERT_TRUE(WaitUntil([&] { return !events.engineFailures.empty(); }, kLoadDeadlineMs));
+    EXPECT_EQ(events.engineFailures,
+              std::vector<QString>{"The web engine ended unexpectedly while loading \"" + server.Url("/never") + "\"."});
+    EXPECT_TRUE(events.failures.empty());
 
     // The next navigation starts a new engine.
     server.Serve("/", "<p>again</p>");
     browser.Navigate2(server.Url("/"));
     Track(browser);
     ASSERT_TRUE(WaitUntil([&] { return events.TopLevelCompletions() == 1; }, kLoadDeadlineMs));
+    EXPECT_EQ(events.engineFailures.size(), 1u);
 }
 
-// The engine's page process (not the browser) dies while the finished page
-// is being measured: the browser lives on and the pipe stays open, yet the
-// load must end as a failed navigation rather than wait forever.
+// The page's own process (not the browser) dies while the finished page is
+// being measured: the browser lives on and the pipe stays open, yet the load
+// must end rather than wait forever. A page that takes its page process down
+// is a page that cannot be shown: a navigation error of the page, as in a
+// browser window.
 TEST_F(WebBrowserTest, PageProcessCrashWhileMeasuringIsANavigationError)
 {
     server.Hang("/late.png");
@@ -196,6 +204,30 @@ TEST_F(WebBrowserTest, PageProcessCrashWhileMeasuringIsANavigationError)
     ASSERT_TRUE(WaitUntil([&] { return !events.failures.empty(); }, kLoadDeadlineMs));
     EXPECT_EQ(events.failures[0].url, server.Url("/"));
     EXPECT_EQ(events.failures[0].status, -2);
+    EXPECT_TRUE(events.engineFailures.empty());
+    EXPECT_EQ(events.TopLevelCompletions(), 0);
+}
+
+// A folder is no page: the engine would show it as an empty one.
+TEST_F(WebBrowserTest, FolderAsFileAddressIsAMissingPage)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    TWebBrowserActiveX& browser = MakeBrowser();
+    BrowserEvents events(browser);
+    // With and without the slash at the end.
+    const QStringList urls{QUrl::fromLocalFile(folder.path() + "/").toString(),
+                           QUrl::fromLocalFile(folder.path()).toString()};
+    for (size_t i = 0; i < size_t(urls.size()); ++i) {
+        SCOPED_TRACE(urls[qsizetype(i)].toStdString());
+        browser.Navigate2(urls[qsizetype(i)]);
+        Track(browser);
+        ASSERT_TRUE(WaitUntil([&] { return events.failures.size() > i; }, kLoadDeadlineMs));
+        EXPECT_TRUE(events.failures[i].topLevel);
+        EXPECT_EQ(events.failures[i].url, urls[qsizetype(i)]);
+        EXPECT_EQ(events.failures[i].status, -6);
+    }
+    EXPECT_EQ(events.failures.size(), 2u);
     EXPECT_EQ(events.TopLevelCompletions(), 0);
 }
 

@@ -297,6 +297,17 @@ TEST_F(PageRendererTest, NavigationErrorsReachTheFrontEnd)
               QStringLiteral("ReportNavigateError: %1 404; ReportNavigateError: %1 -102").arg(kAddress));
 }
 
+// The engine's own failure is no navigation error of the page: it reaches
+// the front end as a failed step, with the control's text.
+TEST_F(PageRendererTest, EngineFailureIsAHandlerErrorWithTheControlsText)
+{
+    Start(TRendererKind::CommandLine, Job());
+    const QString text = QStringLiteral("The web engine ended unexpectedly while loading \"%1\".").arg(kAddress);
+    emit browser.EngineFailed(text);
+    EXPECT_EQ(front.calls.join("; "), "HandlerFailed: " + text);
+    EXPECT_FALSE(browser.Drawing());
+}
+
 TEST_F(PageRendererTest, PageTooLargeForMemoryIsAClearError)
 {
     Start(TRendererKind::CommandLine, Job());

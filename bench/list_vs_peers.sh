@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Captures the same 100 local pages (small ones and, every twentieth, a long
+# one) as full-page PNGs four ways, and prints pages per minute and the peak
+# memory of each: Pixcli's list mode at /j=2 and /j=4 (one engine), xargs -P2
+# of single Pixcli runs, and a Playwright script that keeps one browser with 2
+# and 4 pages at once (each page in a fresh context, as the list mode does).
+# Usage: bench/list_vs_peers.sh [PAGES]   (100 unless given)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+pages="${1:-100}"
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh" release
+[ -d "$root/bench/node_modules/playwright-core" ] || npm install --prefix "$root/bench" --no-audit --no-fund >&2
+
+pixcli="$root/build/release/cli/Pixcli"
+here="$root/bench/list"
+work="$(mktemp -d)"
+server_pid=""
+cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+
+python3 "$here/make_pages.py" "$work/pages" "$pages"
+port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
+python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/pages" >/dev/null 2>&1 &
+server_pid=$!
+for _ in $(seq 50); do curl -sf "http://127.0.0.1:$port/page001.html" >/dev/null 2>&1 && break; sleep 0.1; done
+
+# lists WAY: the page list of one way, its pictures in a folder of its own.
+list_for() {
+    mkdir -p "$work/out-$1"
+    for file in "$work"/pages/*.html; do
+        name="$(basename "$file" .html)"
+        printf '%s %s\n' "http://127.0.0.1:$port/$name.html" "$work/out-$1/$name.png"
+    done
+}
+pixcli_list_for() { list_for "$1" | awk '{ print "/u=" $1 " /i=" $2 }'; }
+
+results=()
+# measure NAME CMD... : runs one way, checks that every picture was made.
+measure() {
+    local name="$1"; shift
+    local line seconds peak made
+    line="$(python3 "$here/peak_memory.py" "$work/$name.stdout" "$@")" || { echo "$name failed" >&2; exit 1; }
+    read -r seconds peak <<<"$line"
+    made="$(find "$work/out-$name" -name '*.png' -size +0 | wc -l)"
+    [ "$made" -eq "$pages" ] || { echo "$name made $made of $pages pictures" >&2; exit 1; }
+    results+=("$name $seconds $peak")
+}
+
+pixcli_list_for list-j2 >"$work/list-j2.txt"
+pixcli_list_for list-j4 >"$work/list-j4.txt"
+pixcli_list_for xargs-P2 >"$work/xargs-P2.txt"
+list_for playwright-2 >"$work/playwright-2.txt"
+list_for playwright-4 >"$work/playwright-4.txt"
+
+measure list-j2 "$pixcli" "/l=$work/list-j2.txt" /j=2
+measure list-j4 "$pixcli" "/l=$work/list-j4.txt" /j=4
+measure xargs-P2 sh -c "xargs -P2 -L1 '$pixcli' < '$work/xargs-P2.txt'"
+measure playwright-2 node "$root/bench/list/playwright_list.js" "$work/playwright-2.txt" 2
+measure playwright-4 node "$root/bench/list/playwright_list.js" "$work/playwright-4.txt" 4
+
+echo "$pages pages, full-page PNG each"
+printf '%-14s %9s %14s %15s\n' way seconds "pages/minute" "peak memory MB"
+declare -A ppm
+for result in "${results[@]}"; do
+    read -r name seconds peak <<<"$result"
+    ppm[$name]="$(awk -v p="$pages" -v s="$seconds" 'BEGIN { printf "%.1f", p * 60 / s }')"
+    printf '%-14s %9s %14s %15s\n' "$name" "$seconds" "${ppm[$name]}" "$peak"
+done
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+echo "list /j=2 / xargs -P2:        $(ratio "${ppm[list-j2]}" "${ppm[xargs-P2]}") (goal >= 3)"
+echo "list /j=2 / Playwright at 2:  $(ratio "${ppm[list-j2]}" "${ppm[playwright-2]}") (goal >= 1.3)"
+echo "list /j=4 / Playwright at 4:  $(ratio "${ppm[list-j4]}" "${ppm[playwright-4]}")"

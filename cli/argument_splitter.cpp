@@ -1,0 +1,25 @@
+#include "argument_splitter.h"
+
+QStringList SplitArguments(QStringView line)
+{
+    QStringList arguments;
+    QString current;
+    bool inArgument = false;
+    bool quoted = false;
+    for (const QChar c : line) {
+        if (c == u'"') {
+            quoted = !quoted;
+            inArgument = true;
+        } else if (!quoted && c.unicode() <= u' ') {
+            if (inArgument)
+                arguments << std::exchange(current, QString());
+            inArgument = false;
+        } else {
+            current += c;
+            inArgument = true;
+        }
+    }
+    if (inArgument)
+        arguments << current;
+    return arguments;
+}

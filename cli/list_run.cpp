@@ -1,0 +1,299 @@
+#include "list_run.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTimer>
+
+#include <cstdio>
+#include <variant>
+
+#include "argument_splitter.h"
+#include "base/capture_error.h"
+#include "browser/browser_engine.h"
+#include "browser/chromium_process.h"
+#include "command_line_reader.h"
+#include "default_image_folder.h"
+#include "frontend/message_kind.h"
+#include "list_source.h"
+#include "pixcli_form.h"
+#include "progress_line.h"
+#include "run_host.h"
+#include "termination_signals.h"
+
+// One page of the list: a whole run, whose messages and end come to the list.
+class TListRun::Page final : public TRunHost {
+public:
+    explicit Page(TListRun& list) : list_(list), form_(QStringList(), *this) {}
+
+    void Prepare(std::shared_ptr<BrowserEngine> engine) { form_.PrepareEngine(std::move(engine)); }
+
+    void Start(int line, const ReadJob& read, std::shared_ptr<BrowserEngine> engine, const QString& engineError)
+    {
+        report_.line = line;
+        report_.address = read.job.Address;
+        report_.imageFile = read.job.ImageFile;
+        if (read.job.CreateThumb)
+            report_.thumbFile = read.job.ThumbFile;
+        clock_.start();
+        form_.StartPage(read, std::move(engine), engineError);
+    }
+
+    // Success messages have no place in a list; stdout is the report's.
+    void ShowMessage(MessageKind kind, const QString& text) override
+    {
+        if (kind != MessageKind::Information)
+            Fail(kind == MessageKind::Failure ? FailureText(text) : text);
+    }
+    void WriteErrorLine(const QString& text) override { Fail(text); }
+    void RunEnded(int exitCode) override
+    {
+        report_.outcome = exitCode == 0 ? PageOutcome::Captured : PageOutcome::Failed;
+        report_.milliseconds = clock_.elapsed();
+        if (report_.outcome == PageOutcome::Failed && report_.error.isEmpty())
+            report_.error = QStringLiteral("The page could not be captured");
+        list_.PageEnded(*this);
+    }
+
+    int Line() const { return report_.line; }
+    const PageReport& Report() const { return report_; }
+    TPixcliForm& Form() { return form_; }
+
+private:
+    // The first failure says why the page failed; every one is a line.
+    void Fail(const QString& text)
+    {
+        if (report_.error.isEmpty())
+            report_.error = text;
+        list_.WriteFailure(report_.line, text);
+    }
+
+    TListRun& list_;
+    PageReport report_;
+    QElapsedTimer clock_;
+    TPixcliForm form_;
+};
+
+TListRun::TListRun(QStringList arguments, ListOptions options, QObject* parent)
+    : QObject(parent),
+      arguments_(std::move(arguments)),
+      options_(std::move(options)),
+      imageFolder_(DefaultImageFolder(QCoreApplication::applicationDirPath())),
+      progress_(std::make_unique<TProgressLine>())
+{
+}
+
+TListRun::~TListRun()
+{
+    // Pages before the engine they share.
+    warm_.reset();
+    running_.clear();
+    finished_.clear();
+    engine_.reset();
+}
+
+void TListRun::EndUnusable(const QString& message)
+{
+    ended_ = true;
+    exitCode_ = 2;
+    progress_->WriteLine(message);
+}
+
+void TListRun::Start()
+{
+    // The command line's own options must pass the checks, whatever address
+    // a line brings: every line would otherwise fail the same way.
+    const CommandLineReading defaults =
+        ReadCommandLine(QStringList{QStringLiteral("/u=about:blank")} + arguments_, QLocale::system(), imageFolder_);
+    if (const auto* failed = std::get_if<FailedCheck>(&defaults)) {
+        EndUnusable(failed->message);
+        return;
+    }
+    remoteEngine_ = std::get<ReadJob>(defaults).remoteEngine;
+    QString error;
+    source_ = TListSource::Open(options_.list, error);
+    if (!source_) {
+        EndUnusable(error);
+        return;
+    }
+    connect(source_.get(), &TListSource::Arrived, this, &TListRun::ScheduleFill);
+    ScheduleFill();
+}
+
+void TListRun::ScheduleFill()
+{
+    if (fillScheduled_ || ended_)
+        return;
+    fillScheduled_ = true;
+    QTimer::singleShot(0, this, &TListRun::Fill);
+}
+
+// Pages start from the event loop only, never inside another page's handler.
+void TListRun::Fill()
+{
+    fillScheduled_ = false;
+    finished_.clear();
+    if (ended_)
+        return;
+    while (int(running_.size()) < options_.pagesAtOnce && !ended_) {
+        const std::optional<ListLine> line = source_->NextLine();
+        if (!line)
+            break;
+        StartLine(line->number, line->text);
+    }
+    WarmNextPage();
+    const int running = int(running_.size());
+    progress_->Show(pagesDone_, pagesFailed_, running,
+                    source_->Complete() ? pagesDone_ + running + source_->Waiting() : -1);
+    if (running == 0 && source_->AtEnd())
+        Finish();
+}
+
+// While pages run, the next one's context and page are made, so that it
+// starts loading as soon as a page ends.
+void TListRun::WarmNextPage()
+{
+    if (warm_ || source_->AtEnd() || !engine_ || engine_->IsLost())
+        return;
+    warm_ = std::make_unique<Page>(*this);
+    warm_->Prepare(engine_);
+}
+
+void TListRun::StartLine(int number, const QString& line)
+{
+    const QStringList arguments = SplitArguments(line) + arguments_;
+    const CommandLineReading reading = ReadCommandLine(arguments, QLocale::system(), imageFolder_);
+    if (const auto* failed = std::get_if<FailedCheck>(&reading)) {
+        ReportUnusable(number, OptionValue(arguments, u"/u"), failed->message);
+        return;
+    }
+    const ReadJob& read = std::get<ReadJob>(reading);
+
+    // Two pages writing one file would leave only the later picture.
+    QStringList files{read.job.ImageFile};
+    if (read.job.CreateThumb)
+        files << read.job.ThumbFile;
+    QStringList keys;
+    for (const QString& file : files) {
+        const QString key = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+        if (const auto claimed = claimedFiles_.find(key); claimed != claimedFiles_.end()) {
+            ReportUnusable(number, read.job.Address,
+                           QStringLiteral("The file \"%1\" is written by line %2 already!").arg(file).arg(claimed->second));
+            return;
+        }
+        keys << key;
+    }
+    for (const QString& key : keys)
+        claimedFiles_.emplace(key, number);
+
+    std::unique_ptr<Page> owned = warm_ ? std::move(warm_) : std::make_unique<Page>(*this);
+    Page& page = *owned;
+    running_.emplace(number, std::move(owned));
+    QString engineError;
+    std::shared_ptr<BrowserEngine> engine = Engine(engineError);
+    // May end at once (no engine), and so leave running_ before it returns.
+    page.Start(number, read, std::move(engine), engineError);
+}
+
+std::shared_ptr<BrowserEngine> TListRun::Engine(QString& error)
+{
+    // An engine that has gone is replaced for the pages still to come; the
+    // pages that ran on it have heard of its end.
+    if (engine_ && !engine_->IsLost())
+        return engine_;
+    engine_.reset();
+    // A remote engine is connected to again: a browser that restarted serves
+    // the rest of the list, and one that is gone fails each page in turn.
+    if (remoteEngine_) {
+        engine_ = BrowserEngine::ConnectRemote(*remoteEngine_);
+        return engine_;
+    }
+    try {
+        engine_ = BrowserEngine::StartInstalled(ChromiumProcess::DefaultCandidates());
+    } catch (const CaptureError& failure) {
+        error = failure.text();
+    }
+    return engine_;
+}
+
+void TListRun::ReportUnusable(int number, const QString& address, const QString& why)
+{
+    PageReport report;
+    report.line = number;
+    report.address = address;
+    report.outcome = PageOutcome::Unusable;
+    report.error = why;
+    WriteFailure(number, why);
+    Report(report);
+}
+
+void TListRun::PageEnded(Page& page)
+{
+    const auto entry = running_.find(page.Line());
+    if (entry == running_.end())
+        return;
+    finished_.push_back(std::move(entry->second));
+    running_.erase(entry);
+    if (ended_)
+        return;
+    Report(page.Report());
+    ScheduleFill();
+}
+
+void TListRun::Report(const PageReport& report)
+{
+    ++pagesDone_;
+    if (report.outcome != PageOutcome::Captured)
+        ++pagesFailed_;
+    std::fputs(PageReportLine(report).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+void TListRun::WriteFailure(int line, const QString& text)
+{
+    if (!ended_)
+        progress_->WriteLine(QStringLiteral("line %1: %2").arg(line).arg(text));
+}
+
+void TListRun::Finish()
+{
+    ended_ = true;
+    // A signal may have ended the last pages before it reached the list.
+    const int signal = TTerminationSignals::Received();
+    // A list cut short is a failure too: its last pages were never run.
+    if (!source_->ReadError().isEmpty())
+        progress_->WriteLine(source_->ReadError());
+    if (signal != 0)
+        exitCode_ = 128 + signal;
+    else
+        exitCode_ = pagesFailed_ > 0 || !source_->ReadError().isEmpty() ? 1 : 0;
+    progress_->Close();
+    QCoreApplication::exit(exitCode_);
+}
+
+void TListRun::EndBySignal(int signal)
+{
+    if (ended_)
+        return;
+    progress_->WriteLine(QStringLiteral("The run was ended by %1.").arg(TTerminationSignals::Name(signal)));
+    ended_ = true;
+    exitCode_ = 128 + signal;
+    std::vector<Page*> pages;
+    for (const auto& [line, page] : running_)
+        pages.push_back(page.get());
+    for (Page* page : pages)
+        page->Form().EndBySignal(signal);
+    progress_->Close();
+    QCoreApplication::exit(exitCode_);
+}
+
+void TListRun::HandlerFailed(const QString& text)
+{
+    std::vector<Page*> pages;
+    for (const auto& [line, page] : running_)
+        pages.push_back(page.get());
+    for (Page* page : pages)
+        page->Form().ShowFailure(text);
+}

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+
+#include "argument_splitter.h"
+#include "list_options.h"
+#include "page_report.h"
+
+namespace {
+
+// A list's line is split as the command line is.
+TEST(CliListLine, SplitsAsTheCommandLineIs)
+{
+    const struct {
+        const char16_t* line;
+        QStringList arguments;
+    } cases[] = {
+        {u"/u=a.html /i=a.png", {"/u=a.html", "/i=a.png"}},
+        {u"  \t/u=a.html\t\t/c  ", {"/u=a.html", "/c"}},
+        {u"\"/i=my pictures/a.png\" /c", {"/i=my pictures/a.png", "/c"}},
+        {u"/dt=\"date time\"", {"/dt=date time"}},
+        {u"/u=a\"b c\"d", {"/u=ab cd"}},
+        {u"/u=x \"\" /c", {"/u=x", "", "/c"}},
+        {u"/u=x \"/i=open", {"/u=x", "/i=open"}},
+        {u"", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitArguments(QStringView(c.line)), c.arguments) << QString::fromUtf16(c.line).toStdString();
+}
+
+TEST(CliListOptions, ReadByTheRulesOfEveryOption)
+{
+    EXPECT_FALSE(ReadListOptions({"/u=a.html"}).has_value());
+    EXPECT_FALSE(ReadListOptions({"/l=", "/j=2"}).has_value()) << "an empty value counts as none";
+
+    const auto read = ReadListOptions({"/u=a.html", "/L=pages.txt", "/J=3", "/j=5"});
+    ASSERT_TRUE(read.has_value());
+    const ListOptions options = std::get<ListOptions>(*read);
+    EXPECT_EQ(options.list, "pages.txt");
+    EXPECT_EQ(options.pagesAtOnce, 3) << "the first one wins";
+
+    const auto byDefault = ReadListOptions({"/l=-"});
+    EXPECT_EQ(std::get<ListOptions>(*byDefault).pagesAtOnce, std::clamp(QThread::idealThreadCount(), 1, 64));
+    EXPECT_EQ(std::get<ListOptions>(*ReadListOptions({"/l=-", "/j=$40"})).pagesAtOnce, 64);
+
+    for (const char* jobs : {"/j=0", "/j=-1", "/j=65", "/j=two", "/j=2.5"})
+        EXPECT_TRUE(std::holds_alternative<ListOptionsFailed>(*ReadListOptions({"/l=-", jobs}))) << jobs;
+}
+
+TEST(CliPageReport, OneLineOfJsonWithItsFieldsInOrder)
+{
+    PageReport report;
+    report.line = 7;
+    report.address = "http://h/a?x=\"1\"&p=%1\\";
+    report.imageFile = "/tmp/é a.png";
+    report.outcome = PageOutcome::Failed;
+    report.error = "Unable to retrieve data\nat once";
+    report.milliseconds = 1234;
+    const QString line = PageReportLine(report);
+    EXPECT_TRUE(line.endsWith(u'\n'));
+    EXPECT_EQ(line.count(u'\n'), 1);
+    EXPECT_TRUE(line.startsWith("{\"line\":7,\"address\":")) << line.toStdString();
+    EXPECT_LT(line.indexOf("\"image\""), line.indexOf("\"thumbnail\""));
+    EXPECT_LT(line.indexOf("\"outcome\""), line.indexOf("\"error\""));
+
+    const QJsonObject read = QJsonDocument::fromJson(line.toUtf8()).object();
+    EXPECT_EQ(read.value("address").toString(), report.address);
+    EXPECT_EQ(read.value("image").toString(), report.imageFile);
+    EXPECT_TRUE(read.value("thumbnail").isNull());
+    EXPECT_EQ(read.value("outcome").toString(), "failed");
+    EXPECT_EQ(read.value("error").toString(), report.error);
+    EXPECT_EQ(read.value("ms").toInteger(), 1234);
+
+    report.outcome = PageOutcome::Unusable;
+    EXPECT_TRUE(PageReportLine(report).contains("\"outcome\":\"unusable\""));
+    report.outcome = PageOutcome::Captured;
+    report.error.clear();
+    EXPECT_TRUE(PageReportLine(report).contains("\"outcome\":\"captured\",\"error\":null,"));
+}
+
+}  // namespace
