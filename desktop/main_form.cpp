@@ -29,6 +29,7 @@
 #include "render/page_renderer.h"
 #include "render/renderer_front_end.h"
 #include "thumb_file_name.h"
+#include "engine_options_dialog.h"
 
 namespace {
 
@@ -187,6 +188,7 @@ void TPixelpressMainForm::ConnectHandlers()
     on(webBrowser_, &TWebBrowserActiveX::ProgressChange,
        [this](int progress, int progressMax) { WebBrowserProgressChange(progress, progressMax); });
     on(webBrowser_, &TWebBrowserActiveX::NewWindow2, [this] { WebBrowserNewWindow2(); });
+    on(webBrowser_, &TWebBrowserActiveX::OptionsDialogRequested, [this] { WebBrowserOptionsDialogRequested(); });
     on(PopupOptions, &QAction::triggered, [this](bool) { PopupOptionsClick(); });
     on(PopupHelp, &QAction::triggered, [this](bool) { PopupHelpClick(); });
     on(PopupHomePage, &QAction::triggered, [this](bool) { PopupHomePageClick(); });
@@ -281,8 +283,17 @@ void TPixelpressMainForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    FormClose();
-    event->accept();
+    // A close whose settings cannot be saved is abandoned after the error
+    // box; the next close tries again.
+    bool closed = false;
+    RunHandler([&] {
+        FormClose();
+        closed = true;
+    });
+    if (closed)
+        event->accept();
+    else
+        event->ignore();
 }
 
 // ---------------------------------------------------------------- creation and closing
@@ -302,8 +313,7 @@ void TPixelpressMainForm::FormCreate()
     ui_->ComboBoxPrinters->setCurrentIndex(printers.isEmpty() ? -1
                                                               : int(printers.indexOf(QPrinterInfo::defaultPrinterName())));
 
-    // No settings are stored yet: the window starts as on a first run.
-    ui_->RadioButtonFull->setChecked(true);
+    ReadStoredSettings();
 
     HelpRouter->SetHelpFile(FindHelpFile(QCoreApplication::applicationFilePath()));
 
@@ -324,6 +334,8 @@ void TPixelpressMainForm::FormClose()
 {
     if (closed_)
         return;
+    if (!startedWithArguments_)
+        WriteStoredSettings();
     closed_ = true;
     webBrowser_->disconnect(this);
     if (renderer_) {
@@ -513,6 +525,7 @@ TCaptureJob TPixelpressMainForm::JobFromControls() const
     job.OpenImage = ui_->CheckBoxOpen->isChecked();
     job.ShowDoneMessage = true;
     job.SuppressErrors = false;
+    job.TrueColor = options_.TrueColor;
     return job;
 }
 
@@ -604,4 +617,35 @@ void TPixelpressMainForm::WebBrowserNavigateError(const QString& url)
     busy_ = false;
     if (startedWithArguments_)
         close();
+}
+
+// ---------------------------------------------------------------- settings and options
+
+TSettingsControls TPixelpressMainForm::SettingsControls()
+{
+    return TSettingsControls::Find(this, &options_);
+}
+
+void TPixelpressMainForm::ReadStoredSettings()
+{
+    ReadSettings(SettingsControls(), PrimaryScreenSize());
+    webBrowser_->SetEngineSettings(options_.Engine);
+}
+
+void TPixelpressMainForm::WriteStoredSettings()
+{
+    WriteSettings(SettingsControls());
+}
+
+// The browser asks for it when its document runs the options command.
+void TPixelpressMainForm::WebBrowserOptionsDialogRequested()
+{
+    if (closed_)
+        return;
+    TEngineOptionsDialog dialog(*webBrowser_, options_, this);
+    // The window may have been closed while the dialog was open.
+    if (dialog.exec() != QDialog::Accepted || closed_)
+        return;
+    options_ = dialog.Options();
+    webBrowser_->SetEngineSettings(options_.Engine);
 }

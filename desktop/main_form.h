@@ -8,6 +8,7 @@
 #include "base/capture_job.h"
 #include "base/page_bitmap.h"
 #include "message_dialogs.h"
+#include "settings/settings_store.h"
 
 class PageRenderer;
 class QAction;
@@ -94,6 +95,12 @@ private:
     void ShowMessage(MessageKind kind, const QString& text);
     void ReleaseBrowser();
 
+    // The settings kept between runs, and the engine's options dialog.
+    TSettingsControls SettingsControls();
+    void ReadStoredSettings();
+    void WriteStoredSettings();
+    void WebBrowserOptionsDialogRequested();
+
     // The window menu's commands, the help and the about box
     // (main_form_menu.cpp).
     void SetUpWindowMenu();
@@ -121,6 +128,7 @@ private:
     std::unique_ptr<PageRenderer> renderer_;
     QFileDialog* SaveDialog = nullptr;
     QFileDialog* OpenDialog = nullptr;
+    TWindowOptions options_;
     bool busy_ = false;
     bool busyCursor_ = false;
     bool warmStarted_ = false;

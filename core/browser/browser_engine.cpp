@@ -12,8 +12,8 @@
 
 #include <algorithm>
 
-BrowserEngine::BrowserEngine(const QString& program, QObject* parent)
-    : QObject(parent), process_(std::make_unique<ChromiumProcess>(program))
+BrowserEngine::BrowserEngine(const QString& program, const QStringList& extraFlags, QObject* parent)
+    : QObject(parent), process_(std::make_unique<ChromiumProcess>(program, extraFlags))
 {
     auto transport = std::make_unique<PipeTransport>(process_->TakeWriteFd(), process_->TakeReadFd());
     connection_ = std::make_unique<DevToolsConnection>(std::move(transport));
@@ -64,7 +64,8 @@ void BrowserEngine::Attach()
                       });
 }
 
-std::shared_ptr<BrowserEngine> BrowserEngine::StartInstalled(const QStringList& candidates)
+std::shared_ptr<BrowserEngine> BrowserEngine::StartInstalled(const QStringList& candidates,
+                                                             const QStringList& extraFlags)
 {
     const QString program = ChromiumProcess::Locate(candidates);
     if (program.isEmpty()) {
@@ -72,7 +73,7 @@ std::shared_ptr<BrowserEngine> BrowserEngine::StartInstalled(const QStringList& 
                                           "(apt-get install %1)")
                                .arg(ChromiumProcess::kPreferredPackage));
     }
-    return std::make_shared<BrowserEngine>(program);
+    return std::make_shared<BrowserEngine>(program, extraFlags);
 }
 
 BrowserEngine::~BrowserEngine()

@@ -37,7 +37,8 @@ class BrowserEngine final : public QObject {
 public:
     // Starts program with a fresh profile. Raises CaptureError when the
     // engine cannot be started.
-    explicit BrowserEngine(const QString& program, QObject* parent = nullptr);
+    // extraFlags go to the engine's command line after our own.
+    explicit BrowserEngine(const QString& program, const QStringList& extraFlags = {}, QObject* parent = nullptr);
     // Uses a browser that runs elsewhere, reached at its DevTools endpoint
     // (see ConnectRemote).
     explicit BrowserEngine(const DevToolsEndpoint& remote, QObject* parent = nullptr);
@@ -48,7 +49,8 @@ public:
     // Starts the first installed engine of candidates. Raises CaptureError
     // naming the Debian package to install when none is installed, or when
     // the engine cannot be started.
-    static std::shared_ptr<BrowserEngine> StartInstalled(const QStringList& candidates);
+    static std::shared_ptr<BrowserEngine> StartInstalled(const QStringList& candidates,
+                                                         const QStringList& extraFlags = {});
     // A browser that runs elsewhere, reached at endpoint from the event loop
     // (a failure to reach it is its loss). Nothing in it is touched but what
     // its tabs make, each page in a browser context of its own (use it with

@@ -90,7 +90,7 @@ void ChromiumProcess::RemoveStaleProfiles()
     }
 }
 
-ChromiumProcess::ChromiumProcess(const QString& program) : program_(program)
+ChromiumProcess::ChromiumProcess(const QString& program, const QStringList& extraFlags) : program_(program)
 {
     RemoveStaleProfiles();
     profile_ = std::make_unique<QTemporaryDir>(
@@ -106,6 +106,8 @@ ChromiumProcess::ChromiumProcess(const QString& program) : program_(program)
     for (const char* flag : kEngineFlags)
         argStore.emplace_back(flag);
     argStore.push_back("--user-data-dir=" + QFile::encodeName(profile_->path()));
+    for (const QString& flag : extraFlags)
+        argStore.push_back(flag.toLocal8Bit());
     // Chromium refuses its sandbox as root; only then do we go without.
     if (::geteuid() == 0)
         argStore.emplace_back("--no-sandbox");

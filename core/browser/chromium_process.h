@@ -26,8 +26,9 @@ public:
     // The first candidate that is an executable file, or an empty text.
     static QString Locate(const QStringList& candidates);
 
-    // Starts program. Raises CaptureError when the process cannot be made.
-    explicit ChromiumProcess(const QString& program);
+    // Starts program, with extraFlags after our own (each one argument, never
+    // seen by a shell). Raises CaptureError when the process cannot be made.
+    explicit ChromiumProcess(const QString& program, const QStringList& extraFlags = {});
     ~ChromiumProcess();
 
     ChromiumProcess(const ChromiumProcess&) = delete;

@@ -6,6 +6,7 @@
 #include "browser/engine_tab.h"
 #include "browser/navigation_address.h"
 #include "browser/net_errors.h"
+#include "browser/page_settings.h"
 #include "browser/page_measure.h"
 #include "browser/tiled_draw.h"
 #include "base/capture_error.h"
@@ -116,8 +117,30 @@ void TWebBrowserActiveX::UseEngine(std::shared_ptr<BrowserEngine> engine)
     shared_ = std::move(engine);
 }
 
+void TWebBrowserActiveX::AskEngineVersion()
+{
+    engineVersion_.clear();
+    engineUserAgent_.clear();
+    versionKnown_ = false;
+    BrowserEngine* const engine = engine_.get();
+    engine->Connection().Call("Browser.getVersion", {}, {}, [this, engine](const DevToolsReply& reply) {
+        if (engine != engine_.get())
+            return;
+        versionKnown_ = true;
+        engineVersion_ = reply.result.value("product").toString();
+        engineUserAgent_ = reply.result.value("userAgent").toString();
+        emit EngineVersionKnown();
+        SendWhenPageReady();
+    });
+}
+
 void TWebBrowserActiveX::StartEngine()
 {
+    // Settings taken only at the engine's start: an engine of our own with
+    // other flags gives way to a new one that takes them.
+    const QStringList flags = shared_ ? QStringList() : EngineLaunchFlags(settings_);
+    if (tab_ && !shared_ && !engine_->IsLost() && flags != engineFlags_)
+        RetireEngine();
     if (tab_ && !engine_->IsLost())
         return;
     if (tab_)
@@ -127,13 +150,15 @@ void TWebBrowserActiveX::StartEngine()
             throw CaptureError(QStringLiteral("The web engine ended unexpectedly"));
         engine_ = shared_;
     } else {
-        engine_ = BrowserEngine::StartInstalled(candidates_);
+        engine_ = BrowserEngine::StartInstalled(candidates_, flags);
+        engineFlags_ = flags;
     }
     tab_ = std::make_unique<EngineTab>(engine_, shared_ ? EngineTab::Contexts::OwnContexts
                                                         : EngineTab::Contexts::Default);
     connect(tab_.get(), &EngineTab::FreshPageReady, this, &TWebBrowserActiveX::SendWhenPageReady);
     connect(tab_.get(), &EngineTab::PageEvent, this, &TWebBrowserActiveX::OnPageEvent);
     connect(tab_.get(), &EngineTab::Lost, this, &TWebBrowserActiveX::EngineLost);
+    AskEngineVersion();
     // The first page is made now, so the first navigation finds it ready.
     tab_->PrepareFreshPage();
 }
@@ -249,8 +274,13 @@ void TWebBrowserActiveX::SendWhenPageReady()
         tab_->CloseCurrentPage();
         return;
     }
+    // Languages without a user agent of the user's go with the engine's own,
+    // which the engine tells once it runs.
+    if (NeedsEngineUserAgent(settings_) && !versionKnown_)
+        return;
     const PageTarget page = tab_->TakeFreshPage();
     ApplyViewport();
+    ApplyPageSettings(engine_->Connection(), page.sessionId, settings_, engineUserAgent_);
     load_->Send(engine_->Connection(), page);
     Deliver([this, url = load_->Url()] { emit StatusTextChange(QStringLiteral("Opening page %1...").arg(url)); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/browser_control.h"
+#include "browser/engine_settings.h"
 #include "browser/held_events.h"
 #include "browser/navigation.h"
 
@@ -61,6 +62,15 @@ public:
     // Asks the hosting window for the engine's options dialog; never fails.
     void Exec();
 
+    // The engine's settings for the page loads that follow. Those the engine
+    // takes only when it starts (proxy, images) start a new engine at the
+    // next navigation.
+    void SetEngineSettings(const TEngineSettings& settings) { settings_ = settings; }
+    const TEngineSettings& EngineSettings() const { return settings_; }
+    // The running engine's name and version as it tells them
+    // ("HeadlessChrome/120.0.6099.224"); empty until it has told them.
+    QString EngineVersion() const { return engineVersion_; }
+
     // Runs every later navigation on engine, which other controls may share:
     // each page in a browser context of its own, disposed of with the page,
     // so that nothing one page keeps (cookies, storage, cache) is seen by
@@ -79,6 +89,7 @@ public:
 
 signals:
     void OptionsDialogRequested();
+    void EngineVersionKnown();
 
 private:
     // Navigation::Listener
@@ -89,6 +100,7 @@ private:
     void WindowOpened() override;
 
     void StartEngine();
+    void AskEngineVersion();
     void RetireEngine();
     void EngineLost(const QString& reason);
     // "<reason> while <doing> "<address>".", the reason being that the
@@ -120,4 +132,10 @@ private:
     std::shared_ptr<TiledDraw> draw_;
     DrawCompletion drawDone_;
     HeldEvents events_;
+
+    TEngineSettings settings_;
+    QStringList engineFlags_;  // the flags the running engine started with
+    QString engineVersion_;
+    QString engineUserAgent_;
+    bool versionKnown_ = false;
 };

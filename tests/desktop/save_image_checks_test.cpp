@@ -71,6 +71,7 @@ TEST_F(SaveImageTest, ChecksRunInTheirOrderAndLeaveTheWindowIdle)
     };
     for (const CheckCase& check : cases) {
         SCOPED_TRACE(check.description);
+        ForgetSettings();
         OpenWindow();
         TypeInto("ComboBoxAddress", check.address);
         for (const char* name : check.clicks)

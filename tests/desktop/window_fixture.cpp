@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,6 +19,11 @@
 const QByteArray kBandedPage = "<!DOCTYPE html><html><body style=\"margin:0\">"
                                "<div style=\"height:100px;background:#0000ff\"></div>"
                                "<div style=\"height:1400px;background:#ff0000\"></div></body></html>";
+
+WindowTest::WindowTest()
+{
+    qputenv("XDG_CONFIG_HOME", dir_.filePath(QStringLiteral("config")).toLocal8Bit());
+}
 
 TPixelpressMainForm& WindowTest::OpenWindow(bool startedWithArguments)
 {
@@ -58,6 +64,11 @@ void WindowTest::CloseWindow()
     // The window lets its engine go on the next turn of the event loop.
     RunEventLoopFor(50);
     form_.reset();
+}
+
+void WindowTest::ForgetSettings()
+{
+    QDir(dir_.filePath(QStringLiteral("config"))).removeRecursively();
 }
 
 void WindowTest::TearDown()

@@ -22,20 +22,27 @@ inline constexpr QSize kTestScreenSize{1280, 1024};
 // test screen's width a full-page picture is 1280 x 1500.
 extern const QByteArray kBandedPage;
 
+class QMenu;
+
 // Base of the tests that drive the real window. The window is opened by
 // OpenWindow and closed at the end of the test; after it no engine process
 // the window started is alive and no profile folder of this process is left.
 // Every modal dialog is answered by `dialogs`, and a dialog the test did not
 // expect fails it.
-class QMenu;
-
+//
+// The window keeps its settings in the test's own configuration folder
+// (XDG_CONFIG_HOME), empty at the start of each test.
 class WindowTest : public ::testing::Test {
 protected:
+    WindowTest();
     void TearDown() override;
 
     TPixelpressMainForm& OpenWindow(bool startedWithArguments = false);
     // Closes the window as its close button does and releases it.
     void CloseWindow();
+    // Removes the settings the windows before saved, so that the next
+    // window starts as on a first run.
+    void ForgetSettings();
 
     template <typename T>
     T* Control(const char* name) const
@@ -69,6 +76,9 @@ protected:
 
     // The file name inside the test's own folder.
     QString TempPath(const QString& name) const { return dir_.filePath(name); }
+    // Whether the window is open (not yet closed by CloseWindow).
+    bool WindowOpen() const { return form_ != nullptr; }
+    TPixelpressMainForm* Form() const { return form_.get(); }
 
     DialogAnswerer dialogs;
     TestHttpServer server;

@@ -133,6 +133,7 @@ TEST_F(WindowStateTest, ControlsFollowTheEnablingRules)
     };
     for (const RuleCase& rule : cases) {
         SCOPED_TRACE(rule.description);
+        ForgetSettings();
         OpenWindow();
         for (const char* name : rule.clicks)
             Click(name);

@@ -58,6 +58,15 @@ int TestHttpServer::RequestCount(const QString& path) const
     return count;
 }
 
+QByteArray TestHttpServer::Header(const QString& path, const QByteArray& name) const
+{
+    for (qsizetype i = requests_.size() - 1; i >= 0; --i) {
+        if (requests_[i].section('?', 0, 0) == path)
+            return headers_.value(i).value(name.toLower());
+    }
+    return {};
+}
+
 quint16 TestHttpServer::ClosedPort()
 {
     QTcpServer probe;
@@ -88,10 +97,17 @@ void TestHttpServer::OnReadyRead(QTcpSocket* socket)
     if (end < 0)
         return;
     const QByteArray requestLine = buffer.left(buffer.indexOf("\r\n"));
+    QHash<QByteArray, QByteArray> headers;
+    for (const QByteArray& line : buffer.left(end).split('\n').mid(1)) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+    }
     buffer.clear();
     const QList<QByteArray> parts = requestLine.split(' ');
     const QString target = parts.size() >= 2 ? QString::fromLatin1(parts[1]) : QStringLiteral("/");
     requests_.append(target);
+    headers_.append(headers);
     const QString path = target.section('?', 0, 0);
 
     Route route;

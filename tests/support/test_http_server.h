@@ -51,6 +51,9 @@ public:
     // The paths asked for so far, in order (query strings included).
     QStringList Requests() const { return requests_; }
     int RequestCount(const QString& path) const;
+    // A header of the latest request of path (without query), by its name in
+    // any letter case; empty when there was none.
+    QByteArray Header(const QString& path, const QByteArray& name) const;
 
     // A port on 127.0.0.1 where nothing listens (bound, then released).
     static quint16 ClosedPort();
@@ -63,6 +66,7 @@ private:
     QTcpServer server_;
     QHash<QString, Route> routes_;
     QStringList requests_;
+    QList<QHash<QByteArray, QByteArray>> headers_;  // per request, names in lower case
     QHash<QTcpSocket*, QByteArray> pending_;
     QList<QPointer<QTcpSocket>> sockets_;
 };

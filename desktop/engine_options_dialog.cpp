@@ -1,0 +1,119 @@
+#include "engine_options_dialog.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "browser/web_browser.h"
+#include "message_dialogs.h"
+
+namespace {
+
+template <typename T>
+T* Named(T* control, const char* name)
+{
+    control->setObjectName(QString::fromLatin1(name));
+    return control;
+}
+
+}  // namespace
+
+TEngineOptionsDialog::TEngineOptionsDialog(const TWebBrowserActiveX& browser, const TWindowOptions& options,
+                                           QWidget* parent)
+    : QDialog(parent),
+      engine_(Named(new QLabel(this), "LabelEngine")),
+      version_(Named(new QLabel(this), "LabelVersion")),
+      proxy_(Named(new QLineEdit(options.Engine.Proxy, this), "EditProxy")),
+      userAgent_(Named(new QLineEdit(options.Engine.UserAgent, this), "EditUserAgent")),
+      languages_(Named(new QLineEdit(options.Engine.Languages, this), "EditLanguages")),
+      javaScript_(Named(new QCheckBox(QStringLiteral("Run &JavaScript"), this), "CheckBoxJavaScript")),
+      images_(Named(new QCheckBox(QStringLiteral("Load &images"), this), "CheckBoxImages")),
+      trueColor_(Named(new QCheckBox(QStringLiteral("&True-colour pictures (8 bits a channel instead of 5-6-5)"), this),
+                       "CheckBoxTrueColor"))
+{
+    setWindowTitle(QStringLiteral("Internet Options"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+    engine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    version_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    proxy_->setPlaceholderText(QStringLiteral("none (for instance http://proxy.example.com:3128)"));
+    userAgent_->setPlaceholderText(QStringLiteral("the engine's own"));
+    languages_->setPlaceholderText(QStringLiteral("the engine's own (for instance de-CH, en)"));
+    userAgent_->setMinimumWidth(360);
+    javaScript_->setChecked(options.Engine.JavaScript);
+    images_->setChecked(options.Engine.Images);
+    trueColor_->setChecked(options.TrueColor);
+
+    auto* engineBox = new QGroupBox(QStringLiteral("Web engine"), this);
+    auto* engineForm = new QFormLayout(engineBox);
+    engineForm->addRow(QStringLiteral("Program:"), engine_);
+    engineForm->addRow(QStringLiteral("Version:"), version_);
+
+    auto* pagesBox = new QGroupBox(QStringLiteral("Pages loaded from now on"), this);
+    auto* pagesForm = new QFormLayout(pagesBox);
+    pagesForm->addRow(QStringLiteral("&Proxy:"), proxy_);
+    pagesForm->addRow(QStringLiteral("&User agent:"), userAgent_);
+    pagesForm->addRow(QStringLiteral("&Languages:"), languages_);
+    pagesForm->addRow(javaScript_);
+    pagesForm->addRow(images_);
+
+    auto* picturesBox = new QGroupBox(QStringLiteral("Pictures"), this);
+    auto* picturesLayout = new QVBoxLayout(picturesBox);
+    picturesLayout->addWidget(trueColor_);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TEngineOptionsDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &TEngineOptionsDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(engineBox);
+    layout->addWidget(pagesBox);
+    layout->addWidget(picturesBox);
+    layout->addWidget(buttons);
+
+    ShowEngine(browser);
+    connect(&browser, &TWebBrowserActiveX::EngineVersionKnown, this, [this, &browser] { ShowEngine(browser); });
+}
+
+void TEngineOptionsDialog::ShowEngine(const TWebBrowserActiveX& browser)
+{
+    const QString program = browser.EngineProgram();
+    engine_->setText(program.isEmpty() ? QStringLiteral("(not running)") : program);
+    const QString version = browser.EngineVersion();
+    version_->setText(version.isEmpty() ? QStringLiteral("(not known yet)") : version);
+}
+
+TWindowOptions TEngineOptionsDialog::Options() const
+{
+    TWindowOptions options;
+    options.Engine.Proxy = proxy_->text().trimmed();
+    options.Engine.UserAgent = userAgent_->text().trimmed();
+    options.Engine.Languages = languages_->text().trimmed();
+    options.Engine.JavaScript = javaScript_->isChecked();
+    options.Engine.Images = images_->isChecked();
+    options.TrueColor = trueColor_->isChecked();
+    return options;
+}
+
+void TEngineOptionsDialog::accept()
+{
+    const TWindowOptions options = Options();
+    const std::pair<QString, QLineEdit*> checks[] = {
+        {ProxyProblem(options.Engine.Proxy), proxy_},
+        {UserAgentProblem(options.Engine.UserAgent), userAgent_},
+        {LanguagesProblem(options.Engine.Languages), languages_},
+    };
+    for (const auto& [problem, box] : checks) {
+        if (!problem.isEmpty()) {
+            ShowMessageDialog(this, MessageKind::Error, problem);
+            box->setFocus();
+            box->selectAll();
+            return;
+        }
+    }
+    QDialog::accept();
+}

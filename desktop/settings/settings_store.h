@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+#include "browser/engine_settings.h"
+
+class QCheckBox;
+class QComboBox;
+class QRadioButton;
+class QSpinBox;
+class QWidget;
+
+// Choices of the window kept beside its controls: the engine's options and
+// whether pictures are taken in true colour.
+struct TWindowOptions {
+    TEngineSettings Engine;
+    bool TrueColor = false;
+
+    bool operator==(const TWindowOptions&) const = default;
+};
+
+// The window's controls that the store reads and writes, found by their
+// object names below window.
+struct TSettingsControls {
+    static TSettingsControls Find(QWidget* window, TWindowOptions* options);
+
+    QWidget* Window = nullptr;
+    QCheckBox* CheckBoxOpen = nullptr;
+    QRadioButton* RadioButtonFull = nullptr;
+    QRadioButton* RadioButtonScreen = nullptr;
+    QRadioButton* RadioButtonCustom = nullptr;
+    QSpinBox* UpDownWidth = nullptr;
+    QSpinBox* UpDownHeight = nullptr;
+    QCheckBox* CheckBoxCrop = nullptr;
+    QSpinBox* UpDownCrop = nullptr;
+    QCheckBox* CheckBoxThumb = nullptr;
+    QRadioButton* RadioButtonThumbWidth = nullptr;
+    QRadioButton* RadioButtonThumbHeight = nullptr;
+    QRadioButton* RadioButtonThumbPer = nullptr;
+    QSpinBox* UpDownThumbWidth = nullptr;
+    QSpinBox* UpDownThumbHeight = nullptr;
+    QComboBox* ComboBoxAddress = nullptr;
+    QCheckBox* CheckBoxSave = nullptr;
+    QCheckBox* CheckBoxPrint = nullptr;
+    QCheckBox* CheckBoxClipboard = nullptr;
+    QCheckBox* CheckBoxCropThumb = nullptr;
+    QSpinBox* UpDownCropThumb = nullptr;
+    TWindowOptions* Options = nullptr;
+};
+
+// The file that holds the settings:
+// <configuration folder>/Norvalen/Pixelpress.reg.
+QString SettingsFilePath();
+
+// Reads the stored settings into the controls, which are in their starting
+// state; screen is the primary screen's size now. Reports nothing and
+// raises nothing.
+void ReadSettings(const TSettingsControls& controls, QSize screen);
+
+// Writes the controls' settings. Raises "Failed to set data for '%s'" when
+// they cannot be written; the file then stays as it was.
+void WriteSettings(const TSettingsControls& controls);

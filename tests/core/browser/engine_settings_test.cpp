@@ -1,0 +1,141 @@
+#include "browser/engine_settings.h"
+#include "browser/web_browser.h"
+#include "core/browser/browser_events.h"
+#include "support/engine_fixture.h"
+#include "support/test_http_server.h"
+#include "support/wait_until.h"
+
+#include <memory>
+
+namespace {
+
+constexpr int kLoadDeadlineMs = 30000;
+
+TEST(EngineSettingsChecks, OnlyWellFormedTextsReachTheEngine)
+{
+    struct Case {
+        const char* proxy;
+        bool usable;
+    };
+    const Case proxies[] = {
+        {"", true},
+        {"http://proxy.example.com:3128", true},
+        {"socks5://127.0.0.1:1080", true},
+        {"https://[::1]:8443", true},
+        {"http://proxy:65535", true},
+        {"http://proxy:65536", false},
+        {"http://proxy:0", false},
+        {"proxy.example.com:3128", false},
+        {"ftp://proxy:21", false},
+        {"http://proxy:3128 --disable-web-security", false},
+        {"http://proxy:3128\n--no-sandbox", false},
+        {"http://user:secret@proxy:3128", false},
+        {"http://proxy:3128/path", false},
+        {"http://-proxy:3128", false},
+        {"--proxy-server=http://p:1", false},
+    };
+    for (const Case& c : proxies)
+        EXPECT_EQ(ProxyProblem(QString::fromLatin1(c.proxy)).isEmpty(), c.usable) << c.proxy;
+
+    EXPECT_TRUE(LanguagesProblem("de-CH, en,fr").isEmpty());
+    EXPECT_TRUE(LanguagesProblem("").isEmpty());
+    EXPECT_FALSE(LanguagesProblem("en;q=0.5").isEmpty());
+    EXPECT_FALSE(LanguagesProblem("en,").isEmpty());
+    EXPECT_FALSE(LanguagesProblem("de CH").isEmpty());
+    EXPECT_EQ(AcceptLanguageList(" de-CH , en"), "de-CH,en");
+
+    EXPECT_TRUE(UserAgentProblem("Mozilla/5.0 (X11; Linux x86_64) Test/1").isEmpty());
+    EXPECT_FALSE(UserAgentProblem("A\r\nX-Injected: 1").isEmpty());
+    EXPECT_FALSE(UserAgentProblem(QString(513, 'a')).isEmpty());
+
+    TEngineSettings settings;
+    EXPECT_EQ(EngineLaunchFlags(settings), QStringList());
+    settings.Proxy = "http://127.0.0.1:8080";
+    settings.Images = false;
+    EXPECT_EQ(EngineLaunchFlags(settings),
+              QStringList({"--proxy-server=http://127.0.0.1:8080", "--blink-settings=imagesEnabled=false"}));
+    settings.Proxy = "http://127.0.0.1:8080 --single-process";
+    EXPECT_EQ(EngineLaunchFlags(settings), QStringList({"--blink-settings=imagesEnabled=false"}));
+}
+
+class EngineSettingsTest : public EngineTest {
+protected:
+    // Loads url and waits for its top-level completion. The events are
+    // recorded for the control's whole life (the recorder stays connected).
+    void Load(TWebBrowserActiveX& browser, const QString& url)
+    {
+        if (!events_)
+            events_ = std::make_unique<BrowserEvents>(browser);
+        const int before = events_->TopLevelCompletions();
+        browser.Navigate2(url);
+        Track(browser);
+        ASSERT_TRUE(WaitUntil([&] { return events_->TopLevelCompletions() == before + 1; }, kLoadDeadlineMs))
+            << url.toStdString();
+        EXPECT_TRUE(events_->failures.empty()) << events_->log.join('\n').toStdString();
+    }
+
+    void TearDown() override
+    {
+        EngineTest::TearDown();
+        events_.reset();
+    }
+
+    TestHttpServer server;
+    std::unique_ptr<BrowserEvents> events_;
+};
+
+TEST_F(EngineSettingsTest, ScriptsAndImagesFollowTheSettingsOfEachLoad)
+{
+    server.Serve("/", "<!doctype html><img src='/picture.png'><script>fetch('/script-ran')</script>"
+                      "<p style='height:2000px'>page</p>");
+    server.Serve("/picture.png", QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQ"
+                                                        "DwAEhQGAhKmMIQAAAABJRU5ErkJggg=="),
+                 "image/png");
+    server.Serve("/script-ran", "ok", "text/plain");
+    TWebBrowserActiveX& browser = MakeBrowser();
+    TEngineSettings off;
+    off.JavaScript = false;
+    off.Images = false;
+    browser.SetEngineSettings(off);
+    Load(browser, server.Url("/?off"));
+    const qint64 firstEngine = browser.EngineProcessId();
+    // A script's request would have been made before the page completed;
+    // give a late one a moment all the same.
+    RunEventLoopFor(500);
+    EXPECT_EQ(server.RequestCount("/picture.png"), 0);
+    EXPECT_EQ(server.RequestCount("/script-ran"), 0);
+
+    browser.SetEngineSettings(TEngineSettings{});
+    Load(browser, server.Url("/?on"));
+    EXPECT_NE(browser.EngineProcessId(), firstEngine) << "images are an engine flag: a new engine takes them";
+    EXPECT_TRUE(WaitUntil([&] { return server.RequestCount("/script-ran") == 1; }, kLoadDeadlineMs));
+    EXPECT_EQ(server.RequestCount("/picture.png"), 1);
+}
+
+TEST_F(EngineSettingsTest, LanguagesAloneKeepTheEnginesUserAgent)
+{
+    server.Serve("/", "<p>page</p>");
+    TWebBrowserActiveX& browser = MakeBrowser();
+    TEngineSettings settings;
+    settings.Languages = "pt-BR, en";
+    browser.SetEngineSettings(settings);
+    Load(browser, server.Url("/"));
+    EXPECT_TRUE(server.Header("/", "Accept-Language").startsWith("pt-BR,en")) << server.Header("/", "Accept-Language").toStdString();
+    EXPECT_TRUE(server.Header("/", "User-Agent").contains("Chrome/")) << server.Header("/", "User-Agent").toStdString();
+    EXPECT_TRUE(browser.EngineVersion().contains("Chrome/")) << browser.EngineVersion().toStdString();
+}
+
+TEST_F(EngineSettingsTest, PagesGoThroughTheProxy)
+{
+    // The test server stands in for the proxy: it is asked for the whole
+    // address of a host that no resolver knows.
+    server.Serve("http://pixelpress-proxy-test.invalid/", "<p>through the proxy</p>");
+    TWebBrowserActiveX& browser = MakeBrowser();
+    TEngineSettings settings;
+    settings.Proxy = QStringLiteral("http://127.0.0.1:%1").arg(server.Port());
+    browser.SetEngineSettings(settings);
+    Load(browser, "http://pixelpress-proxy-test.invalid/");
+    EXPECT_EQ(server.RequestCount("http://pixelpress-proxy-test.invalid/"), 1) << server.Requests().join(' ').toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+#include <QCheckBox>
+#include <QFile>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+
+#include "desktop/window_fixture.h"
+#include "settings/settings_store.h"
+#include "support/decoders.h"
+#include "support/wait_until.h"
+
+namespace {
+
+class EngineOptionsTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        server.Serve(QStringLiteral("/"), kBandedPage);
+        // A colour that 5-6-5 pixels cannot hold: it comes out exactly only
+        // in true colour.
+        server.Serve(QStringLiteral("/next"), "<!DOCTYPE html><body style=\"margin:0;background:#030507\">"
+                                              "<div style=\"height:1200px\"></div></body>");
+    }
+
+    void Capture(const QString& path)
+    {
+        TypeInto("ComboBoxAddress", server.Url(path));
+        SetChecked("CheckBoxSave", true);
+        TypeInto("EditFile", TempPath(QStringLiteral("page.png")));
+        const size_t before = dialogs.Seen().size();
+        dialogs.Expect();
+        Click("ButtonLoad");
+        ASSERT_TRUE(dialogs.WaitForDialogs(before + 1));
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(dialogs.Seen()[before].title, QStringLiteral("Information"));
+        TrackEngine();
+    }
+
+    struct Shown {
+        QString engine;
+        QString version;
+        bool stillOpenAfterBadProxy = false;
+    };
+
+    // The answer to the options dialog: a proxy that is refused first, then
+    // the user agent and languages, OK.
+    DialogAnswerer::Answer FillOptions(Shown& shown)
+    {
+        return [this, &shown](QWidget* widget) {
+            auto* dialog = qobject_cast<QDialog*>(widget);
+            ASSERT_NE(dialog, nullptr);
+            WaitUntil([&] { return !dialog->findChild<QLabel*>("LabelVersion")->text().startsWith('('); }, 30000);
+            shown.engine = dialog->findChild<QLabel*>("LabelEngine")->text();
+            shown.version = dialog->findChild<QLabel*>("LabelVersion")->text();
+            auto* proxy = dialog->findChild<QLineEdit*>("EditProxy");
+            proxy->setText(QStringLiteral("http://127.0.0.1:1 --disable-web-security"));
+            dialogs.Expect();  // the error about the proxy
+            dialog->accept();
+            shown.stillOpenAfterBadProxy = dialog->isVisible();
+            proxy->clear();
+            dialog->findChild<QLineEdit*>("EditUserAgent")->setText(QStringLiteral("Pixelpress-Test/1.5 (options)"));
+            dialog->findChild<QLineEdit*>("EditLanguages")->setText(QStringLiteral("de-CH, fr"));
+            dialog->findChild<QCheckBox*>("CheckBoxTrueColor")->setChecked(true);
+            dialog->accept();
+        };
+    }
+};
+
+TEST_F(EngineOptionsTest, AUserAgentSetInTheDialogReachesTheNextPageLoadAndIsKept)
+{
+    OpenWindow();
+    Capture(QStringLiteral("/"));
+    const QByteArray engineAgent = server.Header(QStringLiteral("/"), "User-Agent");
+    EXPECT_TRUE(engineAgent.contains("Chrome")) << engineAgent.toStdString();
+
+    Shown shown;
+    const size_t before = dialogs.Seen().size();
+    dialogs.Expect(FillOptions(shown));
+    Browser().Exec();
+    ASSERT_TRUE(dialogs.WaitForDialogs(before + 2));
+    EXPECT_EQ(dialogs.Seen()[before].title.toStdString(), "Internet Options");
+    EXPECT_EQ(dialogs.Seen()[before + 1].title.toStdString(), "Error");
+    EXPECT_TRUE(dialogs.Seen()[before + 1].text.contains("scheme://host:port"))
+        << dialogs.Seen()[before + 1].text.toStdString();
+    EXPECT_TRUE(shown.stillOpenAfterBadProxy);
+    EXPECT_EQ(shown.engine.toStdString(), Browser().EngineProgram().toStdString());
+    EXPECT_TRUE(shown.version.contains("Chrome/")) << shown.version.toStdString();
+
+    Capture(QStringLiteral("/next"));
+    EXPECT_EQ(server.Header(QStringLiteral("/next"), "User-Agent"), "Pixelpress-Test/1.5 (options)");
+    EXPECT_TRUE(server.Header(QStringLiteral("/next"), "Accept-Language").startsWith("de-CH,fr"))
+        << server.Header(QStringLiteral("/next"), "Accept-Language").toStdString();
+    const QImage page = DecodeWithImageMagick(TempPath(QStringLiteral("page.png")));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(page.pixel(10, 10) & 0xFFFFFF, 0x030507u);
+    CloseWindow();
+    QFile stored(SettingsFilePath());
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(stored.readAll().contains("\"TrueColor\"=dword:00000001\n"));
+
+    OpenWindow();
+    EXPECT_EQ(Browser().EngineSettings().UserAgent.toStdString(), "Pixelpress-Test/1.5 (options)");
+    EXPECT_EQ(Browser().EngineSettings().Languages.toStdString(), "de-CH, fr");
+
+}
+
+}  // namespace
