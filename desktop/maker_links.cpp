@@ -4,9 +4,9 @@
 
 QUrl MailLink(const QString& address, const QString& subject)
 {
-    // RFC 6068: in an addr-spec, "%", "/", "?", "#" and the characters
-    // outside "some-delims" and the unreserved ones are percent-encoded;
-    // "@" and the other allowed delimiters stay.
+    // A mail link's address keeps "@" and the delimiters a mail address may
+    // hold; "%", "/", "?", "#" and everything else unsafe are percent-encoded,
+    // so neither the address nor the subject can add fields of their own.
     const QByteArray to = QUrl::toPercentEncoding(address, "!$'()*+,;:@");
     const QByteArray header = QUrl::toPercentEncoding(subject);
     return QUrl::fromEncoded("mailto:" + to + "?subject=" + header, QUrl::StrictMode);

@@ -9,7 +9,7 @@ inline const QString kMakerWebAddress = QStringLiteral("https://www.example.com/
 inline const QString kSupportMailAddress = QStringLiteral("support@example.com");
 inline const QString kSupportMailSubject = QStringLiteral("Pixelpress");
 
-// A mail link in the form of RFC 6068 to the address with the subject
+// A standard mail link to the address with the subject
 // ("mailto:support@example.com?subject=Pixelpress"): every character of the
 // subject but the unreserved ones is percent-encoded in UTF-8, and so are the
 // characters of the address that the RFC does not allow as they are.
