@@ -12,7 +12,7 @@ inline const QString kSupportMailSubject = QStringLiteral("Pixelpress");
 // A standard mail link to the address with the subject
 // ("mailto:support@example.com?subject=Pixelpress"): every character of the
 // subject but the unreserved ones is percent-encoded in UTF-8, and so are the
-// characters of the address that the RFC does not allow as they are.
+// characters of the address that a mail link may not carry as they are.
 QUrl MailLink(const QString& address, const QString& subject);
 
 // Asks the desktop to open the address with its default program: the web
