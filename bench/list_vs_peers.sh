@@ -4,6 +4,8 @@
 # memory of each: Pixcli's list mode at /j=2 and /j=4 (one engine), xargs -P2
 # of single Pixcli runs, and a Playwright script that keeps one browser with 2
 # and 4 pages at once (each page in a fresh context, as the list mode does).
+# Also the whole machine's busy CPU seconds per page while each way ran: on
+# an otherwise idle machine, what a page costs, whatever the concurrency.
 # Usage: bench/list_vs_peers.sh [PAGES]   (100 unless given)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -39,12 +41,12 @@ results=()
 # measure NAME CMD... : runs one way, checks that every picture was made.
 measure() {
     local name="$1"; shift
-    local line seconds peak made
+    local line seconds peak busy made
     line="$(python3 "$here/peak_memory.py" "$work/$name.stdout" "$@")" || { echo "$name failed" >&2; exit 1; }
-    read -r seconds peak <<<"$line"
+    read -r seconds peak busy <<<"$line"
     made="$(find "$work/out-$name" -name '*.png' -size +0 | wc -l)"
     [ "$made" -eq "$pages" ] || { echo "$name made $made of $pages pictures" >&2; exit 1; }
-    results+=("$name $seconds $peak")
+    results+=("$name $seconds $peak $busy")
 }
 
 pixcli_list_for list-j2 >"$work/list-j2.txt"
@@ -60,12 +62,13 @@ measure playwright-2 node "$root/bench/list/playwright_list.js" "$work/playwrigh
 measure playwright-4 node "$root/bench/list/playwright_list.js" "$work/playwright-4.txt" 4
 
 echo "$pages pages, full-page PNG each"
-printf '%-14s %9s %14s %15s\n' way seconds "pages/minute" "peak memory MB"
+printf '%-14s %9s %14s %15s %14s\n' way seconds "pages/minute" "peak memory MB" "CPU s/page"
 declare -A ppm
 for result in "${results[@]}"; do
-    read -r name seconds peak <<<"$result"
+    read -r name seconds peak busy <<<"$result"
     ppm[$name]="$(awk -v p="$pages" -v s="$seconds" 'BEGIN { printf "%.1f", p * 60 / s }')"
-    printf '%-14s %9s %14s %15s\n' "$name" "$seconds" "${ppm[$name]}" "$peak"
+    perpage="$(awk -v p="$pages" -v b="$busy" 'BEGIN { printf "%.2f", b / p }')"
+    printf '%-14s %9s %14s %15s %14s\n' "$name" "$seconds" "${ppm[$name]}" "$peak" "$perpage"
 done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 echo "list /j=2 / xargs -P2:        $(ratio "${ppm[list-j2]}" "${ppm[xargs-P2]}") (goal >= 3)"
