@@ -43,6 +43,12 @@ protected:
             seen->isAboutForm = about != nullptr;
             if (!about)
                 return;
+            // The box is modal as soon as it shows; the focus moves into it
+            // only once the window system has made it active, later on a
+            // busy machine.
+            QTest::qWaitFor(
+                [about] { return QApplication::focusWidget() && about->isAncestorOf(QApplication::focusWidget()); },
+                10000);
             seen->title = about->windowTitle();
             seen->size = about->size();
             for (const QLabel* label : about->findChildren<QLabel*>())
