@@ -46,9 +46,10 @@ protected:
             // The box is modal as soon as it shows; the focus moves into it
             // only once the window system has made it active, later on a
             // busy machine.
-            QTest::qWaitFor(
-                [about] { return QApplication::focusWidget() && about->isAncestorOf(QApplication::focusWidget()); },
-                10000);
+            if (!QTest::qWaitFor(
+                    [about] { return QApplication::focusWidget() && about->isAncestorOf(QApplication::focusWidget()); },
+                    10000))
+                ADD_FAILURE() << "the focus did not enter the about box within 10 s";
             seen->title = about->windowTitle();
             seen->size = about->size();
             for (const QLabel* label : about->findChildren<QLabel*>())

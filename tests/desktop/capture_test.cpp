@@ -14,11 +14,6 @@
 
 namespace {
 
-// A page that never finishes loading: its picture is asked for and never
-// answered.
-const QByteArray kSlowPage = "<!DOCTYPE html><html><body style=\"margin:0;background:#00ff00\">"
-                             "<div style=\"height:300px\">slow</div><img src=\"/never.png\"></body></html>";
-
 const QByteArray kGreenPage = "<!DOCTYPE html><html><body style=\"margin:0\">"
                               "<div style=\"height:1100px;background:#00ff00\"></div></body></html>";
 

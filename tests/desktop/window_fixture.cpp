@@ -20,6 +20,9 @@ const QByteArray kBandedPage = "<!DOCTYPE html><html><body style=\"margin:0\">"
                                "<div style=\"height:100px;background:#0000ff\"></div>"
                                "<div style=\"height:1400px;background:#ff0000\"></div></body></html>";
 
+const QByteArray kSlowPage = "<!DOCTYPE html><html><body style=\"margin:0;background:#00ff00\">"
+                             "<div style=\"height:300px\">slow</div><img src=\"/never.png\"></body></html>";
+
 WindowTest::WindowTest()
 {
     qputenv("XDG_CONFIG_HOME", dir_.filePath(QStringLiteral("config")).toLocal8Bit());

@@ -22,6 +22,10 @@ inline constexpr QSize kTestScreenSize{1280, 1024};
 // test screen's width a full-page picture is 1280 x 1500.
 extern const QByteArray kBandedPage;
 
+// A green page that never finishes loading: its picture "/never.png" is
+// asked for and never answered (the test's server hangs on it).
+extern const QByteArray kSlowPage;
+
 class QMenu;
 
 // Base of the tests that drive the real window. The window is opened by

@@ -15,9 +15,6 @@
 
 namespace {
 
-const QByteArray kSlowPage = "<!DOCTYPE html><html><body style=\"margin:0;background:#00ff00\">"
-                             "<div style=\"height:300px\">slow</div><img src=\"/never.png\"></body></html>";
-
 class WindowMenuTest : public WindowTest {
 protected:
     void SetUp() override
