@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <variant>
 
@@ -22,6 +23,26 @@
 #include "progress_line.h"
 #include "run_host.h"
 #include "termination_signals.h"
+
+namespace {
+
+bool HasControlCharacter(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
+// A file name no one could type again, and that would show as something
+// else on a terminal or in a folder listing.
+QString ControlCharacterProblem(const TCaptureJob& job)
+{
+    if (HasControlCharacter(job.ImageFile))
+        return QStringLiteral("The image file name holds a control character");
+    if (job.CreateThumb && HasControlCharacter(job.ThumbFile))
+        return QStringLiteral("The thumbnail file name holds a control character");
+    return {};
+}
+
+}  // namespace
 
 // One page of the list: a whole run, whose messages and end come to the list.
 class TListRun::Page final : public TRunHost {
@@ -92,6 +113,7 @@ TListRun::~TListRun()
     running_.clear();
     finished_.clear();
     engine_.reset();
+    lostEngine_.reset();
 }
 
 void TListRun::EndUnusable(const QString& message)
@@ -141,7 +163,10 @@ void TListRun::Fill()
         const std::optional<ListLine> line = source_->NextLine();
         if (!line)
             break;
-        StartLine(line->number, line->text);
+        if (!line->unusable.isEmpty())
+            ReportUnusable(line->number, QString(), line->unusable);
+        else
+            StartLine(line->number, line->text);
     }
     WarmNextPage();
     const int running = int(running_.size());
@@ -170,6 +195,10 @@ void TListRun::StartLine(int number, const QString& line)
         return;
     }
     const ReadJob& read = std::get<ReadJob>(reading);
+    if (const QString why = ControlCharacterProblem(read.job); !why.isEmpty()) {
+        ReportUnusable(number, read.job.Address, why);
+        return;
+    }
 
     // Two pages writing one file would leave only the later picture.
     QStringList files{read.job.ImageFile};
@@ -180,7 +209,8 @@ void TListRun::StartLine(int number, const QString& line)
         const QString key = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
         if (const auto claimed = claimedFiles_.find(key); claimed != claimedFiles_.end()) {
             ReportUnusable(number, read.job.Address,
-                           QStringLiteral("The file \"%1\" is written by line %2 already!").arg(file).arg(claimed->second));
+                           QStringLiteral("The file \"%1\" is written by line %2 already!")
+                               .arg(file, QString::number(claimed->second)));
             return;
         }
         keys << key;
@@ -203,13 +233,25 @@ std::shared_ptr<BrowserEngine> TListRun::Engine(QString& error)
     // pages that ran on it have heard of its end.
     if (engine_ && !engine_->IsLost())
         return engine_;
-    engine_.reset();
-    // A remote engine is connected to again: a browser that restarted serves
-    // the rest of the list, and one that is gone fails each page in turn.
+    // A remote engine is connected to again, so that a browser that
+    // restarted serves the rest of the list; but at most one attempt every
+    // kReconnectIntervalMs, each with a short deadline. Meanwhile the pages
+    // are given the lost engine, and fail at once with what became of it:
+    // a list on a browser that is gone or frozen ends in little time.
     if (remoteEngine_) {
-        engine_ = BrowserEngine::ConnectRemote(*remoteEngine_);
+        if (engine_)
+            lostEngine_ = std::exchange(engine_, nullptr);
+        if (!lostEngine_) {
+            engine_ = BrowserEngine::ConnectRemote(*remoteEngine_);
+        } else if (!lastAttempt_.isValid() || lastAttempt_.elapsed() >= kReconnectIntervalMs) {
+            lastAttempt_.start();
+            engine_ = BrowserEngine::ReconnectRemote(*remoteEngine_);
+        } else {
+            return lostEngine_;
+        }
         return engine_;
     }
+    engine_.reset();
     try {
         engine_ = BrowserEngine::StartInstalled(ChromiumProcess::DefaultCandidates());
     } catch (const CaptureError& failure) {
@@ -254,7 +296,7 @@ void TListRun::Report(const PageReport& report)
 void TListRun::WriteFailure(int line, const QString& text)
 {
     if (!ended_)
-        progress_->WriteLine(QStringLiteral("line %1: %2").arg(line).arg(text));
+        progress_->WriteLine(QStringLiteral("line %1: %2").arg(QString::number(line), text));
 }
 
 void TListRun::Finish()

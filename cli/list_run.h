@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -72,6 +73,11 @@ private:
     // "/cdp" of the command line: the browser every page uses, if given.
     std::optional<DevToolsEndpoint> remoteEngine_;
     std::shared_ptr<BrowserEngine> engine_;
+    // A remote engine lost, given to the pages between two attempts to
+    // connect again, and the last attempt.
+    static constexpr int kReconnectIntervalMs = 10000;
+    std::shared_ptr<BrowserEngine> lostEngine_;
+    QElapsedTimer lastAttempt_;
     std::map<int, std::unique_ptr<Page>> running_;
     // The next page, its browser made ready before its line is read.
     std::unique_ptr<Page> warm_;

@@ -2,11 +2,47 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+constexpr qsizetype kSliceBytes = 64 * 1024;
+// Lines read ahead of the pages; more wait in the file or the pipe.
+constexpr int kLinesAhead = 256;
+
+QString CannotRead(const QString& path, const QString& why)
+{
+    return QStringLiteral("Cannot read the list \"%1\": %2").arg(path, why);
+}
+
+QString ErrnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QByteArray WithoutCarriageReturn(QByteArray line)
+{
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
+bool IsBlank(const QByteArray& line)
+{
+    return QString::fromLocal8Bit(line).trimmed().isEmpty();
+}
+
+QString TooLongText(int lineNumber)
+{
+    return QStringLiteral("Line %1 of the list is longer than 1 MiB: not a list of pages.").arg(lineNumber);
+}
+
+}  // namespace
 
 std::unique_ptr<TListSource> TListSource::Open(const QString& path, QString& error)
 {
@@ -14,33 +50,29 @@ std::unique_ptr<TListSource> TListSource::Open(const QString& path, QString& err
     if (path == u"-") {
         source->fd_ = STDIN_FILENO;
     } else {
-        source->fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        // O_NONBLOCK: a FIFO without a writer would hold open() until one
+        // comes, and no signal could end the run meanwhile.
+        source->fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (source->fd_ < 0) {
-            error = QStringLiteral("Cannot read the list \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+            error = CannotRead(path, ErrnoText(errno));
             return nullptr;
         }
         source->ownsFd_ = true;
     }
     struct stat info {};
     if (::fstat(source->fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
-        error = QStringLiteral("Cannot read the list \"%1\": %2")
-                    .arg(path, QString::fromLocal8Bit(std::strerror(S_ISDIR(info.st_mode) ? EISDIR : errno)));
+        error = CannotRead(path, ErrnoText(S_ISDIR(info.st_mode) ? EISDIR : errno));
         return nullptr;
     }
     if (S_ISREG(info.st_mode)) {
-        // A file on disk never keeps us waiting: read it whole.
-        QFile file;
-        if (!file.open(source->fd_, QIODevice::ReadOnly)) {
-            error = QStringLiteral("Cannot read the list \"%1\": %2").arg(path, file.errorString());
+        // A file on disk never keeps us waiting: read when lines are wanted.
+        source->regular_ = true;
+        source->CountLines();
+        if (!source->readError_.isEmpty()) {
+            error = CannotRead(path, source->readError_);
             return nullptr;
         }
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            error = QStringLiteral("Cannot read the list \"%1\": %2").arg(path, file.errorString());
-            return nullptr;
-        }
-        source->Take(bytes);
-        source->End();
+        source->linesSeen_ = 0;
         return source;
     }
     source->notifier_ = std::make_unique<QSocketNotifier>(source->fd_, QSocketNotifier::Read);
@@ -55,55 +87,153 @@ TListSource::~TListSource()
         ::close(fd_);
 }
 
+// The number of pages a regular file holds, for the progress line: one pass
+// over it a slice at a time, up to a line too long to be one.
+void TListSource::CountLines()
+{
+    char buffer[kSliceBytes];
+    QByteArray line;
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t got = ::pread(fd_, buffer, sizeof buffer, offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            readError_ = ErrnoText(errno);
+            return;
+        }
+        if (got == 0)
+            break;
+        offset += got;
+        for (const char* at = buffer; at < buffer + got;) {
+            const char* end = static_cast<const char*>(std::memchr(at, '\n', buffer + got - at));
+            line.append(at, (end ? end : buffer + got) - at);
+            if (line.size() > kLongestLine + 1) {
+                counted_ = true;
+                return;
+            }
+            if (!end)
+                break;
+            ++linesSeen_;
+            if (!IsBlank(WithoutCarriageReturn(line)))
+                ++linesCounted_;
+            line.clear();
+            at = end + 1;
+        }
+    }
+    if (!line.isEmpty() && !IsBlank(WithoutCarriageReturn(line)))
+        ++linesCounted_;
+    counted_ = true;
+}
+
 std::optional<ListLine> TListSource::NextLine()
 {
+    if (lines_.empty())
+        Refill();
     if (lines_.empty())
         return std::nullopt;
     ListLine line = std::move(lines_.front());
     lines_.pop_front();
+    ++linesHandedOut_;
+    if (lines_.size() < kLinesAhead / 2 && notifier_ && !ended_)
+        notifier_->setEnabled(true);
     return line;
 }
 
-void TListSource::Take(const QByteArray& bytes)
+bool TListSource::AtEnd()
 {
-    partial_ += bytes;
-    qsizetype start = 0;
-    for (qsizetype end = partial_.indexOf('\n'); end >= 0; end = partial_.indexOf('\n', start)) {
-        QByteArray line = partial_.mid(start, end - start);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        ++linesSeen_;
-        QString text = QString::fromLocal8Bit(line);
-        if (!text.trimmed().isEmpty())
-            lines_.push_back({linesSeen_, std::move(text)});
-        start = end + 1;
+    if (lines_.empty())
+        Refill();
+    return lines_.empty() && ended_;
+}
+
+int TListSource::Waiting() const
+{
+    if (ended_ || !counted_)
+        return int(lines_.size());
+    return std::max(int(lines_.size()), linesCounted_ - linesHandedOut_);
+}
+
+// A regular file gives its next lines now; a pipe when it has them.
+void TListSource::Refill()
+{
+    while (regular_ && lines_.empty() && !ended_)
+        ReadSlice();
+}
+
+void TListSource::ReadSlice()
+{
+    char buffer[kSliceBytes];
+    ssize_t got = ::read(fd_, buffer, sizeof buffer);
+    while (got < 0 && errno == EINTR)
+        got = ::read(fd_, buffer, sizeof buffer);
+    if (got < 0 && errno == EAGAIN)
+        return;
+    if (got > 0) {
+        Take(buffer, got);
+        return;
     }
-    partial_.remove(0, start);
+    if (got < 0)
+        readError_ = QStringLiteral("Cannot read the list further: %1").arg(ErrnoText(errno));
+    End();
+}
+
+void TListSource::Take(const char* bytes, qsizetype size)
+{
+    for (const char* at = bytes; at < bytes + size && !ended_;) {
+        const char* end = static_cast<const char*>(std::memchr(at, '\n', bytes + size - at));
+        partial_.append(at, (end ? end : bytes + size) - at);
+        // One byte more than the longest line: a carriage return may follow.
+        if (partial_.size() > kLongestLine + 1) {
+            TooLong(linesSeen_ + 1);
+            return;
+        }
+        if (!end)
+            return;
+        TakeLine(std::exchange(partial_, {}));
+        at = end + 1;
+    }
+}
+
+void TListSource::TakeLine(QByteArray bytes)
+{
+    ++linesSeen_;
+    bytes = WithoutCarriageReturn(std::move(bytes));
+    if (bytes.size() > kLongestLine) {
+        TooLong(linesSeen_);
+        return;
+    }
+    QString text = QString::fromLocal8Bit(bytes);
+    if (text.trimmed().isEmpty())
+        return;
+    ListLine line{linesSeen_, std::move(text), {}};
+    // A file name cut at the NUL would be written, not the one reported.
+    if (bytes.contains('\0'))
+        line.unusable = QStringLiteral("The line holds a NUL byte");
+    lines_.push_back(std::move(line));
+    if (notifier_ && lines_.size() >= kLinesAhead)
+        notifier_->setEnabled(false);
+}
+
+void TListSource::TooLong(int lineNumber)
+{
+    partial_.clear();
+    readError_ = TooLongText(lineNumber);
+    End();
 }
 
 void TListSource::End()
 {
     // The last line needs no line end.
-    if (!partial_.isEmpty()) {
-        Take("\n");
-    }
+    if (!partial_.isEmpty())
+        TakeLine(std::exchange(partial_, {}));
     ended_ = true;
     notifier_.reset();
 }
 
-// The notifier says a read will not block: one read per turn of the loop.
+// The notifier says a read will not block: one slice per turn of the loop.
 void TListSource::ReadAvailable()
 {
-    char buffer[65536];
-    const ssize_t got = ::read(fd_, buffer, sizeof buffer);
-    if (got < 0 && (errno == EINTR || errno == EAGAIN))
-        return;
-    if (got > 0) {
-        Take(QByteArray(buffer, got));
-    } else {
-        if (got < 0)
-            readError_ = QStringLiteral("Cannot read the list further: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-        End();
-    }
+    ReadSlice();
     emit Arrived();
 }

@@ -13,27 +13,37 @@
 struct ListLine {
     int number = 0;  // from 1, blank lines counted
     QString text;
+    // Why the line can be no page (it holds a NUL byte), or empty.
+    QString unusable;
 };
 
 // The lines of a page list, as they come; blank lines are no pages and are
-// left out. A regular file is read at once;
-// standard input ("-") or a pipe is read as its lines arrive, from the event
-// loop, so that the first pages start before the list is complete and
-// nothing waits for a writer that is slow to finish.
+// left out. Nothing is read far ahead of the pages: a regular file is read
+// a slice at a time as its lines are taken, standard input ("-"), a pipe or
+// a terminal from the event loop as its lines arrive, so that the first
+// pages start before the list is complete, nothing waits for a writer that
+// is slow to finish (or never comes), and reading any list takes little
+// memory. A line longer than kLongestLine ends the reading: such a file is
+// no list of pages.
 class TListSource final : public QObject {
     Q_OBJECT
 public:
+    static constexpr qsizetype kLongestLine = 1024 * 1024;
+
     // Opens the list; null with the reason in error when it cannot be read.
+    // Never waits: a FIFO that nobody writes to yet opens at once.
     static std::unique_ptr<TListSource> Open(const QString& path, QString& error);
     ~TListSource() override;
 
     // The next whole line, without its line end, once it has arrived.
     std::optional<ListLine> NextLine();
     // No line is waiting and no more will come.
-    bool AtEnd() const { return lines_.empty() && ended_; }
-    // Every line has been read (some may still wait to be handed out).
-    bool Complete() const { return ended_; }
-    int Waiting() const { return int(lines_.size()); }
+    bool AtEnd();
+    // The number of lines still to come is known (Waiting()).
+    bool Complete() const { return ended_ || counted_; }
+    // The lines not yet handed out: those read, or for a regular file all
+    // that are left in it.
+    int Waiting() const;
     // Why the list ended before its end, or empty.
     const QString& ReadError() const { return readError_; }
 
@@ -43,16 +53,27 @@ signals:
 
 private:
     TListSource() = default;
-    void Take(const QByteArray& bytes);
+    void CountLines();
+    void Refill();
+    void ReadSlice();
+    void Take(const char* bytes, qsizetype size);
+    void TakeLine(QByteArray line);
+    void TooLong(int lineNumber);
     void End();
     void ReadAvailable();
 
     int fd_ = -1;
     bool ownsFd_ = false;
+    // A regular file, read on demand rather than from the event loop.
+    bool regular_ = false;
     std::unique_ptr<QSocketNotifier> notifier_;
     QByteArray partial_;
     std::deque<ListLine> lines_;
     int linesSeen_ = 0;
+    // A regular file's non-blank lines, counted when it was opened.
+    bool counted_ = false;
+    int linesCounted_ = 0;
+    int linesHandedOut_ = 0;
     bool ended_ = false;
     QString readError_;
 };

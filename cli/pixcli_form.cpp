@@ -30,7 +30,8 @@ public:
 
 QString NavigateErrorText(const QString& url, int statusCode)
 {
-    return QStringLiteral("Unable to retrieve data from \"%1\"! Error Code: %2.").arg(url).arg(statusCode);
+    // Filled in one pass: a "%1" in the address stays as it is.
+    return QStringLiteral("Unable to retrieve data from \"%1\"! Error Code: %2.").arg(url, QString::number(statusCode));
 }
 
 QString SecondSuccessText(const TCaptureJob& job)
@@ -164,6 +165,9 @@ void TPixcliForm::EndBySignal(int signal)
 {
     if (ended_)
         return;
+    // Heard while a box of the stage is open: the stage ends first.
+    if (stageRunning_)
+        return;
     exitCode_ = 128 + signal;
     host_.WriteErrorLine(QStringLiteral("The run was ended by %1.").arg(TTerminationSignals::Name(signal)));
     EndRun();
@@ -214,17 +218,34 @@ bool TPixcliForm::RunStageWithDoneMessage(PageBitmap& pageBitmap)
 
 void TPixcliForm::RunPageOutputStage(PageBitmap& pageBitmap)
 {
-    if (ended_)
+    // A signal that came before the stage: no new file at all.
+    if (ended_ || EndIfStopRequested())
         return;
     outputStarted_ = true;
     try {
-        if (RunStageWithDoneMessage(pageBitmap))
+        if (RunDeferringSignals(pageBitmap))
             exitCode_ = kExitCaptured;
     } catch (const RunEnded&) {
         return;
     }
     // Other failures pass on to the renderer, which reports them.
+    if (EndIfStopRequested())
+        return;
     EndRun();
+}
+
+// The files of a run are all from this run or none: a signal that comes
+// while the stage writes them takes effect when the stage ends (a second
+// one still ends the program at once).
+bool TPixcliForm::RunDeferringSignals(PageBitmap& pageBitmap)
+{
+    const StopDeferral deferral;
+    stageRunning_ = true;
+    struct StageEnd {
+        bool& running;
+        ~StageEnd() { running = false; }
+    } stageEnd{stageRunning_};
+    return RunStageWithDoneMessage(pageBitmap);
 }
 
 void TPixcliForm::ShowMessageImage(const QString& text)
@@ -250,7 +271,7 @@ void TPixcliForm::ShowMessageImage(const QString& text)
         const ScreenMetrics screen = PrimaryScreenMetrics();
         PaintMessageImage(pageBitmap_, text, screen.pixels, screen.logicalDpiY, job_.MessageBackColor,
                           job_.MessageFontColor, job_.TrueColor ? kTrueColorPageFormat : kThumbBitmapFormat);
-        RunStageWithDoneMessage(pageBitmap_);
+        RunDeferringSignals(pageBitmap_);
     } catch (const RunEnded&) {
         return;
     } catch (const CaptureError& error) {
@@ -260,6 +281,8 @@ void TPixcliForm::ShowMessageImage(const QString& text)
         ShowFailure(OutOfMemoryText());
         return;
     }
+    if (EndIfStopRequested())
+        return;
     EndRun();
 }
 

@@ -67,6 +67,8 @@ private:
     // The output stage and, after its normal end, the second success
     // message. True when both went through and the run goes on.
     bool RunStageWithDoneMessage(PageBitmap& pageBitmap);
+    // RunStageWithDoneMessage, with a stop request held back until it ends.
+    bool RunDeferringSignals(PageBitmap& pageBitmap);
     void ShowMessageImage(const QString& text);
     // A failure of the run: a message image until the output stage has
     // begun, a failure box from then on.
@@ -93,5 +95,6 @@ private:
     bool makingMessageImage_ = false;
     QString messageImageText_;
     bool outputStarted_ = false;
+    bool stageRunning_ = false;
     int exitCode_ = 1;
 };

@@ -55,16 +55,17 @@ def tree_pss_kb(root):
     return total
 
 
-out_path, command = sys.argv[1], sys.argv[2:]
-with open(out_path, "wb") as out:
-    start = time.monotonic()
-    busy_at_start = machine_busy_seconds()
-    process = subprocess.Popen(command, stdout=out, stderr=subprocess.DEVNULL)
-    peak = 0
-    while process.poll() is None:
-        peak = max(peak, tree_pss_kb(process.pid))
-        time.sleep(0.05)
-    seconds = time.monotonic() - start
-    busy = machine_busy_seconds() - busy_at_start
-print(f"{seconds:.2f} {peak / 1024:.0f} {busy:.1f}")
-sys.exit(process.returncode)
+if __name__ == "__main__":
+    out_path, command = sys.argv[1], sys.argv[2:]
+    with open(out_path, "wb") as out:
+        start = time.monotonic()
+        busy_at_start = machine_busy_seconds()
+        process = subprocess.Popen(command, stdout=out, stderr=subprocess.DEVNULL)
+        peak = 0
+        while process.poll() is None:
+            peak = max(peak, tree_pss_kb(process.pid))
+            time.sleep(0.05)
+        seconds = time.monotonic() - start
+        busy = machine_busy_seconds() - busy_at_start
+    print(f"{seconds:.2f} {peak / 1024:.0f} {busy:.1f}")
+    sys.exit(process.returncode)

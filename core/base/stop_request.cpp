@@ -5,6 +5,7 @@
 namespace {
 
 std::atomic<bool> stopRequested{false};
+std::atomic<int> deferrals{0};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
 }  // namespace
@@ -16,7 +17,17 @@ void RequestStop() noexcept
 
 bool StopRequested() noexcept
 {
-    return stopRequested.load();
+    return stopRequested.load() && deferrals.load() == 0;
+}
+
+StopDeferral::StopDeferral() noexcept
+{
+    ++deferrals;
+}
+
+StopDeferral::~StopDeferral()
+{
+    --deferrals;
 }
 
 void ThrowIfStopRequested()

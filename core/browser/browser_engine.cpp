@@ -22,12 +22,14 @@ BrowserEngine::BrowserEngine(const QString& program, const QStringList& extraFla
     Attach();
 }
 
-BrowserEngine::BrowserEngine(const DevToolsEndpoint& remote, QObject* parent)
+BrowserEngine::BrowserEngine(const DevToolsEndpoint& remote, QObject* parent, bool reconnection)
     : QObject(parent), remoteName_(remote.Display())
 {
-    auto transport = std::make_unique<WebSocketTransport>(remote);
+    auto transport = std::make_unique<WebSocketTransport>(
+        remote, nullptr, reconnection ? kReconnectDeadlineMs : WebSocketTransport::kOpenDeadlineMs, reconnection);
     remote_ = transport.get();
     connection_ = std::make_unique<DevToolsConnection>(std::move(transport));
+    connection_->ProbeWhenUnanswered(kProbeDeadlineMs);
     connect(connection_.get(), &DevToolsConnection::Disconnected, this, [this] { Lose(EndText()); });
     // Its tabs are someone else's: none is ever taken over.
     firstTabGone_ = true;
@@ -37,6 +39,16 @@ BrowserEngine::BrowserEngine(const DevToolsEndpoint& remote, QObject* parent)
 std::shared_ptr<BrowserEngine> BrowserEngine::ConnectRemote(const DevToolsEndpoint& endpoint)
 {
     return std::make_shared<BrowserEngine>(endpoint);
+}
+
+std::shared_ptr<BrowserEngine> BrowserEngine::ReconnectRemote(const DevToolsEndpoint& endpoint)
+{
+    return std::make_shared<BrowserEngine>(endpoint, nullptr, true);
+}
+
+bool BrowserEngine::StoppedAnswering() const
+{
+    return remote_ && remote_->StoppedAnswering();
 }
 
 void BrowserEngine::Attach()

@@ -41,7 +41,7 @@ public:
     explicit BrowserEngine(const QString& program, const QStringList& extraFlags = {}, QObject* parent = nullptr);
     // Uses a browser that runs elsewhere, reached at its DevTools endpoint
     // (see ConnectRemote).
-    explicit BrowserEngine(const DevToolsEndpoint& remote, QObject* parent = nullptr);
+    explicit BrowserEngine(const DevToolsEndpoint& remote, QObject* parent = nullptr, bool reconnection = false);
     // A local engine's processes are ended and reaped by the EngineReaper;
     // a remote engine is left running.
     ~BrowserEngine() override;
@@ -58,6 +58,14 @@ public:
     // ever taken over, and it is never ended; our contexts end with our
     // connection at the latest.
     static std::shared_ptr<BrowserEngine> ConnectRemote(const DevToolsEndpoint& endpoint);
+    // Tries a browser again that stopped answering or went away: it has
+    // kReconnectDeadlineMs to answer, and one that does not counts as still
+    // not answering.
+    static std::shared_ptr<BrowserEngine> ReconnectRemote(const DevToolsEndpoint& endpoint);
+    static constexpr int kReconnectDeadlineMs = 5000;
+    // How long a remote browser has to answer the probe made when a call
+    // passes its deadline.
+    static constexpr int kProbeDeadlineMs = 5000;
 
     DevToolsConnection& Connection() { return *connection_; }
     // -1 for a remote engine.
@@ -73,6 +81,9 @@ public:
     // What to tell of the engine once it has ended: that it ended, or for a
     // remote engine, why we lost it (unreachable, gone, silent).
     QString EndText() const;
+    // A remote browser that was given up because it answered nothing, the
+    // probe included; EndText then says so, in a sentence of its own.
+    bool StoppedAnswering() const;
 
     // Fails every call still waiting, now: the engine is being given up.
     void Close();

@@ -8,6 +8,15 @@ DevToolsConnection::DevToolsConnection(std::unique_ptr<DevToolsTransport> transp
 {
     connect(transport_.get(), &DevToolsTransport::MessageReceived, this, &DevToolsConnection::OnMessage);
     connect(transport_.get(), &DevToolsTransport::Closed, this, &DevToolsConnection::OnClosed);
+    connect(transport_.get(), &DevToolsTransport::Stalled, this, [this] {
+        if (probeDeadlineMs_ > 0)
+            Probe();
+    });
+}
+
+void DevToolsConnection::ProbeWhenUnanswered(int probeDeadlineMs)
+{
+    probeDeadlineMs_ = probeDeadlineMs;
 }
 
 DevToolsConnection::~DevToolsConnection()
@@ -15,6 +24,7 @@ DevToolsConnection::~DevToolsConnection()
     // Handlers belong to objects that may be going away with us: drop them
     // without calling.
     pending_.clear();
+    held_.clear();
     transport_->disconnect(this);
 }
 
@@ -167,9 +177,45 @@ void DevToolsConnection::Expire(int id)
     const double seconds = pending.deadline->interval() / 1000.0;
     // We are inside this timer's own signal: let the loop delete it.
     pending.deadline.release()->deleteLater();
-    if (pending.handler) {
-        pending.handler(DevToolsReply::Failure(
-            QStringLiteral("The web engine did not answer %1 within %2 s").arg(pending.method).arg(seconds)));
+    if (id == probeId_) {
+        // Not even the probe was answered: the browser is gone for us.
+        probeId_ = 0;
+        transport_->GiveUpUnanswered();
+        return;
+    }
+    const QString text = QStringLiteral("The web engine did not answer %1 within %2 s")
+                             .arg(pending.method, QString::number(seconds));
+    if (probeDeadlineMs_ > 0) {
+        // A slow answer to one call, or a browser that answers none: the
+        // call fails when the probe tells which.
+        held_.emplace(id, std::make_pair(std::move(pending), text));
+        Probe();
+        return;
+    }
+    if (pending.handler)
+        pending.handler(DevToolsReply::Failure(text));
+}
+
+void DevToolsConnection::Probe()
+{
+    if (probeId_ != 0 || !IsOpen())
+        return;
+    probeId_ = Send(QStringLiteral("Browser.getVersion"), {}, {},
+                    [this](const DevToolsReply&) { ProbeAnswered(); }, probeDeadlineMs_, false);
+}
+
+// Any answer, an error included, shows the browser still answers.
+void DevToolsConnection::ProbeAnswered()
+{
+    probeId_ = 0;
+    QPointer<DevToolsConnection> self(this);
+    std::map<int, std::pair<Pending, QString>> failing;
+    failing.swap(held_);
+    for (auto& [id, entry] : failing) {
+        if (entry.first.handler)
+            entry.first.handler(DevToolsReply::Failure(entry.second));
+        if (!self)
+            return;
     }
 }
 
@@ -181,6 +227,10 @@ void DevToolsConnection::OnClosed()
     QPointer<DevToolsConnection> self(this);
     std::map<int, Pending> failing;
     failing.swap(pending_);
+    for (auto& [id, entry] : held_)
+        failing.emplace(id, std::move(entry.first));
+    held_.clear();
+    probeId_ = 0;
     for (auto& [id, pending] : failing) {
         if (pending.handler)
             pending.handler(DevToolsReply::Failure(

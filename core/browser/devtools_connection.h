@@ -52,6 +52,13 @@ public:
     int CallForData(const QString& method, const QJsonObject& params, const QString& sessionId, ReplyHandler handler,
                     int deadlineMs = kDefaultDeadlineMs);
 
+    // From now on, a call that passes its deadline (or a transport that
+    // stalls) makes the connection ask the browser for its version with
+    // this deadline; calls that passed theirs fail once it answers. When it
+    // does not answer either, the browser is given up for lost
+    // (DevToolsTransport::GiveUpUnanswered) and every call fails with it.
+    void ProbeWhenUnanswered(int probeDeadlineMs);
+
     bool IsOpen() const;
     void Close();
     int PendingCount() const { return int(pending_.size()); }
@@ -69,6 +76,9 @@ private:
         bool wantsData = false;
     };
 
+    void Probe();
+    void ProbeAnswered();
+
     int Send(const QString& method, const QJsonObject& params, const QString& sessionId, ReplyHandler handler,
              int deadlineMs, bool wantsData);
     bool DeliverDataReply(const QByteArray& message);
@@ -80,6 +90,11 @@ private:
 
     std::unique_ptr<DevToolsTransport> transport_;
     std::map<int, Pending> pending_;
+    // Calls past their deadline, waiting for the probe, with the text each
+    // fails with when the browser still answers.
+    std::map<int, std::pair<Pending, QString>> held_;
+    int probeDeadlineMs_ = 0;
+    int probeId_ = 0;
     int nextId_ = 1;
     bool disconnected_ = false;
 };

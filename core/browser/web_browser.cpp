@@ -16,6 +16,19 @@
 #include <QUrl>
 #include <QTimer>
 
+namespace {
+
+// What a page tells of an engine that ended under it. A browser that
+// stopped answering fails every page the same way, whatever it was doing.
+QString EngineEndText(const BrowserEngine& engine, const QString& doing, const QString& url)
+{
+    if (engine.StoppedAnswering())
+        return engine.EndText();
+    return QStringLiteral("%1 while %2 \"%3\".").arg(engine.EndText(), doing, url);
+}
+
+}  // namespace
+
 TWebBrowserActiveX::TWebBrowserActiveX(QObject* parent)
     : TBrowserControl(parent), candidates_(ChromiumProcess::DefaultCandidates())
 {
@@ -229,6 +242,8 @@ QString TWebBrowserActiveX::EngineFailureText(const QString& reason, const QStri
     // A call failed by the closing pipe names the call that was waiting;
     // what the user needs to know is that the engine ended.
     const bool ended = !engine_ || engine_->HasEnded();
+    if (ended && engine_)
+        return EngineEndText(*engine_, doing, load_ ? load_->Url() : QString());
     return QStringLiteral("%1 while %2 \"%3\".")
         .arg(!ended ? reason : engine_ ? engine_->EndText() : QStringLiteral("The web engine ended unexpectedly"),
              doing, load_ ? load_->Url() : QString());
@@ -239,6 +254,10 @@ QString TWebBrowserActiveX::EngineFailureText(const QString& reason, const QStri
 void TWebBrowserActiveX::Navigate2(const QString& address)
 {
     const QString url = NavigationAddress(address);
+    // A remote engine lost already (a list's pages between two attempts to
+    // reach it again): the page fails at once, saying what became of it.
+    if (shared_ && shared_->IsRemote() && shared_->IsLost())
+        throw CaptureError(EngineEndText(*shared_, QStringLiteral("loading"), url));
     // A browser elsewhere would look for the file on its own machine.
     if (shared_ && shared_->IsRemote() && QUrl(url).isLocalFile())
         throw CaptureError(RemoteLocalFileText(url, shared_->Program()));

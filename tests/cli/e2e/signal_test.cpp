@@ -1,9 +1,11 @@
 // Pixcli ended by SIGINT, SIGTERM or SIGHUP (Ctrl-C, `timeout`, systemd, a
-// closed terminal) at several moments of a run: it ends as the time limit
-// would, but without a picture: exit code 128 plus the signal's number, one
-// line on standard error naming the signal, the engine ended and its profile
-// removed (checked after every run), no new or temporary file, and the old
-// output file as it was.
+// closed terminal) at several moments of a run: exit code 128 plus the
+// signal's number, one line on standard error naming the signal, the engine
+// ended and its profile removed (checked after every run), no temporary file.
+// The files of a run are all from this run or none: a signal before the
+// output stage leaves the old file as it was and writes nothing new; one
+// that comes while the stage writes takes effect when the stage ends, with
+// every file written.
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,8 @@ struct Moment {
     QStringList arguments;
     // Whether the moment has come; called every few milliseconds.
     std::function<bool(const TestHttpServer&, qint64 pid, const QString& outFolder)> reached;
+    // The output stage has begun: every file is written, none otherwise.
+    bool stageBegun = false;
 };
 
 Moment BeforeThePageAnswers()
@@ -84,7 +88,8 @@ Moment WhileALargeFileIsWritten()
             {QStringLiteral("/w=100")},
             [](const TestHttpServer&, qint64, const QString& outFolder) {
                 return QFileInfo(outFolder + QStringLiteral("/thumb.png")).size() > 0;
-            }};
+            },
+            true};
 }
 
 struct SignalCase {
@@ -120,9 +125,14 @@ TEST_P(PixcliSignal, EndsCleanlyWithTheSignalsExitCode)
     ASSERT_TRUE(sent) << "the run ended before the moment came";
     EXPECT_EQ(run.exitCode, 128 + c.signal);
     EXPECT_EQ(run.err, QStringLiteral("Pixcli: The run was ended by %1.\n").arg(QLatin1String(c.signalName)));
-    EXPECT_EQ(ReadAll(page), kOldPicture);
+    if (c.moment.stageBegun) {
+        EXPECT_TRUE(ReadAll(page).startsWith("\x89PNG")) << "the page was not written";
+        EXPECT_TRUE(ReadAll(Out(QStringLiteral("thumb.png"))).startsWith("\x89PNG"));
+    } else {
+        EXPECT_EQ(ReadAll(page), kOldPicture);
+    }
     QStringList expected{QStringLiteral("page.png")};
-    if (!c.moment.arguments.isEmpty())
+    if (c.moment.stageBegun)
         expected << QStringLiteral("thumb.png");
     EXPECT_EQ(OutFiles(), expected) << "a new or temporary file was left";
 }

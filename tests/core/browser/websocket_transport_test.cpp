@@ -115,6 +115,53 @@ TEST(WebSocketTransport, FrozenBrowserCountsAsGoneAfterTheSilenceLimit)
     engine.Freeze(false);
 }
 
+// A call passes its deadline: the connection probes the browser with a
+// short deadline. A browser that answers the probe only lets that call fail
+// with its own text; one that answers nothing is given up for lost, every
+// call failing with it, and the text says it stopped answering.
+TEST(WebSocketTransport, CallPastItsDeadlineProbesTheBrowser)
+{
+    RemoteEngine engine;
+    const QString why = engine.Start();
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    {
+        SCOPED_TRACE("frozen for a second");
+        Client client(engine.SocketEndpoint());
+        client.connection->ProbeWhenUnanswered(3000);
+        ASSERT_TRUE(client.Call("Browser.getVersion").ok);
+        engine.Freeze(true);
+        std::optional<DevToolsReply> late;
+        client.connection->Call("Browser.getVersion", {}, {}, [&](const DevToolsReply& reply) { late = reply; }, 500);
+        RunEventLoopFor(1000);
+        EXPECT_FALSE(late.has_value()) << "failed before the probe was answered";
+        engine.Freeze(false);
+        ASSERT_TRUE(WaitUntil([&] { return late.has_value(); }, 10000));
+        EXPECT_FALSE(late->ok);
+        EXPECT_EQ(late->error, QStringLiteral("The web engine did not answer Browser.getVersion within 0.5 s"));
+        EXPECT_FALSE(client.disconnected);
+        EXPECT_TRUE(client.Call("Browser.getVersion").ok);
+    }
+    {
+        SCOPED_TRACE("frozen for good");
+        Client client(engine.SocketEndpoint());
+        client.connection->ProbeWhenUnanswered(2000);
+        ASSERT_TRUE(client.Call("Browser.getVersion").ok);
+        engine.Freeze(true);
+        QElapsedTimer clock;
+        clock.start();
+        std::optional<DevToolsReply> waiting;
+        client.connection->Call("Browser.getVersion", {}, {}, [&](const DevToolsReply& reply) { waiting = reply; }, 1000);
+        ASSERT_TRUE(WaitUntil([&] { return client.disconnected; }, 20000));
+        EXPECT_LT(clock.elapsed(), 10000);
+        ASSERT_TRUE(waiting.has_value());
+        EXPECT_FALSE(waiting->ok);
+        EXPECT_TRUE(client.transport->StoppedAnswering());
+        EXPECT_EQ(client.transport->Failure(),
+                  QStringLiteral("The browser at ws://127.0.0.1:%1 stopped answering.").arg(engine.Port()));
+        engine.Freeze(false);
+    }
+}
+
 // Something else on the port: no browser's /json/version, no WebSocket.
 TEST(WebSocketTransport, EndpointThatIsNoBrowserIsRefusedWithItsReason)
 {
