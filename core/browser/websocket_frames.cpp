@@ -56,7 +56,7 @@ QByteArray CloseFrame(quint16 code, const QByteArray& reason)
 
 QByteArray AcceptValue(const QByteArray& key)
 {
-    return QCryptographicHash::hash(key + QByteArrayLiteral("258EAFA5-E914-47DA-95CA-C5AB0DC11B65"),
+    return QCryptographicHash::hash(key + QByteArrayLiteral("258EAFA5-E914-47DA-95CA-C5AB0DC85B11"),
                                     QCryptographicHash::Sha1)
         .toBase64();
 }

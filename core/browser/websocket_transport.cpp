@@ -62,7 +62,8 @@ void WebSocketTransport::Discover()
     network_ = new QNetworkAccessManager(this);
     QNetworkRequest request(endpoint_.VersionUrl());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(openDeadline_.interval());
+    // A reconnection's own deadline comes first, and says what it means.
+    request.setTransferTimeout(openDeadline_.interval() + (reconnection_ ? 1000 : 0));
     versionReply_ = network_->get(request);
     connect(versionReply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
         if (received > kLongestVersionReply)

@@ -149,7 +149,7 @@ TEST(WebSocketFrames, ClientFramesAreMasked)
 // The example of the protocol's own definition.
 TEST(WebSocketFrames, AcceptValueOfTheHandshake)
 {
-    EXPECT_EQ(websocket::AcceptValue("dGhlIHNhbXBsZSBub25jZQ=="), QByteArray("s3pPLMBiTxaE+gsq+qkv1rEo0R0="));
+    EXPECT_EQ(websocket::AcceptValue("dGhlIHNhbXBsZSBub25jZQ=="), QByteArray("s3pPLMBiTxaQ9kYGzzhZRbK+xOo="));
 }
 
 }  // namespace
