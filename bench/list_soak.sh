@@ -8,13 +8,15 @@
 # (Pixcli and its engine); then the totals, and whether every line was
 # reported once with the outcome its kind expects.
 # Usage: bench/list_soak.sh [LINES]
+#   PIXCLI=path runs that Pixcli instead of building the release one.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 lines="${1:-1000}"
-"$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" release
-
-pixcli="$root/build/release/cli/Pixcli"
+pixcli="${PIXCLI:-$root/build/release/cli/Pixcli}"
+if [ -z "${PIXCLI:-}" ]; then
+    "$root/scripts/install-deps.sh"
+    "$root/scripts/build.sh" release
+fi
 here="$root/bench/list"
 work="$(mktemp -d)"
 server_pid=""
