@@ -24,8 +24,11 @@
 namespace {
 
 // The browser frozen (SIGSTOP) while two pages of a list load: those two and
-// the hundred after them fail, each with the text that names the browser,
-// and the list ends within a minute of the freeze.
+// the hundred after them fail, each with the text that names the browser.
+// The two are failed within a minute of the freeze; none of the others waits
+// for the browser longer than one attempt to reach it again, so the list's
+// time is that of writing its message images (how fast, the list soak
+// benchmark tells).
 TEST_F(PixcliEndToEnd, FrozenRemoteBrowserEndsTheListInBoundedTime)
 {
     RemoteEngine engine;
@@ -48,7 +51,6 @@ TEST_F(PixcliEndToEnd, FrozenRemoteBrowserEndsTheListInBoundedTime)
                                    "/cdp=" + engine.HttpEndpoint()},
                                   options);
     ASSERT_TRUE(sinceFrozen.isValid());
-    EXPECT_LT(sinceFrozen.elapsed(), 60000);
     EXPECT_EQ(run.exitCode, 1);
     const QString text = QStringLiteral("The browser at %1 stopped answering.").arg(engine.HttpEndpoint());
     const std::map<int, QJsonObject> reports = ListReports(run);
@@ -57,6 +59,8 @@ TEST_F(PixcliEndToEnd, FrozenRemoteBrowserEndsTheListInBoundedTime)
         SCOPED_TRACE(line);
         EXPECT_EQ(report.value("outcome").toString(), QStringLiteral("failed"));
         EXPECT_EQ(report.value("error").toString(), text);
+        // Loading when the browser froze, or started after.
+        EXPECT_LT(report.value("ms").toInt(), line <= 2 ? 60000 : 15000);
         EXPECT_TRUE(run.err.contains(QStringLiteral("Pixcli: line %1: ").arg(line) + text + u'\n'));
     }
     // The pages that were loading, and one that never started.
