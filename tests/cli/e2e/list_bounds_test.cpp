@@ -104,7 +104,7 @@ TEST_F(PixcliEndToEnd, LinesWithANulByteOrAControlCharacterAreUnusable)
         dir_.path(),
         {"/u=" + url + " /i=" + Out("good.png"), "/u=" + url + " \"/i=" + Out("nul") + QChar(0) + "x.png\"",
          "/u=" + url + " \"/i=" + Out("bell") + QChar(7) + ".png\"",
-         "/u=" + url + " /i=" + Out("page.png") + " \"/t=" + Out("tab\tthumb.png") + "\"",
+         "/u=" + url + " /i=" + Out("page.png") + " \"/t=" + Out("tab\tthumb.png") + "\" /w=100",
          "/u=" + url + " /i=" + Out("last.png")});
     const PixcliOutcome run = Run({QStringLiteral("/l=") + list, QStringLiteral("/j=1")});
     EXPECT_EQ(run.exitCode, 1);
