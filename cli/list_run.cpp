@@ -14,6 +14,7 @@
 #include "argument_splitter.h"
 #include "base/capture_error.h"
 #include "browser/browser_engine.h"
+#include "browser/devtools_connection.h"
 #include "browser/chromium_process.h"
 #include "command_line_reader.h"
 #include "default_image_folder.h"
@@ -113,6 +114,7 @@ TListRun::~TListRun()
     running_.clear();
     finished_.clear();
     engine_.reset();
+    attempt_.reset();
     lostEngine_.reset();
 }
 
@@ -159,7 +161,14 @@ void TListRun::Fill()
     finished_.clear();
     if (ended_)
         return;
+    // A few lines a turn: lines that end at once (unusable, or failed on a
+    // lost engine) must not keep the event loop from signals and timers.
+    int handled = 0;
     while (int(running_.size()) < options_.pagesAtOnce && !ended_) {
+        if (++handled > kLinesPerTurn) {
+            ScheduleFill();
+            break;
+        }
         const std::optional<ListLine> line = source_->NextLine();
         if (!line)
             break;
@@ -234,22 +243,28 @@ std::shared_ptr<BrowserEngine> TListRun::Engine(QString& error)
     if (engine_ && !engine_->IsLost())
         return engine_;
     // A remote engine is connected to again, so that a browser that
-    // restarted serves the rest of the list; but at most one attempt every
-    // kReconnectIntervalMs, each with a short deadline. Meanwhile the pages
-    // are given the lost engine, and fail at once with what became of it:
-    // a list on a browser that is gone or frozen ends in little time.
+    // restarted serves the rest of the list: at most one attempt every
+    // kReconnectIntervalMs, with a short deadline, made aside. Until one is
+    // answered, the pages are given the lost engine and fail at once with
+    // what became of it: a list on a browser that is gone or frozen ends in
+    // the time its message images take.
     if (remoteEngine_) {
         if (engine_)
             lostEngine_ = std::exchange(engine_, nullptr);
         if (!lostEngine_) {
             engine_ = BrowserEngine::ConnectRemote(*remoteEngine_);
-        } else if (!lastAttempt_.isValid() || lastAttempt_.elapsed() >= kReconnectIntervalMs) {
-            lastAttempt_.start();
-            engine_ = BrowserEngine::ReconnectRemote(*remoteEngine_);
-        } else {
-            return lostEngine_;
+            return engine_;
         }
-        return engine_;
+        if (attempt_ && attemptAnswered_ && !attempt_->IsLost()) {
+            engine_ = std::exchange(attempt_, nullptr);
+            lostEngine_.reset();
+            return engine_;
+        }
+        if (attempt_ && attempt_->IsLost())
+            attempt_.reset();
+        if (!attempt_ && (!lastAttempt_.isValid() || lastAttempt_.elapsed() >= kReconnectIntervalMs))
+            TryToReconnect();
+        return lostEngine_;
     }
     engine_.reset();
     try {
@@ -258,6 +273,23 @@ std::shared_ptr<BrowserEngine> TListRun::Engine(QString& error)
         error = failure.text();
     }
     return engine_;
+}
+
+void TListRun::TryToReconnect()
+{
+    lastAttempt_.start();
+    attemptAnswered_ = false;
+    attempt_ = BrowserEngine::ReconnectRemote(*remoteEngine_);
+    const std::weak_ptr<BrowserEngine> weak = attempt_;
+    attempt_->Connection().Call(
+        QStringLiteral("Browser.getVersion"), {}, {},
+        [this, weak](const DevToolsReply& reply) {
+            if (reply.ok && !weak.expired() && weak.lock() == attempt_) {
+                attemptAnswered_ = true;
+                ScheduleFill();
+            }
+        },
+        BrowserEngine::kReconnectDeadlineMs);
 }
 
 void TListRun::ReportUnusable(int number, const QString& address, const QString& why)

@@ -63,6 +63,7 @@ private:
     void WriteFailure(int line, const QString& text);
     void Finish();
     std::shared_ptr<BrowserEngine> Engine(QString& error);
+    void TryToReconnect();
     void EndUnusable(const QString& message);
 
     QStringList arguments_;
@@ -73,10 +74,13 @@ private:
     // "/cdp" of the command line: the browser every page uses, if given.
     std::optional<DevToolsEndpoint> remoteEngine_;
     std::shared_ptr<BrowserEngine> engine_;
-    // A remote engine lost, given to the pages between two attempts to
-    // connect again, and the last attempt.
+    // A remote engine lost, given to the pages until an attempt to connect
+    // again is answered; the attempt under way and when it was made.
     static constexpr int kReconnectIntervalMs = 10000;
+    static constexpr int kLinesPerTurn = 8;
     std::shared_ptr<BrowserEngine> lostEngine_;
+    std::shared_ptr<BrowserEngine> attempt_;
+    bool attemptAnswered_ = false;
     QElapsedTimer lastAttempt_;
     std::map<int, std::unique_ptr<Page>> running_;
     // The next page, its browser made ready before its line is read.

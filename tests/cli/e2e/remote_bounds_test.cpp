@@ -25,10 +25,9 @@ namespace {
 
 // The browser frozen (SIGSTOP) while two pages of a list load: those two and
 // the hundred after them fail, each with the text that names the browser.
-// The two are failed within a minute of the freeze; none of the others waits
-// for the browser longer than one attempt to reach it again, so the list's
-// time is that of writing its message images (how fast, the list soak
-// benchmark tells).
+// The two are failed within a minute of the freeze; the others fail at once
+// (attempts to reach the browser again are made aside), so the list's time
+// is that of writing its message images.
 TEST_F(PixcliEndToEnd, FrozenRemoteBrowserEndsTheListInBoundedTime)
 {
     RemoteEngine engine;
