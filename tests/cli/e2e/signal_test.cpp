@@ -80,11 +80,13 @@ Moment WhileThePageIsDrawn()
 }
 
 // The thumbnail is written first; the large page picture is being encoded
-// and written once it is there.
+// and written once it is there. The stage now runs to its end after the
+// signal: a page short enough to be encoded in good time, long enough for
+// the signal to come while it is.
 Moment WhileALargeFileIsWritten()
 {
     return {"WhileALargeFileIsWritten",
-            [](TestHttpServer& server) { return ServeTallPage(server, 30000); },
+            [](TestHttpServer& server) { return ServeTallPage(server, 12000); },
             {QStringLiteral("/w=100")},
             [](const TestHttpServer&, qint64, const QString& outFolder) {
                 return QFileInfo(outFolder + QStringLiteral("/thumb.png")).size() > 0;
