@@ -51,7 +51,7 @@ QString HelpPage()
     }
     lines << QString() << QStringLiteral("Exit codes:")
           << QStringLiteral("  0               the page was captured and every output made (list: all pages)")
-          << QStringLiteral("  1               the run failed; the image file tells why (list: any page failed)")
+          << QStringLiteral("  1               the run failed; the image file tells why (list: any page)")
           << QStringLiteral("  2               the command line is unusable: no argument, or a failed check")
           << QStringLiteral("  128+N           ended by signal N: 130 for Ctrl-C, 143 for SIGTERM");
     lines << QString() << QStringLiteral("Examples:")

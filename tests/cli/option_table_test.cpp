@@ -88,7 +88,7 @@ TEST(CliOptionTable, EveryDocumentNamesExactlyTheTablesOptions)
     EXPECT_EQ(Shown(manualOptions), Shown(table)) << "manual page";
     const QString page = ReadText(QStringLiteral(PIX_BINARY_DIR "/cli/Pixcli.1"));
     for (const QString& name : table)
-        EXPECT_TRUE(page.contains(u"\\fB" + name)) << name.toStdString() << " missing from the built manual page";
+        EXPECT_TRUE(page.contains(QStringLiteral("\\fB") + name)) << name.toStdString() << " missing from the built manual page";
 
     const QString completion = ReadText(QStringLiteral(PIX_BINARY_DIR "/cli/Pixcli.bash-completion"));
     EXPECT_EQ(completion, BashCompletionScript()) << "the installed completion is made from the table";
