@@ -6,15 +6,24 @@
 #include <optional>
 #include <variant>
 
+#include "list_shard.h"
+
 // The most pages a list runs at once.
 inline constexpr int kMostPagesAtOnce = 64;
 
 // A list run's own options, read from the command line by the rules of every
 // option: "/l" the list (a file, or "-" for standard input), "/j" the number
-// of pages at once (the number of cores when absent).
+// of pages at once (the number of cores when absent), "/shard" the share of
+// the list this run takes, "/report" the contact sheet to write, "/failed"
+// the list of failed lines to write.
 struct ListOptions {
     QString list;
     int pagesAtOnce = 1;
+    std::optional<ListShard> shard;
+    QString reportFile;  // empty: no contact sheet
+    QString failedFile;  // empty: no list of failed lines
+    // The command line's page defaults, as text to append to a failed line.
+    QString foldedDefaults;
 };
 
 // The reason a list run's own options are unusable.

@@ -17,6 +17,7 @@
 #include "command_line_reader.h"
 #include "default_image_folder.h"
 #include "frontend/message_kind.h"
+#include "list_records.h"
 #include "list_source.h"
 #include "pixcli_form.h"
 #include "progress_line.h"
@@ -48,6 +49,7 @@ public:
             Fail(kind == MessageKind::Failure ? FailureText(text) : text);
     }
     void WriteErrorLine(const QString& text) override { Fail(text); }
+    void PictureMade(const QImage& picture) override { list_.records_->PictureMade(report_.line, picture); }
     void RunEnded(int exitCode) override
     {
         report_.outcome = exitCode == 0 ? PageOutcome::Captured : PageOutcome::Failed;
@@ -81,7 +83,8 @@ TListRun::TListRun(QStringList arguments, ListOptions options, QObject* parent)
       arguments_(std::move(arguments)),
       options_(std::move(options)),
       imageFolder_(DefaultImageFolder(QCoreApplication::applicationDirPath())),
-      progress_(std::make_unique<TProgressLine>())
+      progress_(std::make_unique<TProgressLine>()),
+      records_(std::make_unique<TListRecords>(options_, [this](const QString& text) { progress_->WriteLine(text); }))
 {
 }
 
@@ -113,8 +116,11 @@ void TListRun::Start()
     }
     remoteEngine_ = std::get<ReadJob>(defaults).remoteEngine;
     QString error;
-    source_ = TListSource::Open(options_.list, error);
-    if (!source_) {
+    std::function<bool(int)> takes;
+    if (options_.shard)
+        takes = [shard = *options_.shard](int line) { return shard.Takes(line); };
+    source_ = TListSource::Open(options_.list, error, std::move(takes));
+    if (!source_ || !records_->Start(error)) {
         EndUnusable(error);
         return;
     }
@@ -163,6 +169,7 @@ void TListRun::WarmNextPage()
 
 void TListRun::StartLine(int number, const QString& line)
 {
+    records_->LineRead(number, line);
     const QStringList arguments = SplitArguments(line) + arguments_;
     const CommandLineReading reading = ReadCommandLine(arguments, QLocale::system(), imageFolder_);
     if (const auto* failed = std::get_if<FailedCheck>(&reading)) {
@@ -249,6 +256,7 @@ void TListRun::Report(const PageReport& report)
         ++pagesFailed_;
     std::fputs(PageReportLine(report).toUtf8().constData(), stdout);
     std::fflush(stdout);
+    records_->PageEnded(report);
 }
 
 void TListRun::WriteFailure(int line, const QString& text)
@@ -265,10 +273,11 @@ void TListRun::Finish()
     // A list cut short is a failure too: its last pages were never run.
     if (!source_->ReadError().isEmpty())
         progress_->WriteLine(source_->ReadError());
+    records_->RunEnded(signal != 0 ? TTerminationSignals::Name(signal) : QString());
     if (signal != 0)
         exitCode_ = 128 + signal;
     else
-        exitCode_ = pagesFailed_ > 0 || !source_->ReadError().isEmpty() ? 1 : 0;
+        exitCode_ = pagesFailed_ > 0 || !source_->ReadError().isEmpty() || records_->Failed() ? 1 : 0;
     progress_->Close();
     QCoreApplication::exit(exitCode_);
 }
@@ -285,6 +294,7 @@ void TListRun::EndBySignal(int signal)
         pages.push_back(page.get());
     for (Page* page : pages)
         page->Form().EndBySignal(signal);
+    records_->RunEnded(TTerminationSignals::Name(signal));
     progress_->Close();
     QCoreApplication::exit(exitCode_);
 }

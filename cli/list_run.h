@@ -14,6 +14,7 @@
 #include "page_report.h"
 
 class BrowserEngine;
+class TListRecords;
 class TListSource;
 class TProgressLine;
 
@@ -69,6 +70,8 @@ private:
     QString imageFolder_;
     std::unique_ptr<TListSource> source_;
     std::unique_ptr<TProgressLine> progress_;
+    // The contact sheet and the failed list, when asked for.
+    std::unique_ptr<TListRecords> records_;
     // "/cdp" of the command line: the browser every page uses, if given.
     std::optional<DevToolsEndpoint> remoteEngine_;
     std::shared_ptr<BrowserEngine> engine_;
