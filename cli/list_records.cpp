@@ -18,8 +18,8 @@ QString ListName(const ListOptions& options)
 
 }  // namespace
 
-TListRecords::TListRecords(const ListOptions& options, std::function<void(const QString&)> say, QObject* parent)
-    : QObject(parent), say_(std::move(say))
+TListRecords::TListRecords(const ListOptions& options, std::function<void(const QString&)> say)
+    : say_(std::move(say))
 {
     if (!options.reportFile.isEmpty())
         sheet_ = std::make_unique<TContactSheet>(options.reportFile, ListName(options));
@@ -27,7 +27,7 @@ TListRecords::TListRecords(const ListOptions& options, std::function<void(const 
         failedList_ = std::make_unique<TFailedList>(options.failedFile, options.foldedDefaults);
     pending_.setSingleShot(true);
     pending_.setInterval(kWriteDelayMs);
-    connect(&pending_, &QTimer::timeout, this, [this] { WriteNow(SheetState::Running, QString()); });
+    QObject::connect(&pending_, &QTimer::timeout, &pending_, [this] { WriteNow(SheetState::Running, QString()); });
 }
 
 TListRecords::~TListRecords() = default;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <QObject>
 #include <QString>
 #include <QTimer>
 
@@ -19,12 +18,13 @@
 // are brought up to date a moment after pages end, a few pages at a time
 // (a long list must not rewrite them for every page), and once more when
 // the run ends, however it ends.
-class TListRecords final : public QObject {
-    Q_OBJECT
+class TListRecords final {
 public:
     // say: writes one of Pixcli's lines on standard error.
-    TListRecords(const ListOptions& options, std::function<void(const QString&)> say, QObject* parent = nullptr);
-    ~TListRecords() override;
+    TListRecords(const ListOptions& options, std::function<void(const QString&)> say);
+    ~TListRecords();
+    TListRecords(const TListRecords&) = delete;
+    TListRecords& operator=(const TListRecords&) = delete;
 
     // Before the first page: removes an old failed list and writes the
     // sheet of a run that has done nothing yet. False with the reason when

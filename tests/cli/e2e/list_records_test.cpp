@@ -94,7 +94,7 @@ protected:
             "/u=" + server_.Url("/red.html") + " /i=" + Out("shots/red.png"),
             "",
             "/u=" + server_.Url("/gone.html") + " \"/i=" + Out("shots/gone page.png") + "\" /fc=red",
-            "/u=" + server_.Url("/blue.html") + " /i=" + Out("shots/blue.png") + " /t=" + Out("shots/blue_t.png"),
+            "/u=" + server_.Url("/blue.html") + " /i=" + Out("shots/blue.png") + " /t=" + Out("shots/blue_t.png") + " /w=96",
             "/u=" + closed_ + " /i=" + Out("shots/closed.png"),
             "/u=" + server_.Url("/red.html") + " /i=" + Out("shots/bad.png") + " /w=abc",
         };
