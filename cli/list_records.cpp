@@ -1,12 +1,18 @@
 #include "list_records.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
-// How long after a page ends the files are written: pages that end
-// meanwhile are written with it.
+// How long after a page ends the files are written at the least: pages
+// that end meanwhile are written with it. A sheet of many pages takes longer
+// to write; the wait grows with it, so writing costs the run at most about
+// a twentieth of its time.
 constexpr int kWriteDelayMs = 250;
+constexpr int kWaitPerWriteTime = 20;
 
 QString ListName(const ListOptions& options)
 {
@@ -86,6 +92,8 @@ void TListRecords::RunEnded(const QString& signalName)
 
 void TListRecords::WriteNow(SheetState state, const QString& signalName)
 {
+    QElapsedTimer clock;
+    clock.start();
     QString error;
     if (failedList_ && failedListChanged_) {
         failedListChanged_ = false;
@@ -94,6 +102,7 @@ void TListRecords::WriteNow(SheetState state, const QString& signalName)
     }
     if (sheet_ && !sheet_->Write(state, signalName, error))
         Fail(error);
+    pending_.setInterval(std::max(kWriteDelayMs, int(std::min<qint64>(clock.elapsed() * kWaitPerWriteTime, 60000))));
 }
 
 void TListRecords::Fail(const QString& error)
