@@ -145,6 +145,7 @@ TEST_F(PixcliListRecords, SheetAndFailedListOfARunWithFailures)
         EXPECT_EQ(Identify(preview), "JPEG 400x225");
     }
     EXPECT_EQ(cards.at(1).outcome, "captured");
+    EXPECT_EQ(cards.at(4).outcome, "captured") << run.out.toStdString();
     EXPECT_EQ(cards.at(3).outcome, "failed");
     EXPECT_EQ(cards.at(6).outcome, "unusable");
     // Links relative to the sheet's folder, encoded.
@@ -380,8 +381,8 @@ TEST_F(PixcliListRecords, SheetFiltersWorkInTheBrowser)
     EXPECT_EQ(evaluate("document.getElementById('shown').textContent").toString(), "3 of 5 shown");
 
     const auto type = [&](const QString& text) {
-        evaluate("const box = document.getElementById('address'); box.value = '" + text
-                 + "'; box.dispatchEvent(new Event('input'));");
+        evaluate("{ const box = document.getElementById('address'); box.value = '" + text
+                 + "'; box.dispatchEvent(new Event('input')); }");
     };
     type("GONE");
     EXPECT_EQ(evaluate(shown).toString(), "line-3");
