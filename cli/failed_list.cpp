@@ -4,6 +4,7 @@
 #include <QSaveFile>
 
 #include "argument_splitter.h"
+#include "option_table.h"
 
 bool IsRunOption(const QString& argument)
 {
@@ -11,8 +12,11 @@ bool IsRunOption(const QString& argument)
     if (equals < 0)
         return false;
     const QStringView name = QStringView(argument).left(equals);
-    for (const QStringView option : {u"/l", u"/j", u"/cdp", u"/report", u"/failed", u"/shard"})
-        if (name.compare(option, Qt::CaseInsensitive) == 0)
+    // "/cdp" is read from every line but used from the command line alone.
+    if (name.compare(u"/cdp", Qt::CaseInsensitive) == 0)
+        return true;
+    for (const OptionRow& row : PixcliOptionTable())
+        if (row.scope == OptionScope::Run && name.compare(QString(row.name), Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }

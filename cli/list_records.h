@@ -10,7 +10,7 @@
 
 #include "contact_sheet.h"
 #include "failed_list.h"
-#include "list_options.h"
+#include "option_table.h"
 #include "page_report.h"
 
 // The files a list run keeps beside its JSON lines, when asked for: the

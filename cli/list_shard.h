@@ -13,6 +13,7 @@ struct ListShard {
     int count = 1;  // N
 
     bool Takes(int lineNumber) const { return (lineNumber - 1) % count == share - 1; }
+    bool operator==(const ListShard&) const = default;
 };
 
 // "K/N" in decimal digits with 1 <= K <= N; nothing for any other text.

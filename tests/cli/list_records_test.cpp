@@ -11,7 +11,8 @@
 #include "argument_splitter.h"
 #include "contact_sheet.h"
 #include "failed_list.h"
-#include "list_options.h"
+#include "command_line_reader.h"
+#include "option_table.h"
 #include "list_shard.h"
 
 namespace {
@@ -53,30 +54,38 @@ TEST(CliListShard, SharesCoverEveryLineOnce)
     EXPECT_FALSE((ListShard{2, 3}.Takes(3)));
 }
 
+CommandLineReading Read(const QStringList& arguments)
+{
+    return ReadCommandLine(arguments, QLocale::c(), QStringLiteral("/tmp"));
+}
+
 TEST(CliListOptions, ShardReportAndFailedList)
 {
-    const auto read = ReadListOptions({"/l=pages.txt", "/SHARD=2/3", "/report=run.html", "/failed=again.txt"});
-    ASSERT_TRUE(read.has_value());
-    const ListOptions& options = std::get<ListOptions>(*read);
+    const CommandLineReading read = Read({"/l=pages.txt", "/SHARD=2/3", "/report=run.html", "/failed=again.txt"});
+    ASSERT_TRUE(std::holds_alternative<ReadList>(read));
+    const ListOptions& options = std::get<ReadList>(read).list;
     ASSERT_TRUE(options.shard.has_value());
     EXPECT_EQ(options.shard->share, 2);
     EXPECT_EQ(options.shard->count, 3);
     EXPECT_EQ(options.reportFile, "run.html");
     EXPECT_EQ(options.failedFile, "again.txt");
 
-    const ListOptions plain = std::get<ListOptions>(*ReadListOptions({"/l=pages.txt", "/shard=", "/report="}));
+    const ListOptions plain = std::get<ReadList>(Read({"/l=pages.txt", "/shard=", "/report="})).list;
     EXPECT_FALSE(plain.shard.has_value());
     EXPECT_TRUE(plain.reportFile.isEmpty());
 
     for (const char* shard : {"/shard=0/2", "/shard=3/2", "/shard=two", "/shard=1/2/"}) {
-        const auto failed = ReadListOptions({"/l=-", shard});
-        ASSERT_TRUE(std::holds_alternative<ListOptionsFailed>(*failed)) << shard;
-        EXPECT_EQ(std::get<ListOptionsFailed>(*failed).message,
+        const CommandLineReading failed = Read({"/l=-", shard});
+        ASSERT_TRUE(std::holds_alternative<FailedCheck>(failed)) << shard;
+        EXPECT_EQ(std::get<FailedCheck>(failed).message,
                   "Share \"/shard\" must be K/N, two whole numbers with K from 1 to N!");
     }
-    const auto unwritable = ReadListOptions({"/l=-", "/failed=f.txt", "/dt=a\"b"});
-    ASSERT_TRUE(std::holds_alternative<ListOptionsFailed>(*unwritable));
-    EXPECT_EQ(std::get<ListOptionsFailed>(*unwritable).message,
+    // A run of one page ignores them, as every option it does not know.
+    EXPECT_TRUE(std::holds_alternative<ReadJob>(Read({"/u=a.html", "/shard=0/0", "/report=r.html"})));
+
+    const CommandLineReading unwritable = Read({"/l=-", "/failed=f.txt", "/dt=a\"b"});
+    ASSERT_TRUE(std::holds_alternative<FailedCheck>(unwritable));
+    EXPECT_EQ(std::get<FailedCheck>(unwritable).message,
               "The option \"/dt=a\"b\" cannot stand in a line of the failed list \"/failed\": it holds a double "
               "quote or a line break!");
 }

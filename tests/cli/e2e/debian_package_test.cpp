@@ -95,6 +95,8 @@ TEST_F(PixcliDebianPackage, InstalledPixcliSavesIntoThePicturesFolder)
               (QStringList{QStringLiteral("Pixcli"), QStringLiteral("Pixelpress")}));
     const QString manual = root + QStringLiteral("/usr/share/man/man1/Pixcli.1.gz");
     ASSERT_TRUE(QFileInfo::exists(manual));
+    // bash-completion loads a command's completion from its own name.
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/usr/share/bash-completion/completions/Pixcli")));
 
     // The manual page renders without a warning.
     QProcessEnvironment manEnvironment = QProcessEnvironment::systemEnvironment();
