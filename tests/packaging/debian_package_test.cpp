@@ -232,9 +232,19 @@ TEST_F(DebianPackage, MenuEntryAndIconValidate)
                                           {QStringLiteral("validate-tree"), QStringLiteral("--no-net"), root_.path()},
                                           kToolDeadlineMs);
     EXPECT_EQ(tree.exitCode, 0) << Shown(tree).toStdString();
+    // The icon the entry names, as the icon theme finds it: the drawing
+    // renders, and a fixed size is there for menus that take no SVG.
+    ASSERT_TRUE(ReadAll(Installed(QStringLiteral("/usr/share/applications/pixelpress.desktop"))).contains("\nIcon=pixelpress\n"));
+    const QString rendered = root_.path() + QStringLiteral("/icon.png");
+    const ProgramResult svg = RunProgram(
+        QStringLiteral("rsvg-convert"),
+        {QStringLiteral("--width=48"), QStringLiteral("--height=48"), QStringLiteral("--output"), rendered,
+         Installed(QStringLiteral("/usr/share/icons/hicolor/scalable/apps/pixelpress.svg"))},
+        kToolDeadlineMs);
+    EXPECT_EQ(svg.exitCode, 0) << Shown(svg).toStdString();
+    EXPECT_EQ(DecodeWithPillow(rendered).size(), QSize(48, 48));
     const QImage icon = DecodeWithPillow(Installed(QStringLiteral("/usr/share/icons/hicolor/64x64/apps/pixelpress.png")));
     EXPECT_EQ(icon.size(), QSize(64, 64));
-    EXPECT_TRUE(ReadAll(Installed(QStringLiteral("/usr/share/icons/hicolor/scalable/apps/pixelpress.svg"))).contains("<svg"));
 }
 
 // Where the build installs a completion script for Pixcli, the package holds
