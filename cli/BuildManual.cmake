@@ -6,6 +6,12 @@ execute_process(COMMAND "${SCDOC}" INPUT_FILE "${SOURCE}" OUTPUT_FILE "${plain}"
 if(failed)
     message(FATAL_ERROR "scdoc could not make ${plain} from ${SOURCE}")
 endif()
+# No word is broken across lines: option and value names are copied from the
+# page as they stand. (scdoc's own ".nh" comes before ".TH", which turns
+# hyphenation back on.)
+file(READ "${plain}" text)
+string(REGEX REPLACE "(\n\\.TH [^\n]*\n)" "\\1.nh\n" text "${text}")
+file(WRITE "${plain}" "${text}")
 execute_process(COMMAND gzip -9 -n -c "${plain}" OUTPUT_FILE "${PAGE}" RESULT_VARIABLE failed)
 if(failed)
     message(FATAL_ERROR "gzip could not compress ${plain}")
