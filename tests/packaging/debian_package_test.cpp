@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
@@ -252,11 +251,13 @@ TEST_F(DebianPackage, MenuEntryAndIconValidate)
 // it and bash takes it.
 TEST_F(DebianPackage, BashCompletesPixcliWhereTheBuildInstallsItsScript)
 {
+    // The install rules of the build's top folder and of each source folder.
+    const QDir build(QStringLiteral(PIX_BINARY_DIR));
     bool installed = false;
-    QDirIterator rules(QStringLiteral(PIX_BINARY_DIR), {QStringLiteral("cmake_install.cmake")}, QDir::Files,
-                       QDirIterator::Subdirectories);
-    while (rules.hasNext())
-        installed = installed || ReadAll(rules.next()).contains("bash-completion/completions");
+    QStringList folders = build.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    folders << QStringLiteral(".");
+    for (const QString& folder : folders)
+        installed = installed || ReadAll(build.filePath(folder + QStringLiteral("/cmake_install.cmake"))).contains("bash-completion/completions");
     if (!installed)
         GTEST_SKIP() << "this build installs no bash completion script";
 
