@@ -17,6 +17,7 @@
 #include "pixcli_form.h"
 
 class BrowserEngine;
+class TListRecords;
 class TListSource;
 class TProgressLine;
 
@@ -73,6 +74,8 @@ private:
     QString imageFolder_;
     std::unique_ptr<TListSource> source_;
     std::unique_ptr<TProgressLine> progress_;
+    // The contact sheet and the failed list, when asked for.
+    std::unique_ptr<TListRecords> records_;
     // "/cdp" of the command line: the browser every page uses, if given.
     std::optional<DevToolsEndpoint> remoteEngine_;
     std::shared_ptr<BrowserEngine> engine_;

@@ -44,9 +44,10 @@ QString TooLongText(int lineNumber)
 
 }  // namespace
 
-std::unique_ptr<TListSource> TListSource::Open(const QString& path, QString& error)
+std::unique_ptr<TListSource> TListSource::Open(const QString& path, QString& error, std::function<bool(int)> takes)
 {
     std::unique_ptr<TListSource> source(new TListSource());
+    source->takes_ = std::move(takes);
     if (path == u"-") {
         source->fd_ = STDIN_FILENO;
     } else {
@@ -115,13 +116,13 @@ void TListSource::CountLines()
             if (!end)
                 break;
             ++linesSeen_;
-            if (!IsBlank(WithoutCarriageReturn(line)))
+            if (!IsBlank(WithoutCarriageReturn(line)) && Takes(linesSeen_))
                 ++linesCounted_;
             line.clear();
             at = end + 1;
         }
     }
-    if (!line.isEmpty() && !IsBlank(WithoutCarriageReturn(line)))
+    if (!line.isEmpty() && !IsBlank(WithoutCarriageReturn(line)) && Takes(linesSeen_ + 1))
         ++linesCounted_;
     counted_ = true;
 }
@@ -204,7 +205,7 @@ void TListSource::TakeLine(QByteArray bytes)
         return;
     }
     QString text = QString::fromLocal8Bit(bytes);
-    if (text.trimmed().isEmpty())
+    if (text.trimmed().isEmpty() || !Takes(linesSeen_))
         return;
     ListLine line{linesSeen_, std::move(text), {}};
     // A file name cut at the NUL would be written, not the one reported.

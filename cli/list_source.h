@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,7 +33,9 @@ public:
 
     // Opens the list; null with the reason in error when it cannot be read.
     // Never waits: a FIFO that nobody writes to yet opens at once.
-    static std::unique_ptr<TListSource> Open(const QString& path, QString& error);
+    // takes: whether the line of that number is this run's (all when empty).
+    static std::unique_ptr<TListSource> Open(const QString& path, QString& error,
+                                             std::function<bool(int)> takes = {});
     ~TListSource() override;
 
     // The next whole line, without its line end, once it has arrived.
@@ -52,6 +55,7 @@ signals:
     void Arrived();
 
 private:
+    bool Takes(int lineNumber) const { return !takes_ || takes_(lineNumber); }
     TListSource() = default;
     void CountLines();
     void Refill();
@@ -74,6 +78,8 @@ private:
     bool counted_ = false;
     int linesCounted_ = 0;
     int linesHandedOut_ = 0;
+    // Whether a line of that number is this run's share; empty: every line.
+    std::function<bool(int)> takes_;
     bool ended_ = false;
     QString readError_;
 };

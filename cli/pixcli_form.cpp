@@ -175,6 +175,7 @@ bool TPixcliForm::RunStageWithDoneMessage(PageBitmap& pageBitmap)
 {
     if (RunOutputStage(job_, pageBitmap, *outputSide_) != OutputOutcome::Completed || ended_)
         return false;
+    host_.PictureMade(pageBitmap);
     return !job_.ShowDoneMessage || Show(MessageKind::Information, SecondSuccessText(job_));
 }
 
