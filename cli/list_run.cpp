@@ -12,8 +12,7 @@
 
 #include "argument_splitter.h"
 #include "base/capture_error.h"
-#include "browser/browser_engine.h"
-#include "browser/chromium_process.h"
+#include "browser/engine_source.h"
 #include "command_line_reader.h"
 #include "default_image_folder.h"
 #include "frontend/message_kind.h"
@@ -28,9 +27,9 @@ class TListRun::Page final : public TRunHost {
 public:
     explicit Page(TListRun& list) : list_(list), form_(QStringList(), *this) {}
 
-    void Prepare(std::shared_ptr<BrowserEngine> engine) { form_.PrepareEngine(std::move(engine)); }
+    void Prepare(std::shared_ptr<EngineSource> engines) { form_.PrepareEngine(std::move(engines)); }
 
-    void Start(int line, const ReadJob& read, std::shared_ptr<BrowserEngine> engine, const QString& engineError)
+    void Start(int line, const ReadJob& read, std::shared_ptr<EngineSource> engines)
     {
         report_.line = line;
         report_.address = read.job.Address;
@@ -38,7 +37,7 @@ public:
         if (read.job.CreateThumb)
             report_.thumbFile = read.job.ThumbFile;
         clock_.start();
-        form_.StartPage(read, std::move(engine), engineError);
+        form_.StartPage(read, std::move(engines));
     }
 
     // Success messages have no place in a list; stdout is the report's.
@@ -91,7 +90,7 @@ TListRun::~TListRun()
     warm_.reset();
     running_.clear();
     finished_.clear();
-    engine_.reset();
+    engines_.reset();
 }
 
 void TListRun::EndUnusable(const QString& message)
@@ -111,7 +110,11 @@ void TListRun::Start()
         EndUnusable(failed->message);
         return;
     }
-    remoteEngine_ = std::get<ReadJob>(defaults).remoteEngine;
+    // A remote engine is connected to again after a loss: a browser that
+    // restarted serves the rest of the list, and one that is gone fails each
+    // page in turn. Our own engine is started again.
+    const std::optional<DevToolsEndpoint> remote = std::get<ReadJob>(defaults).remoteEngine;
+    engines_ = remote ? EngineSource::Remote(*remote) : EngineSource::Own();
     QString error;
     source_ = TListSource::Open(options_.list, error);
     if (!source_) {
@@ -155,10 +158,10 @@ void TListRun::Fill()
 // starts loading as soon as a page ends.
 void TListRun::WarmNextPage()
 {
-    if (warm_ || source_->AtEnd() || !engine_ || engine_->IsLost())
+    if (warm_ || source_->AtEnd() || !engines_->Live())
         return;
     warm_ = std::make_unique<Page>(*this);
-    warm_->Prepare(engine_);
+    warm_->Prepare(engines_);
 }
 
 void TListRun::StartLine(int number, const QString& line)
@@ -191,31 +194,8 @@ void TListRun::StartLine(int number, const QString& line)
     std::unique_ptr<Page> owned = warm_ ? std::move(warm_) : std::make_unique<Page>(*this);
     Page& page = *owned;
     running_.emplace(number, std::move(owned));
-    QString engineError;
-    std::shared_ptr<BrowserEngine> engine = Engine(engineError);
     // May end at once (no engine), and so leave running_ before it returns.
-    page.Start(number, read, std::move(engine), engineError);
-}
-
-std::shared_ptr<BrowserEngine> TListRun::Engine(QString& error)
-{
-    // An engine that has gone is replaced for the pages still to come; the
-    // pages that ran on it have heard of its end.
-    if (engine_ && !engine_->IsLost())
-        return engine_;
-    engine_.reset();
-    // A remote engine is connected to again: a browser that restarted serves
-    // the rest of the list, and one that is gone fails each page in turn.
-    if (remoteEngine_) {
-        engine_ = BrowserEngine::ConnectRemote(*remoteEngine_);
-        return engine_;
-    }
-    try {
-        engine_ = BrowserEngine::StartInstalled(ChromiumProcess::DefaultCandidates());
-    } catch (const CaptureError& failure) {
-        error = failure.text();
-    }
-    return engine_;
+    page.Start(number, read, engines_);
 }
 
 void TListRun::ReportUnusable(int number, const QString& address, const QString& why)

@@ -13,7 +13,7 @@
 #include "list_options.h"
 #include "page_report.h"
 
-class BrowserEngine;
+class EngineSource;
 class TListSource;
 class TProgressLine;
 
@@ -61,7 +61,6 @@ private:
     void Report(const PageReport& report);
     void WriteFailure(int line, const QString& text);
     void Finish();
-    std::shared_ptr<BrowserEngine> Engine(QString& error);
     void EndUnusable(const QString& message);
 
     QStringList arguments_;
@@ -69,9 +68,8 @@ private:
     QString imageFolder_;
     std::unique_ptr<TListSource> source_;
     std::unique_ptr<TProgressLine> progress_;
-    // "/cdp" of the command line: the browser every page uses, if given.
-    std::optional<DevToolsEndpoint> remoteEngine_;
-    std::shared_ptr<BrowserEngine> engine_;
+    // The engine every page uses: the browser of "/cdp", or our own.
+    std::shared_ptr<EngineSource> engines_;
     std::map<int, std::unique_ptr<Page>> running_;
     // The next page, its browser made ready before its line is read.
     std::unique_ptr<Page> warm_;

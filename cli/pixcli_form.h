@@ -16,7 +16,7 @@
 
 #include <memory>
 
-class BrowserEngine;
+class EngineSource;
 
 // One run of Pixcli: one page, from its start to EndRun. Nothing of it is
 // ever seen: Pixcli needs no window of its own, since the browser control
@@ -32,15 +32,14 @@ public:
     // ended already when it returns (usage text, failed check, no engine).
     void FormCreate();
 
-    // A page of a list, its line read and checked already: starts it on
-    // engine, shared with the list's other pages (each page in a browser
-    // context of its own). Without an engine, the run fails with
-    // engineError. The run may have ended already when it returns.
-    void StartPage(const ReadJob& read, std::shared_ptr<BrowserEngine> engine, const QString& engineError);
+    // A page of a list, its line read and checked already: starts it on the
+    // engine of engines, shared with the list's other pages (each page in a
+    // browser context of its own). Without an engine, the run fails with the
+    // reason. The run may have ended already when it returns.
+    void StartPage(const ReadJob& read, std::shared_ptr<EngineSource> engines);
     // Before its line is known: makes the page's browser context and its
-    // page on engine now, so that StartPage on the same engine finds them
-    // ready.
-    void PrepareEngine(std::shared_ptr<BrowserEngine> engine);
+    // page on the engine of engines now, so that StartPage finds them ready.
+    void PrepareEngine(std::shared_ptr<EngineSource> engines);
 
     bool Ended() const { return ended_; }
     // 0 when the page was captured and every requested output made, 1 for a
@@ -60,17 +59,14 @@ private:
     class RendererSide;
     class OutputSide;
 
-    void WebBrowserNavigateError(const QString& url, int statusCode);
     void TimerTimer();
-    void CompletionEndedQuietly();
+    // A failure of the run, shown as Pixcli's table of failures says.
+    void Fail(const TCaptureFailure& failure);
     void RunPageOutputStage(PageBitmap& pageBitmap);
     // The output stage and, after its normal end, the second success
     // message. True when both went through and the run goes on.
     bool RunStageWithDoneMessage(PageBitmap& pageBitmap);
     void ShowMessageImage(const QString& text);
-    // A failure of the run: a message image until the output stage has
-    // begun, a failure box from then on.
-    void RunFailed(const QString& text);
     // Ends the run by its signal when one asked the core to stop; a failure
     // seen meanwhile (a write given up for it) is no failure of the page.
     bool EndIfStopRequested();

@@ -24,8 +24,6 @@ public:
     // is viewport. Only a draw held by a shared_ptr can be started.
     TiledDraw(QImage& target, QSize size, QSize viewport);
 
-    bool IsEmpty() const { return tiles_.empty(); }
-
     // Asks for the tiles on session. finished runs once, with an empty text
     // when every tile is in place or why the draw failed; a draw dropped by
     // its owner before then ends silently.

@@ -3,6 +3,7 @@
 #include "browser/browser_engine.h"
 #include "browser/chromium_process.h"
 #include "browser/devtools_connection.h"
+#include "browser/engine_source.h"
 #include "browser/engine_tab.h"
 #include "browser/navigation_address.h"
 #include "browser/net_errors.h"
@@ -17,7 +18,7 @@
 #include <QTimer>
 
 TWebBrowserActiveX::TWebBrowserActiveX(QObject* parent)
-    : TBrowserControl(parent), candidates_(ChromiumProcess::DefaultCandidates())
+    : TBrowserControl(parent), source_(EngineSource::Own())
 {
 }
 
@@ -108,13 +109,27 @@ void TWebBrowserActiveX::Prestart()
     }
 }
 
-void TWebBrowserActiveX::UseEngine(std::shared_ptr<BrowserEngine> engine)
+void TWebBrowserActiveX::UseEngineSource(std::shared_ptr<EngineSource> source)
 {
-    if (engine == shared_)
+    if (source == source_)
         return;
     if (tab_)
         RetireEngine();
-    shared_ = std::move(engine);
+    source_ = std::move(source);
+    sharedSource_ = true;
+}
+
+void TWebBrowserActiveX::UseEngine(std::shared_ptr<BrowserEngine> engine)
+{
+    if (sharedSource_ && engine && source_->Live() == engine)
+        return;
+    UseEngineSource(EngineSource::Given(std::move(engine)));
+}
+
+void TWebBrowserActiveX::SetEngineCandidates(const QStringList& candidates)
+{
+    if (!sharedSource_)
+        source_->SetCandidates(candidates);
 }
 
 void TWebBrowserActiveX::AskEngineVersion()
@@ -138,23 +153,17 @@ void TWebBrowserActiveX::StartEngine()
 {
     // Settings taken only at the engine's start: an engine of our own with
     // other flags gives way to a new one that takes them.
-    const QStringList flags = shared_ ? QStringList() : EngineLaunchFlags(settings_);
-    if (tab_ && !shared_ && !engine_->IsLost() && flags != engineFlags_)
+    const QStringList flags = sharedSource_ ? QStringList() : EngineLaunchFlags(settings_);
+    if (tab_ && !sharedSource_ && !engine_->IsLost() && flags != engineFlags_)
         RetireEngine();
     if (tab_ && !engine_->IsLost())
         return;
     if (tab_)
         EngineLost(QStringLiteral("The web engine ended unexpectedly"));
-    if (shared_) {
-        if (shared_->IsLost())
-            throw CaptureError(QStringLiteral("The web engine ended unexpectedly"));
-        engine_ = shared_;
-    } else {
-        engine_ = BrowserEngine::StartInstalled(candidates_, flags);
-        engineFlags_ = flags;
-    }
-    tab_ = std::make_unique<EngineTab>(engine_, shared_ ? EngineTab::Contexts::OwnContexts
-                                                        : EngineTab::Contexts::Default);
+    engine_ = source_->Engine(flags);
+    engineFlags_ = flags;
+    tab_ = std::make_unique<EngineTab>(engine_, sharedSource_ ? EngineTab::Contexts::OwnContexts
+                                                              : EngineTab::Contexts::Default);
     connect(tab_.get(), &EngineTab::FreshPageReady, this, &TWebBrowserActiveX::SendWhenPageReady);
     connect(tab_.get(), &EngineTab::PageEvent, this, &TWebBrowserActiveX::OnPageEvent);
     connect(tab_.get(), &EngineTab::Lost, this, &TWebBrowserActiveX::EngineLost);
@@ -178,7 +187,7 @@ void TWebBrowserActiveX::RetireEngine()
         retired_.clear();
     });
     // A shared engine lives on for the other controls; only its owner ends it.
-    if (engine == shared_)
+    if (sharedSource_)
         return;
     retired_.push_back(engine);
     // Calls still waiting fail now rather than vanish with the connection;
@@ -240,8 +249,8 @@ void TWebBrowserActiveX::Navigate2(const QString& address)
 {
     const QString url = NavigationAddress(address);
     // A browser elsewhere would look for the file on its own machine.
-    if (shared_ && shared_->IsRemote() && QUrl(url).isLocalFile())
-        throw CaptureError(RemoteLocalFileText(url, shared_->Program()));
+    if (source_->IsRemote() && QUrl(url).isLocalFile())
+        throw CaptureError(RemoteLocalFileText(url, source_->RemoteName()));
     // Whatever the previous navigation still had coming goes with it.
     if (load_)
         load_->Stop();
