@@ -55,14 +55,16 @@ using Store = bool (*)(Reading&, const QString& value);
 // failed check, or nullptr.
 using Rule = const char* (*)(Reading&);
 
-template <QString TCaptureJob::*Field>
+// Field: a text field of the job (or of its PageRequest part).
+template <auto Field>
 bool StoreText(Reading& reading, const QString& value)
 {
     reading.job.*Field = value;
     return true;
 }
 
-template <int TCaptureJob::*Field>
+// Field: a whole-number field of the job (or of its PageRequest part).
+template <auto Field>
 bool StoreWhole(Reading& reading, const QString& value)
 {
     const std::optional<std::int32_t> number = ParseWholeNumber(value);

@@ -513,6 +513,9 @@ TCaptureJob TPixelpressMainForm::JobFromControls() const
     job.OpenImage = ui_->CheckBoxOpen->isChecked();
     job.ShowDoneMessage = true;
     job.SuppressErrors = false;
+    job.UserAgent = options_.UserAgent;
+    job.Languages = options_.Languages;
+    job.JavaScript = options_.JavaScript;
     job.TrueColor = options_.TrueColor;
     return job;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/page_request.h"
 #include "browser/browser_document.h"
 
 #include <QImage>
@@ -33,9 +34,10 @@ public:
     using QObject::QObject;
     ~TBrowserControl() override = default;
 
-    // Starts loading address (typed as a user would) and returns at once; the
-    // outcome arrives as events. Raises CaptureError when it cannot start.
-    virtual void Navigate2(const QString& address) = 0;
+    // Starts loading the request's address (typed as a user would), with the
+    // page prepared as the request asks, and returns at once; the outcome
+    // arrives as events. Raises CaptureError when it cannot start.
+    virtual void Navigate2(const PageRequest& request) = 0;
     virtual void Stop() = 0;
 
     // The current top-level document, measured when its loading stopped;

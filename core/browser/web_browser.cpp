@@ -7,8 +7,7 @@
 #include "browser/engine_tab.h"
 #include "browser/navigation_address.h"
 #include "browser/net_errors.h"
-#include "browser/page_settings.h"
-#include "browser/page_measure.h"
+#include "browser/page_preparation.h"
 #include "browser/tiled_draw.h"
 #include "base/capture_error.h"
 #include "base/screen_metrics.h"
@@ -86,16 +85,7 @@ void TWebBrowserActiveX::ApplyViewport()
 {
     if (!tab_ || !tab_->CurrentPage())
         return;
-    const QSize viewport = ViewportSize();
-    const QSize screen = PrimaryScreenSize();
-    engine_->Connection().Call("Emulation.setDeviceMetricsOverride",
-                               {{"width", viewport.width()},
-                                {"height", viewport.height()},
-                                {"deviceScaleFactor", 1},
-                                {"mobile", false},
-                                {"screenWidth", screen.width()},
-                                {"screenHeight", screen.height()}},
-                               tab_->CurrentPage()->sessionId);
+    ::ApplyViewport(engine_->Connection(), tab_->CurrentPage()->sessionId, ViewportSize(), request_.DeviceScale);
 }
 
 // ---------------------------------------------------------------- engine
@@ -245,9 +235,9 @@ QString TWebBrowserActiveX::EngineFailureText(const QString& reason, const QStri
 
 // ---------------------------------------------------------------- navigation
 
-void TWebBrowserActiveX::Navigate2(const QString& address)
+void TWebBrowserActiveX::Navigate2(const PageRequest& request)
 {
-    const QString url = NavigationAddress(address);
+    const QString url = NavigationAddress(request.Address);
     // A browser elsewhere would look for the file on its own machine.
     if (source_->IsRemote() && QUrl(url).isLocalFile())
         throw CaptureError(RemoteLocalFileText(url, source_->RemoteName()));
@@ -260,6 +250,7 @@ void TWebBrowserActiveX::Navigate2(const QString& address)
     drawDone_ = nullptr;
     measuring_ = 0;
     events_.Clear();
+    request_ = request;
     StartEngine();
     Navigation::Listener& listener = *this;
     load_ = std::make_shared<Navigation>(url, listener);
@@ -285,11 +276,10 @@ void TWebBrowserActiveX::SendWhenPageReady()
     }
     // Languages without a user agent of the user's go with the engine's own,
     // which the engine tells once it runs.
-    if (NeedsEngineUserAgent(settings_) && !versionKnown_)
+    if (NeedsEngineUserAgent(request_) && !versionKnown_)
         return;
     const PageTarget page = tab_->TakeFreshPage();
-    ApplyViewport();
-    ApplyPageSettings(engine_->Connection(), page.sessionId, settings_, engineUserAgent_);
+    PrepareBeforeLoad(PreparedPage{engine_->Connection(), page.sessionId, request_, ViewportSize(), engineUserAgent_});
     load_->Send(engine_->Connection(), page);
     Deliver([this, url = load_->Url()] { emit StatusTextChange(QStringLiteral("Opening page %1...").arg(url)); });
 }
@@ -320,13 +310,13 @@ void TWebBrowserActiveX::WindowOpened()
     Deliver([this] { emit NewWindow2(); });
 }
 
-// The top-level document is measured before its completion is announced;
-// events arriving meanwhile wait.
+// The top-level document is prepared for the capture and measured before its
+// completion is announced; events arriving meanwhile wait.
 void TWebBrowserActiveX::PageLoaded(const QString& url)
 {
     ++measuring_;
     events_.Hold();
-    MeasureDocument(engine_->Connection(), load_->Session(),
+    PrepareAfterLoad(engine_->Connection(), load_->Session(), request_,
                     [this, weak = std::weak_ptr<Navigation>(load_), url](std::optional<TBrowserDocument> document) {
                         const std::shared_ptr<Navigation> load = weak.lock();
                         if (!load || load != load_ || load->HasEnded())
@@ -353,7 +343,8 @@ void TWebBrowserActiveX::Draw(QImage& target, DrawCompletion done)
 {
     if (draw_)
         throw CaptureError(QStringLiteral("The page is already being drawn"));
-    const auto draw = std::make_shared<TiledDraw>(target, QSize(width_, height_), ViewportSize());
+    const auto draw =
+        std::make_shared<TiledDraw>(target, QRect(0, 0, width_, height_), request_.DeviceScale, ViewportSize());
     draw_ = draw;
     drawDone_ = std::move(done);
     events_.Hold();

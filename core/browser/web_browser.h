@@ -41,10 +41,12 @@ public:
     // be started is reported by the next Navigate2.
     void Prestart();
 
-    // Loads address (typed as a user would; see NavigationAddress). Raises
-    // CaptureError when the engine cannot be started, naming the Debian
-    // package to install when no engine is installed.
-    void Navigate2(const QString& address) override;
+    // Loads the request's address (typed as a user would; see
+    // NavigationAddress) on a fresh page prepared as the request asks
+    // (page_preparation.h). Raises CaptureError when the engine cannot be
+    // started, naming the Debian package to install when no engine is
+    // installed.
+    void Navigate2(const PageRequest& request) override;
     void Stop() override;
 
     const TBrowserDocument* Document() const override;
@@ -63,9 +65,8 @@ public:
     // Asks the hosting window for the engine's options dialog; never fails.
     void Exec();
 
-    // The engine's settings for the page loads that follow. Those the engine
-    // takes only when it starts (proxy, images) start a new engine at the
-    // next navigation.
+    // The engine's launch settings for the page loads that follow: a new
+    // engine takes them at the next navigation.
     void SetEngineSettings(const TEngineSettings& settings) { settings_ = settings; }
     const TEngineSettings& EngineSettings() const { return settings_; }
     // The running engine's name and version as it tells them
@@ -131,6 +132,8 @@ private:
     std::vector<std::unique_ptr<EngineTab>> retiredTabs_;
     std::vector<std::shared_ptr<BrowserEngine>> retired_;
 
+    // The request of the latest navigation.
+    PageRequest request_;
     std::shared_ptr<Navigation> load_;
     std::optional<TBrowserDocument> document_;
     int measuring_ = 0;

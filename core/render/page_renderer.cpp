@@ -30,7 +30,7 @@ void PageRenderer::Start(const TCaptureJob& job)
     const QSize screen = PrimaryScreenSize();
     WebBrowser.SetSize(screen.width(), screen.height());
     try {
-        WebBrowser.Navigate2(job_.Address);
+        WebBrowser.Navigate2(job_);
     } catch (const CaptureError& error) {
         Fail(TFailureKind::Start, error.text());
     }

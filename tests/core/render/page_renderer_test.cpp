@@ -46,17 +46,14 @@ protected:
         front.renderer = renderer.get();
     }
 
-    // As the desktop window does, a capture starts from a page bitmap of one
-    // pixel.
+    // The desktop's captures start from a page bitmap of one pixel, as its
+    // window makes it.
     void Start(const TRenderRules& rules, const TCaptureJob& job)
     {
         if (!renderer)
             Make(rules);
-        if (!rules.CompleteDocumentOnly) {
-            renderer->Start(job);
-            return;
-        }
-        pageBitmap = QImage(1, 1, kPageBitmapFormat);
+        if (rules.CompleteDocumentOnly)
+            pageBitmap = QImage(1, 1, kPageBitmapFormat);
         renderer->Start(job);
     }
 
