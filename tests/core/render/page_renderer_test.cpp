@@ -222,6 +222,7 @@ TEST_F(PageRendererTest, DesktopHandsOverOnlyACompleteDocument)
     browser.CompletePage(300, 200, QStringLiteral("Complete"));
     browser.FinishDraw(Qt::blue);
     EXPECT_EQ(front.calls.join("; "), notComplete + "; PictureReady");
+    EXPECT_EQ(front.handedOver.pixelColor(0, 0), QColor(Qt::blue));
 
     // The command line hands over whatever the document says.
     renderer.reset();
@@ -230,7 +231,7 @@ TEST_F(PageRendererTest, DesktopHandsOverOnlyACompleteDocument)
     browser.CompletePage(300, 200, QStringLiteral("interactive"));
     browser.FinishDraw(Qt::red);
     EXPECT_EQ(front.calls.join("; "), "PictureReady");
-    EXPECT_EQ(front.handedOver.pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(front.handedOver.pixelColor(0, 0), QColor(Qt::red));
 }
 
 TEST_F(PageRendererTest, CompletionAfterCancelFillsTheBitmapButTheOutputStageSeesTheFlag)
