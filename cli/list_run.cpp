@@ -14,7 +14,7 @@
 #include "base/capture_error.h"
 #include "browser/engine_source.h"
 #include "command_line_reader.h"
-#include "default_image_folder.h"
+#include "exit_code.h"
 #include "frontend/message_kind.h"
 #include "list_source.h"
 #include "pixcli_form.h"
@@ -25,7 +25,7 @@
 // One page of the list: a whole run, whose messages and end come to the list.
 class TListRun::Page final : public TRunHost {
 public:
-    explicit Page(TListRun& list) : list_(list), form_(QStringList(), *this) {}
+    explicit Page(TListRun& list) : list_(list), form_(*this) {}
 
     void Prepare(std::shared_ptr<EngineSource> engines) { form_.PrepareEngine(std::move(engines)); }
 
@@ -37,7 +37,7 @@ public:
         if (read.job.CreateThumb)
             report_.thumbFile = read.job.ThumbFile;
         clock_.start();
-        form_.StartPage(read, std::move(engines));
+        form_.Start(read, std::move(engines));
     }
 
     // Success messages have no place in a list; stdout is the report's.
@@ -49,7 +49,7 @@ public:
     void WriteErrorLine(const QString& text) override { Fail(text); }
     void RunEnded(int exitCode) override
     {
-        report_.outcome = exitCode == 0 ? PageOutcome::Captured : PageOutcome::Failed;
+        report_.outcome = exitCode == kExitCaptured ? PageOutcome::Captured : PageOutcome::Failed;
         report_.milliseconds = clock_.elapsed();
         if (report_.outcome == PageOutcome::Failed && report_.error.isEmpty())
             report_.error = QStringLiteral("The page could not be captured");
@@ -75,12 +75,16 @@ private:
     TPixcliForm form_;
 };
 
-TListRun::TListRun(QStringList arguments, ListOptions options, QObject* parent)
+TListRun::TListRun(QStringList arguments, const ReadList& read, QString imageFolder, QObject* parent)
     : QObject(parent),
       arguments_(std::move(arguments)),
-      options_(std::move(options)),
-      imageFolder_(DefaultImageFolder(QCoreApplication::applicationDirPath())),
-      progress_(std::make_unique<TProgressLine>())
+      options_(read.list),
+      imageFolder_(std::move(imageFolder)),
+      progress_(std::make_unique<TProgressLine>()),
+      // A remote engine is connected to again after a loss: a browser that
+      // restarted serves the rest of the list, and one that is gone fails
+      // each page in turn. Our own engine is started again.
+      engines_(read.remoteEngine ? EngineSource::Remote(*read.remoteEngine) : EngineSource::Own())
 {
 }
 
@@ -96,25 +100,12 @@ TListRun::~TListRun()
 void TListRun::EndUnusable(const QString& message)
 {
     ended_ = true;
-    exitCode_ = 2;
+    exitCode_ = kExitUnusableCommandLine;
     progress_->WriteLine(message);
 }
 
 void TListRun::Start()
 {
-    // The command line's own options must pass the checks, whatever address
-    // a line brings: every line would otherwise fail the same way.
-    const CommandLineReading defaults =
-        ReadCommandLine(QStringList{QStringLiteral("/u=about:blank")} + arguments_, QLocale::system(), imageFolder_);
-    if (const auto* failed = std::get_if<FailedCheck>(&defaults)) {
-        EndUnusable(failed->message);
-        return;
-    }
-    // A remote engine is connected to again after a loss: a browser that
-    // restarted serves the rest of the list, and one that is gone fails each
-    // page in turn. Our own engine is started again.
-    const std::optional<DevToolsEndpoint> remote = std::get<ReadJob>(defaults).remoteEngine;
-    engines_ = remote ? EngineSource::Remote(*remote) : EngineSource::Own();
     QString error;
     source_ = TListSource::Open(options_.list, error);
     if (!source_) {
@@ -167,7 +158,7 @@ void TListRun::WarmNextPage()
 void TListRun::StartLine(int number, const QString& line)
 {
     const QStringList arguments = SplitArguments(line) + arguments_;
-    const CommandLineReading reading = ReadCommandLine(arguments, QLocale::system(), imageFolder_);
+    const auto reading = ReadListLine(arguments, QLocale::system(), imageFolder_);
     if (const auto* failed = std::get_if<FailedCheck>(&reading)) {
         ReportUnusable(number, OptionValue(arguments, u"/u"), failed->message);
         return;
@@ -246,9 +237,9 @@ void TListRun::Finish()
     if (!source_->ReadError().isEmpty())
         progress_->WriteLine(source_->ReadError());
     if (signal != 0)
-        exitCode_ = 128 + signal;
+        exitCode_ = ExitCodeOfSignal(signal);
     else
-        exitCode_ = pagesFailed_ > 0 || !source_->ReadError().isEmpty() ? 1 : 0;
+        exitCode_ = pagesFailed_ > 0 || !source_->ReadError().isEmpty() ? kExitRunFailed : kExitCaptured;
     progress_->Close();
     QCoreApplication::exit(exitCode_);
 }
@@ -259,7 +250,7 @@ void TListRun::EndBySignal(int signal)
         return;
     progress_->WriteLine(QStringLiteral("The run was ended by %1.").arg(TTerminationSignals::Name(signal)));
     ended_ = true;
-    exitCode_ = 128 + signal;
+    exitCode_ = ExitCodeOfSignal(signal);
     std::vector<Page*> pages;
     for (const auto& [line, page] : running_)
         pages.push_back(page.get());

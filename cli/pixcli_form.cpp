@@ -1,10 +1,6 @@
 #include "pixcli_form.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QLocale>
-
-#include <variant>
 
 #include "base/capture_error.h"
 #include "base/screen_metrics.h"
@@ -12,13 +8,11 @@
 #include "browser/engine_source.h"
 #include "command_line_reader.h"
 #include "date_stamp.h"
-#include "default_image_folder.h"
 #include "exit_code.h"
 #include "failure_table.h"
 #include "frontend/failure_texts.h"
 #include "message_image.h"
 #include "termination_signals.h"
-#include "usage_text.h"
 
 namespace {
 
@@ -66,9 +60,8 @@ private:
     TPixcliForm& form_;
 };
 
-TPixcliForm::TPixcliForm(QStringList arguments, TRunHost& host, QObject* parent)
+TPixcliForm::TPixcliForm(TRunHost& host, QObject* parent)
     : QObject(parent),
-      arguments_(std::move(arguments)),
       host_(host),
       rendererSide_(std::make_unique<RendererSide>(*this)),
       outputSide_(std::make_unique<OutputSide>(*this))
@@ -79,35 +72,16 @@ TPixcliForm::TPixcliForm(QStringList arguments, TRunHost& host, QObject* parent)
 
 TPixcliForm::~TPixcliForm() = default;
 
-void TPixcliForm::FormCreate()
+void TPixcliForm::Start(const ReadJob& read, std::shared_ptr<EngineSource> engines)
 {
     pageBitmap_ = PageBitmap();
+    job_ = read.job;
+    CreateImageFolder(read);
+    if (engines)
+        webBrowser_.UseEngineSource(std::move(engines));
 
-    const CommandLineReading reading =
-        ReadCommandLine(arguments_, QLocale::system(), DefaultImageFolder(QCoreApplication::applicationDirPath()));
-    if (std::holds_alternative<ShowUsage>(reading)) {
-        exitCode_ = kExitUnusableCommandLine;
-        Show(MessageKind::Information, UsageText());
-        EndRun();
-        return;
-    }
-    if (const auto* failed = std::get_if<FailedCheck>(&reading)) {
-        exitCode_ = kExitUnusableCommandLine;
-        Show(MessageKind::Error, failed->message);
-        EndRun();
-        return;
-    }
-    const ReadJob& read = std::get<ReadJob>(reading);
-    if (read.remoteEngine)
-        webBrowser_.UseEngineSource(EngineSource::Remote(*read.remoteEngine));
-    StartRun(read);
-}
-
-void TPixcliForm::StartPage(const ReadJob& read, std::shared_ptr<EngineSource> engines)
-{
-    pageBitmap_ = PageBitmap();
-    webBrowser_.UseEngineSource(std::move(engines));
-    StartRun(read);
+    timer_.Arm(job_.TimeoutSeconds);
+    renderer_->Start(job_);
 }
 
 void TPixcliForm::PrepareEngine(std::shared_ptr<EngineSource> engines)
@@ -116,20 +90,11 @@ void TPixcliForm::PrepareEngine(std::shared_ptr<EngineSource> engines)
     webBrowser_.Prestart();
 }
 
-void TPixcliForm::StartRun(const ReadJob& read)
-{
-    job_ = read.job;
-    CreateImageFolder(read);
-
-    timer_.Arm(job_.TimeoutSeconds);
-    renderer_->Start(job_);
-}
-
 void TPixcliForm::EndBySignal(int signal)
 {
     if (ended_)
         return;
-    exitCode_ = 128 + signal;
+    exitCode_ = ExitCodeOfSignal(signal);
     host_.WriteErrorLine(QStringLiteral("The run was ended by %1.").arg(TTerminationSignals::Name(signal)));
     EndRun();
 }

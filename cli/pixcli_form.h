@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QObject>
-#include <QStringList>
+#include <QString>
 
 #include "base/capture_job.h"
 #include "base/page_bitmap.h"
 #include "browser/web_browser.h"
 #include "command_line_reader.h"
+#include "exit_code.h"
 #include "frontend/message_kind.h"
 #include "output/output_stage.h"
 #include "render/page_renderer.h"
@@ -25,20 +26,16 @@ class EngineSource;
 class TPixcliForm final : public QObject {
     Q_OBJECT
 public:
-    TPixcliForm(QStringList arguments, TRunHost& host, QObject* parent = nullptr);
+    explicit TPixcliForm(TRunHost& host, QObject* parent = nullptr);
     ~TPixcliForm() override;
 
-    // Reads the command line and starts the page loading. The run may have
-    // ended already when it returns (usage text, failed check, no engine).
-    void FormCreate();
-
-    // A page of a list, its line read and checked already: starts it on the
-    // engine of engines, shared with the list's other pages (each page in a
-    // browser context of its own). Without an engine, the run fails with the
-    // reason. The run may have ended already when it returns.
-    void StartPage(const ReadJob& read, std::shared_ptr<EngineSource> engines);
-    // Before its line is known: makes the page's browser context and its
-    // page on the engine of engines now, so that StartPage finds them ready.
+    // The one way in: the job, read and checked, on an engine of engines
+    // (our own when none is given). Arms the time limit and starts the page
+    // loading. The run may have ended already when it returns (no engine).
+    void Start(const ReadJob& read, std::shared_ptr<EngineSource> engines = nullptr);
+    // A page of a list, before its line is known: makes the page's browser
+    // context and its page on the engine of engines now, so that Start with
+    // the same engines finds them ready.
     void PrepareEngine(std::shared_ptr<EngineSource> engines);
 
     bool Ended() const { return ended_; }
@@ -49,6 +46,8 @@ public:
     // A failure box (the text with its full stop, on standard error, a box
     // only with a display), then the end of the run with exit code 1.
     void ShowFailure(const QString& text);
+    // An error that left an event handler: a failure of the run.
+    void HandlerFailed(const QString& text) { ShowFailure(text); }
 
     // SIGINT, SIGTERM or SIGHUP: the run ends as the time limit would end
     // it, but without a picture, with exit code 128 plus the signal's number
@@ -74,9 +73,7 @@ private:
     bool Show(MessageKind kind, const QString& text);
     void EndRun();
     void FormClose();
-    void StartRun(const ReadJob& read);
 
-    QStringList arguments_;
     TRunHost& host_;
     TCaptureJob job_;
     PageBitmap pageBitmap_;
@@ -89,5 +86,5 @@ private:
     bool makingMessageImage_ = false;
     QString messageImageText_;
     bool outputStarted_ = false;
-    int exitCode_ = 1;
+    int exitCode_ = kExitRunFailed;
 };
