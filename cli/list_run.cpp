@@ -13,9 +13,7 @@
 
 #include "argument_splitter.h"
 #include "base/capture_error.h"
-#include "browser/browser_engine.h"
-#include "browser/devtools_connection.h"
-#include "browser/chromium_process.h"
+#include "browser/engine_source.h"
 #include "command_line_reader.h"
 #include "exit_code.h"
 #include "frontend/message_kind.h"
@@ -51,9 +49,9 @@ class TListRun::Page final : public TRunHost {
 public:
     explicit Page(TListRun& list) : list_(list), form_(*this) {}
 
-    void Prepare(std::shared_ptr<BrowserEngine> engine) { form_.PrepareEngine(std::move(engine)); }
+    void Prepare(std::shared_ptr<EngineSource> engines) { form_.PrepareEngine(std::move(engines)); }
 
-    void Start(int line, const ReadJob& read, PageEngine engine)
+    void Start(int line, const ReadJob& read, std::shared_ptr<EngineSource> engines)
     {
         report_.line = line;
         report_.address = read.job.Address;
@@ -61,7 +59,7 @@ public:
         if (read.job.CreateThumb)
             report_.thumbFile = read.job.ThumbFile;
         clock_.start();
-        form_.Start(read, std::move(engine));
+        form_.Start(read, std::move(engines));
     }
 
     // Success messages have no place in a list; stdout is the report's.
@@ -107,8 +105,13 @@ TListRun::TListRun(QStringList arguments, const ReadList& read, QString imageFol
       imageFolder_(std::move(imageFolder)),
       progress_(std::make_unique<TProgressLine>()),
       records_(std::make_unique<TListRecords>(options_, [this](const QString& text) { progress_->WriteLine(text); })),
-      remoteEngine_(read.remoteEngine)
+      // A remote engine is connected to again after a loss: a browser that
+      // restarted serves the rest of the list, and one that is gone fails
+      // each page in turn. Our own engine is started again.
+      engines_(read.remoteEngine ? EngineSource::Remote(*read.remoteEngine) : EngineSource::Own())
 {
+    // A remote browser that answers again takes the lines still waiting.
+    engines_->OnReconnected([this] { ScheduleFill(); });
 }
 
 TListRun::~TListRun()
@@ -117,9 +120,7 @@ TListRun::~TListRun()
     warm_.reset();
     running_.clear();
     finished_.clear();
-    engine_.reset();
-    attempt_.reset();
-    lostEngine_.reset();
+    engines_.reset();
 }
 
 void TListRun::EndUnusable(const QString& message)
@@ -187,10 +188,10 @@ void TListRun::Fill()
 // starts loading as soon as a page ends.
 void TListRun::WarmNextPage()
 {
-    if (warm_ || source_->AtEnd() || !engine_ || engine_->IsLost())
+    if (warm_ || source_->AtEnd() || !engines_->Live())
         return;
     warm_ = std::make_unique<Page>(*this);
-    warm_->Prepare(engine_);
+    warm_->Prepare(engines_);
 }
 
 void TListRun::StartLine(int number, const QString& line)
@@ -230,63 +231,7 @@ void TListRun::StartLine(int number, const QString& line)
     Page& page = *owned;
     running_.emplace(number, std::move(owned));
     // May end at once (no engine), and so leave running_ before it returns.
-    page.Start(number, read, Engine());
-}
-
-PageEngine TListRun::Engine()
-{
-    // An engine that has gone is replaced for the pages still to come; the
-    // pages that ran on it have heard of its end.
-    if (engine_ && !engine_->IsLost())
-        return {engine_, QString()};
-    // A remote engine is connected to again, so that a browser that
-    // restarted serves the rest of the list: at most one attempt every
-    // kReconnectIntervalMs, with a short deadline, made aside. Until one is
-    // answered, the pages are given the lost engine and fail at once with
-    // what became of it: a list on a browser that is gone or frozen ends in
-    // the time its message images take.
-    if (remoteEngine_) {
-        if (engine_)
-            lostEngine_ = std::exchange(engine_, nullptr);
-        if (!lostEngine_) {
-            engine_ = BrowserEngine::ConnectRemote(*remoteEngine_);
-            return {engine_, QString()};
-        }
-        if (attempt_ && attemptAnswered_ && !attempt_->IsLost()) {
-            engine_ = std::exchange(attempt_, nullptr);
-            lostEngine_.reset();
-            return {engine_, QString()};
-        }
-        if (attempt_ && attempt_->IsLost())
-            attempt_.reset();
-        if (!attempt_ && (!lastAttempt_.isValid() || lastAttempt_.elapsed() >= kReconnectIntervalMs))
-            TryToReconnect();
-        return {lostEngine_, QString()};
-    }
-    engine_.reset();
-    try {
-        engine_ = BrowserEngine::StartInstalled(ChromiumProcess::DefaultCandidates());
-    } catch (const CaptureError& failure) {
-        return {nullptr, failure.text()};
-    }
-    return {engine_, QString()};
-}
-
-void TListRun::TryToReconnect()
-{
-    lastAttempt_.start();
-    attemptAnswered_ = false;
-    attempt_ = BrowserEngine::ReconnectRemote(*remoteEngine_);
-    const std::weak_ptr<BrowserEngine> weak = attempt_;
-    attempt_->Connection().Call(
-        QStringLiteral("Browser.getVersion"), {}, {},
-        [this, weak](const DevToolsReply& reply) {
-            if (reply.ok && !weak.expired() && weak.lock() == attempt_) {
-                attemptAnswered_ = true;
-                ScheduleFill();
-            }
-        },
-        BrowserEngine::kReconnectDeadlineMs);
+    page.Start(number, read, engines_);
 }
 
 void TListRun::ReportUnusable(int number, const QString& address, const QString& why)

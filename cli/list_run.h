@@ -16,7 +16,7 @@
 #include "page_report.h"
 #include "pixcli_form.h"
 
-class BrowserEngine;
+class EngineSource;
 class TListRecords;
 class TListSource;
 class TProgressLine;
@@ -65,9 +65,11 @@ private:
     void Report(const PageReport& report);
     void WriteFailure(int line, const QString& text);
     void Finish();
-    PageEngine Engine();
-    void TryToReconnect();
     void EndUnusable(const QString& message);
+
+    // Lines handled in one turn of the event loop: lines that fail at once
+    // must not keep signals and timers waiting.
+    static constexpr int kLinesPerTurn = 8;
 
     QStringList arguments_;
     ListOptions options_;
@@ -76,17 +78,8 @@ private:
     std::unique_ptr<TProgressLine> progress_;
     // The contact sheet and the failed list, when asked for.
     std::unique_ptr<TListRecords> records_;
-    // "/cdp" of the command line: the browser every page uses, if given.
-    std::optional<DevToolsEndpoint> remoteEngine_;
-    std::shared_ptr<BrowserEngine> engine_;
-    // A remote engine lost, given to the pages until an attempt to connect
-    // again is answered; the attempt under way and when it was made.
-    static constexpr int kReconnectIntervalMs = 10000;
-    static constexpr int kLinesPerTurn = 8;
-    std::shared_ptr<BrowserEngine> lostEngine_;
-    std::shared_ptr<BrowserEngine> attempt_;
-    bool attemptAnswered_ = false;
-    QElapsedTimer lastAttempt_;
+    // The engine every page uses: the browser of "/cdp", or our own.
+    std::shared_ptr<EngineSource> engines_;
     std::map<int, std::unique_ptr<Page>> running_;
     // The next page, its browser made ready before its line is read.
     std::unique_ptr<Page> warm_;

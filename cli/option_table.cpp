@@ -22,7 +22,7 @@ namespace {
 template <typename Part>
 Part& PartOf(OptionReading& reading)
 {
-    if constexpr (std::is_same_v<Part, TCaptureJob>)
+    if constexpr (std::is_same_v<Part, TCaptureJob> || std::is_same_v<Part, PageRequest>)
         return reading.job;
     else if constexpr (std::is_same_v<Part, ListOptions>)
         return reading.list;
