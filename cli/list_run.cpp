@@ -12,6 +12,7 @@
 
 #include "argument_splitter.h"
 #include "base/capture_error.h"
+#include "base/memory_room.h"
 #include "browser/browser_engine.h"
 #include "browser/chromium_process.h"
 #include "command_line_reader.h"
@@ -48,6 +49,11 @@ public:
             Fail(kind == MessageKind::Failure ? FailureText(text) : text);
     }
     void WriteErrorLine(const QString& text) override { Fail(text); }
+    bool HoldForRoom(qint64 bytes, std::function<void()> resume) override
+    {
+        return !list_.memory_.Ask(this, bytes, std::move(resume));
+    }
+    void PictureDrawn() override { list_.memory_.Drawn(this); }
     void RunEnded(int exitCode) override
     {
         report_.outcome = exitCode == 0 ? PageOutcome::Captured : PageOutcome::Failed;
@@ -81,7 +87,16 @@ TListRun::TListRun(QStringList arguments, ListOptions options, QObject* parent)
       arguments_(std::move(arguments)),
       options_(std::move(options)),
       imageFolder_(DefaultImageFolder(QCoreApplication::applicationDirPath())),
-      progress_(std::make_unique<TProgressLine>())
+      progress_(std::make_unique<TProgressLine>()),
+      memory_([] { return MemoryRoom(ReadMemoryLimits()); },
+              [this](const void* page, TPageMemory::Resume resume) {
+                  // Pages go on from the event loop, never inside another
+                  // page's handler; one that has ended meanwhile stays ended.
+                  QTimer::singleShot(0, this, [this, page, resume = std::move(resume)] {
+                      if (!ended_ && memory_.Holds(page))
+                          resume();
+                  });
+              })
 {
 }
 
@@ -236,6 +251,7 @@ void TListRun::PageEnded(Page& page)
         return;
     finished_.push_back(std::move(entry->second));
     running_.erase(entry);
+    memory_.Release(&page);
     if (ended_)
         return;
     Report(page.Report());

@@ -11,6 +11,7 @@
 
 #include "browser/devtools_endpoint.h"
 #include "list_options.h"
+#include "page_memory.h"
 #include "page_report.h"
 
 class BrowserEngine;
@@ -73,6 +74,8 @@ private:
     std::optional<DevToolsEndpoint> remoteEngine_;
     std::shared_ptr<BrowserEngine> engine_;
     std::map<int, std::unique_ptr<Page>> running_;
+    // The pictures of the pages running, against the memory there is.
+    TPageMemory memory_;
     // The next page, its browser made ready before its line is read.
     std::unique_ptr<Page> warm_;
     // Pages that have ended, released on the next turn of the event loop

@@ -51,8 +51,16 @@ public:
         form_.WebBrowserNavigateError(url, statusCode);
     }
     void HandlerFailed(const QString& text) override { form_.RunFailed(text); }
-    void RunOutputStage(const TCaptureJob&, PageBitmap& pageBitmap) override { form_.RunPageOutputStage(pageBitmap); }
+    void RunOutputStage(const TCaptureJob&, PageBitmap& pageBitmap) override
+    {
+        form_.host_.PictureDrawn();
+        form_.RunPageOutputStage(pageBitmap);
+    }
     void CompletionEndedQuietly() override { form_.CompletionEndedQuietly(); }
+    bool HoldForRoom(qint64 bytes, std::function<void()> resume) override
+    {
+        return form_.host_.HoldForRoom(bytes, std::move(resume));
+    }
     void StopTimeLimit() override { form_.timer_.Stop(); }
     void ShowMessageImage(const QString& text) override { form_.ShowMessageImage(text); }
     void EndRun() override { form_.EndRun(); }

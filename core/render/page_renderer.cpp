@@ -1,6 +1,7 @@
 #include "render/page_renderer.h"
 
 #include "base/capture_error.h"
+#include "base/memory_room.h"
 #include "render/picture_allocation.h"
 #include "base/screen_metrics.h"
 
@@ -147,6 +148,20 @@ void PageRenderer::CompleteDocument(const TBrowserFrame& pDisp)
         FinishCapture(QString());
         return;
     }
+    const QImage::Format format = PageBitmapFormat(job_.TrueColor);
+    const qint64 bytes = PictureBytes(CaptureWidth, CaptureHeight, QImage::toPixelFormat(format).bitsPerPixel() / 8)
+                             .value_or(0);
+    QPointer<PageRenderer> self(this);
+    const auto resume = [self, capture = capture_, request = ++pictureRequest_] {
+        if (self && self->capture_ == capture && self->pictureRequest_ == request)
+            self->RunHandler([&] { self->DrawPicture(); });
+    };
+    if (!front_.HoldForRoom(bytes, resume))
+        DrawPicture();
+}
+
+void PageRenderer::DrawPicture()
+{
     offscreen_ = AllocatePicture(CaptureWidth, CaptureHeight, PageBitmapFormat(job_.TrueColor));
     QPointer<PageRenderer> self(this);
     WebBrowser.Draw(offscreen_, [self, capture = capture_](const QString& error) {

@@ -55,6 +55,7 @@ private:
     template <typename Steps>
     void RunHandler(Steps&& steps);
     void CompleteDocument(const TBrowserFrame& pDisp);
+    void DrawPicture();
     void FinishCapture(const QString& drawError);
     bool SizeCheckFails() const;
     void FailSizeCheck();
@@ -69,6 +70,9 @@ private:
     // Counts the captures started, so that the end of a draw that belongs to
     // an earlier one is recognised and dropped.
     int capture_ = 0;
+    // Counts the pictures asked for, so that a picture held back for room
+    // is drawn only if no later completion has asked for another.
+    int pictureRequest_ = 0;
     // The control's picture at CaptureWidth x CaptureHeight while it is drawn.
     QImage offscreen_;
 };

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // What the page renderer asks of the program it runs in. The desktop window
 // and the command-line run each implement the parts that concern them; the
 // renderer calls only those of its own kind (TRendererKind).
@@ -39,6 +41,15 @@ public:
     virtual void ClearStatusAndCursor() {}
 
     // Command-line program.
+    // The page's picture of bytes is about to be made. A program that runs
+    // several pages at once may hold it back until their pictures leave room
+    // for it: it then returns true and calls resume later, from the event
+    // loop (never after the run has ended). False: make it now.
+    virtual bool HoldForRoom(qint64 bytes, std::function<void()> resume)
+    {
+        (void)bytes, (void)resume;
+        return false;
+    }
     virtual void StopTimeLimit() {}
     virtual void ShowMessageImage(const QString& text) { (void)text; }
     virtual void EndRun() {}
