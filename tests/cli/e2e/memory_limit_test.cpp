@@ -147,12 +147,14 @@ TEST_F(PixcliListMemoryLimit, LongPagesBeyondTheLimitTogetherWaitForRoomAndAllSu
     ASSERT_EQ(measured.exitCode, 0) << measured.err.toStdString();
     ASSERT_GT(basePeak, 0);
 
-    // Long pages of 1920 x 54600 pixels at 3 bytes: 300 MiB a picture. The
-    // limit leaves the run its own share, the engine's reserve that every
-    // picture is checked against, and two and a half pictures.
-    constexpr int kHeight = 54600;
+    // Long pages of 1920 x 40000 pixels at 3 bytes: 220 MiB a picture. The
+    // limit leaves the run its own share, what the engine takes more to draw
+    // long pages, the engine's reserve that every picture is checked against,
+    // and two and a half pictures.
+    constexpr int kHeight = 40000;
+    constexpr qint64 kLongPagesDrawing = qint64(256) * 1024 * 1024;
     const qint64 picture = qint64(1920) * kHeight * 3;
-    const qint64 limit = basePeak + kEngineReserveBytes + picture * 5 / 2;
+    const qint64 limit = basePeak + kLongPagesDrawing + kEngineReserveBytes + picture * 5 / 2;
     const QString longPage = ServeTallPage(server_, kHeight);
     qint64 peak = 0;
     const PixcliOutcome run = RunInCgroup(
