@@ -62,14 +62,14 @@ TEST_F(PageMemory, APageBeyondWhatTheOthersLeaveWaitsForOneToEnd)
     EXPECT_EQ(memory_.Waiting(), 0);
 }
 
-// A drawn picture is in the room the system shows; it no longer counts on
-// top of it.
+// A drawn picture is in the room the system shows; once the page says so,
+// it no longer counts on top of it.
 TEST_F(PageMemory, ADrawnPictureCountsOnlyInTheRoom)
 {
-    room_ = 500 * kMiB;
+    room_ = 700 * kMiB;
     ASSERT_TRUE(Ask(0, 300 * kMiB));
-    EXPECT_FALSE(Ask(1, 150 * kMiB));
-    room_ = 200 * kMiB;  // page 0's picture is now all in memory
+    room_ = 400 * kMiB;  // page 0's picture is all in memory now
+    EXPECT_FALSE(Ask(1, 350 * kMiB));
     memory_.Drawn(Page(0));
     EXPECT_EQ(went_, std::vector<int>{1});
 }
