@@ -1,7 +1,7 @@
 #include "conventional_arguments.h"
 
-#include "usage_text.h"
 #include "base/version.h"
+#include "help_page.h"
 
 std::optional<QString> ConventionalAnswer(const QStringList& arguments)
 {
@@ -9,7 +9,7 @@ std::optional<QString> ConventionalAnswer(const QStringList& arguments)
         return std::nullopt;
     const QString& only = arguments.front();
     if (only == u"--help" || only == u"-h")
-        return UsageText().replace(QStringLiteral("\r\n"), QStringLiteral("\n")) + u'\n';
+        return HelpPage();
     if (only == u"--version")
         return QStringLiteral("Pixcli " PIX_VERSION_STRING "\n");
     return std::nullopt;

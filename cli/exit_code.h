@@ -6,3 +6,6 @@ enum PixcliExitCode : int {
     kExitRunFailed = 1,         // message image, failure box, failed size check, time limit
     kExitUnusableCommandLine = 2,  // usage text or a failed option check
 };
+
+// A run ended by a signal, as shells report a program a signal ended.
+inline int ExitCodeOfSignal(int signal) { return 128 + signal; }

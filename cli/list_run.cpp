@@ -16,7 +16,7 @@
 #include "browser/browser_engine.h"
 #include "browser/chromium_process.h"
 #include "command_line_reader.h"
-#include "default_image_folder.h"
+#include "exit_code.h"
 #include "frontend/message_kind.h"
 #include "list_source.h"
 #include "pixcli_form.h"
@@ -27,11 +27,11 @@
 // One page of the list: a whole run, whose messages and end come to the list.
 class TListRun::Page final : public TRunHost {
 public:
-    explicit Page(TListRun& list) : list_(list), form_(QStringList(), *this) {}
+    explicit Page(TListRun& list) : list_(list), form_(*this) {}
 
     void Prepare(std::shared_ptr<BrowserEngine> engine) { form_.PrepareEngine(std::move(engine)); }
 
-    void Start(int line, const ReadJob& read, std::shared_ptr<BrowserEngine> engine, const QString& engineError)
+    void Start(int line, const ReadJob& read, PageEngine engine)
     {
         report_.line = line;
         report_.address = read.job.Address;
@@ -39,7 +39,7 @@ public:
         if (read.job.CreateThumb)
             report_.thumbFile = read.job.ThumbFile;
         clock_.start();
-        form_.StartPage(read, std::move(engine), engineError);
+        form_.Start(read, std::move(engine));
     }
 
     // Success messages have no place in a list; stdout is the report's.
@@ -56,7 +56,7 @@ public:
     void PictureDrawn() override { list_.memory_.Drawn(this); }
     void RunEnded(int exitCode) override
     {
-        report_.outcome = exitCode == 0 ? PageOutcome::Captured : PageOutcome::Failed;
+        report_.outcome = exitCode == kExitCaptured ? PageOutcome::Captured : PageOutcome::Failed;
         report_.milliseconds = clock_.elapsed();
         if (report_.outcome == PageOutcome::Failed && report_.error.isEmpty())
             report_.error = QStringLiteral("The page could not be captured");
@@ -82,12 +82,13 @@ private:
     TPixcliForm form_;
 };
 
-TListRun::TListRun(QStringList arguments, ListOptions options, QObject* parent)
+TListRun::TListRun(QStringList arguments, const ReadList& read, QString imageFolder, QObject* parent)
     : QObject(parent),
       arguments_(std::move(arguments)),
-      options_(std::move(options)),
-      imageFolder_(DefaultImageFolder(QCoreApplication::applicationDirPath())),
+      options_(read.list),
+      imageFolder_(std::move(imageFolder)),
       progress_(std::make_unique<TProgressLine>()),
+      remoteEngine_(read.remoteEngine),
       memory_([] { return MemoryRoom(ReadMemoryLimits()); },
               [this](const void* page, TPageMemory::Resume resume) {
                   // Pages go on from the event loop, never inside another
@@ -112,21 +113,12 @@ TListRun::~TListRun()
 void TListRun::EndUnusable(const QString& message)
 {
     ended_ = true;
-    exitCode_ = 2;
+    exitCode_ = kExitUnusableCommandLine;
     progress_->WriteLine(message);
 }
 
 void TListRun::Start()
 {
-    // The command line's own options must pass the checks, whatever address
-    // a line brings: every line would otherwise fail the same way.
-    const CommandLineReading defaults =
-        ReadCommandLine(QStringList{QStringLiteral("/u=about:blank")} + arguments_, QLocale::system(), imageFolder_);
-    if (const auto* failed = std::get_if<FailedCheck>(&defaults)) {
-        EndUnusable(failed->message);
-        return;
-    }
-    remoteEngine_ = std::get<ReadJob>(defaults).remoteEngine;
     QString error;
     source_ = TListSource::Open(options_.list, error);
     if (!source_) {
@@ -179,7 +171,7 @@ void TListRun::WarmNextPage()
 void TListRun::StartLine(int number, const QString& line)
 {
     const QStringList arguments = SplitArguments(line) + arguments_;
-    const CommandLineReading reading = ReadCommandLine(arguments, QLocale::system(), imageFolder_);
+    const auto reading = ReadListLine(arguments, QLocale::system(), imageFolder_);
     if (const auto* failed = std::get_if<FailedCheck>(&reading)) {
         ReportUnusable(number, OptionValue(arguments, u"/u"), failed->message);
         return;
@@ -206,31 +198,29 @@ void TListRun::StartLine(int number, const QString& line)
     std::unique_ptr<Page> owned = warm_ ? std::move(warm_) : std::make_unique<Page>(*this);
     Page& page = *owned;
     running_.emplace(number, std::move(owned));
-    QString engineError;
-    std::shared_ptr<BrowserEngine> engine = Engine(engineError);
     // May end at once (no engine), and so leave running_ before it returns.
-    page.Start(number, read, std::move(engine), engineError);
+    page.Start(number, read, Engine());
 }
 
-std::shared_ptr<BrowserEngine> TListRun::Engine(QString& error)
+PageEngine TListRun::Engine()
 {
     // An engine that has gone is replaced for the pages still to come; the
     // pages that ran on it have heard of its end.
     if (engine_ && !engine_->IsLost())
-        return engine_;
+        return {engine_, QString()};
     engine_.reset();
     // A remote engine is connected to again: a browser that restarted serves
     // the rest of the list, and one that is gone fails each page in turn.
     if (remoteEngine_) {
         engine_ = BrowserEngine::ConnectRemote(*remoteEngine_);
-        return engine_;
+        return {engine_, QString()};
     }
     try {
         engine_ = BrowserEngine::StartInstalled(ChromiumProcess::DefaultCandidates());
     } catch (const CaptureError& failure) {
-        error = failure.text();
+        return {nullptr, failure.text()};
     }
-    return engine_;
+    return {engine_, QString()};
 }
 
 void TListRun::ReportUnusable(int number, const QString& address, const QString& why)
@@ -282,9 +272,9 @@ void TListRun::Finish()
     if (!source_->ReadError().isEmpty())
         progress_->WriteLine(source_->ReadError());
     if (signal != 0)
-        exitCode_ = 128 + signal;
+        exitCode_ = ExitCodeOfSignal(signal);
     else
-        exitCode_ = pagesFailed_ > 0 || !source_->ReadError().isEmpty() ? 1 : 0;
+        exitCode_ = pagesFailed_ > 0 || !source_->ReadError().isEmpty() ? kExitRunFailed : kExitCaptured;
     progress_->Close();
     QCoreApplication::exit(exitCode_);
 }
@@ -295,7 +285,7 @@ void TListRun::EndBySignal(int signal)
         return;
     progress_->WriteLine(QStringLiteral("The run was ended by %1.").arg(TTerminationSignals::Name(signal)));
     ended_ = true;
-    exitCode_ = 128 + signal;
+    exitCode_ = ExitCodeOfSignal(signal);
     std::vector<Page*> pages;
     for (const auto& [line, page] : running_)
         pages.push_back(page.get());

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "browser/devtools_endpoint.h"
-#include "list_options.h"
+#include "command_line_reader.h"
+#include "exit_code.h"
 #include "page_memory.h"
 #include "page_report.h"
+#include "pixcli_form.h"
 
 class BrowserEngine;
 class TListSource;
@@ -29,13 +31,13 @@ class TProgressLine;
 class TListRun final : public QObject {
     Q_OBJECT
 public:
-    // arguments: the whole command line, the list's own options included.
-    TListRun(QStringList arguments, ListOptions options, QObject* parent = nullptr);
+    // arguments: the whole command line, the list's own options included,
+    // read and checked already (read); imageFolder: the DefaultImageFolder.
+    TListRun(QStringList arguments, const ReadList& read, QString imageFolder, QObject* parent = nullptr);
     ~TListRun() override;
 
     // Opens the list and starts the first pages from the event loop. When
-    // the list cannot be read or the command line's own options fail their
-    // checks, the run has ended already (exit code 2).
+    // the list cannot be read, the run has ended already (exit code 2).
     void Start();
 
     bool Ended() const { return ended_; }
@@ -62,7 +64,7 @@ private:
     void Report(const PageReport& report);
     void WriteFailure(int line, const QString& text);
     void Finish();
-    std::shared_ptr<BrowserEngine> Engine(QString& error);
+    PageEngine Engine();
     void EndUnusable(const QString& message);
 
     QStringList arguments_;
@@ -88,5 +90,5 @@ private:
     int pagesFailed_ = 0;
     bool fillScheduled_ = false;
     bool ended_ = false;
-    int exitCode_ = 0;
+    int exitCode_ = kExitCaptured;
 };

@@ -1,10 +1,6 @@
 #include "pixcli_form.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QLocale>
-
-#include <variant>
 
 #include "base/capture_error.h"
 #include "base/screen_metrics.h"
@@ -12,12 +8,10 @@
 #include "browser/browser_engine.h"
 #include "command_line_reader.h"
 #include "date_stamp.h"
-#include "default_image_folder.h"
 #include "exit_code.h"
 #include "frontend/failure_texts.h"
 #include "message_image.h"
 #include "termination_signals.h"
-#include "usage_text.h"
 
 namespace {
 
@@ -97,9 +91,8 @@ private:
     TPixcliForm& form_;
 };
 
-TPixcliForm::TPixcliForm(QStringList arguments, TRunHost& host, QObject* parent)
+TPixcliForm::TPixcliForm(TRunHost& host, QObject* parent)
     : QObject(parent),
-      arguments_(std::move(arguments)),
       host_(host),
       rendererSide_(std::make_unique<RendererSide>(*this)),
       outputSide_(std::make_unique<OutputSide>(*this))
@@ -110,55 +103,18 @@ TPixcliForm::TPixcliForm(QStringList arguments, TRunHost& host, QObject* parent)
 
 TPixcliForm::~TPixcliForm() = default;
 
-void TPixcliForm::FormCreate()
+void TPixcliForm::Start(const ReadJob& read, PageEngine engine)
 {
     renderer_->PrepareRun();
     pageBitmap_ = PageBitmap();
-
-    const CommandLineReading reading =
-        ReadCommandLine(arguments_, QLocale::system(), DefaultImageFolder(QCoreApplication::applicationDirPath()));
-    if (std::holds_alternative<ShowUsage>(reading)) {
-        exitCode_ = kExitUnusableCommandLine;
-        Show(MessageKind::Information, UsageText());
-        EndRun();
-        return;
-    }
-    if (const auto* failed = std::get_if<FailedCheck>(&reading)) {
-        exitCode_ = kExitUnusableCommandLine;
-        Show(MessageKind::Error, failed->message);
-        EndRun();
-        return;
-    }
-    const ReadJob& read = std::get<ReadJob>(reading);
-    if (read.remoteEngine)
-        webBrowser_.UseEngine(BrowserEngine::ConnectRemote(*read.remoteEngine));
-    StartRun(read);
-}
-
-void TPixcliForm::StartPage(const ReadJob& read, std::shared_ptr<BrowserEngine> engine, const QString& engineError)
-{
-    renderer_->PrepareRun();
-    pageBitmap_ = PageBitmap();
-    if (!engine) {
-        job_ = read.job;
-        CreateImageFolder(read);
-        RunFailed(engineError);
-        return;
-    }
-    webBrowser_.UseEngine(std::move(engine));
-    StartRun(read);
-}
-
-void TPixcliForm::PrepareEngine(std::shared_ptr<BrowserEngine> engine)
-{
-    webBrowser_.UseEngine(std::move(engine));
-    webBrowser_.Prestart();
-}
-
-void TPixcliForm::StartRun(const ReadJob& read)
-{
     job_ = read.job;
     CreateImageFolder(read);
+    if (!engine.failure.isEmpty()) {
+        RunFailed(engine.failure);
+        return;
+    }
+    if (engine.shared)
+        webBrowser_.UseEngine(std::move(engine.shared));
 
     timer_.Arm(job_.TimeoutSeconds);
     try {
@@ -168,11 +124,17 @@ void TPixcliForm::StartRun(const ReadJob& read)
     }
 }
 
+void TPixcliForm::PrepareEngine(std::shared_ptr<BrowserEngine> engine)
+{
+    webBrowser_.UseEngine(std::move(engine));
+    webBrowser_.Prestart();
+}
+
 void TPixcliForm::EndBySignal(int signal)
 {
     if (ended_)
         return;
-    exitCode_ = 128 + signal;
+    exitCode_ = ExitCodeOfSignal(signal);
     host_.WriteErrorLine(QStringLiteral("The run was ended by %1.").arg(TTerminationSignals::Name(signal)));
     EndRun();
 }

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QObject>
-#include <QStringList>
+#include <QString>
 
 #include "base/capture_job.h"
 #include "base/page_bitmap.h"
 #include "browser/web_browser.h"
 #include "command_line_reader.h"
+#include "exit_code.h"
 #include "frontend/message_kind.h"
 #include "output/output_stage.h"
 #include "render/page_renderer.h"
@@ -18,6 +19,14 @@
 
 class BrowserEngine;
 
+// The engine a page runs on: none given (the browser control starts its
+// own), one given (a list's shared engine, or a browser that already runs),
+// or the reason there is none, which fails the run.
+struct PageEngine {
+    std::shared_ptr<BrowserEngine> shared;
+    QString failure;
+};
+
 // One run of Pixcli: one page, from its start to EndRun. Nothing of it is
 // ever seen: Pixcli needs no window of its own, since the browser control
 // draws off-screen. What the run says and its end go to its host: the
@@ -25,21 +34,16 @@ class BrowserEngine;
 class TPixcliForm final : public QObject {
     Q_OBJECT
 public:
-    TPixcliForm(QStringList arguments, TRunHost& host, QObject* parent = nullptr);
+    explicit TPixcliForm(TRunHost& host, QObject* parent = nullptr);
     ~TPixcliForm() override;
 
-    // Reads the command line and starts the page loading. The run may have
-    // ended already when it returns (usage text, failed check, no engine).
-    void FormCreate();
-
-    // A page of a list, its line read and checked already: starts it on
-    // engine, shared with the list's other pages (each page in a browser
-    // context of its own). Without an engine, the run fails with
-    // engineError. The run may have ended already when it returns.
-    void StartPage(const ReadJob& read, std::shared_ptr<BrowserEngine> engine, const QString& engineError);
-    // Before its line is known: makes the page's browser context and its
-    // page on engine now, so that StartPage on the same engine finds them
-    // ready.
+    // The one way in: the job, read and checked, on its engine. Arms the
+    // time limit and starts the page loading. The run may have ended already
+    // when it returns (no engine).
+    void Start(const ReadJob& read, PageEngine engine = {});
+    // A page of a list, before its line is known: makes the page's browser
+    // context and its page on engine now, so that Start on the same engine
+    // finds them ready.
     void PrepareEngine(std::shared_ptr<BrowserEngine> engine);
 
     bool Ended() const { return ended_; }
@@ -50,6 +54,8 @@ public:
     // A failure box (the text with its full stop, on standard error, a box
     // only with a display), then the end of the run with exit code 1.
     void ShowFailure(const QString& text);
+    // An error that left an event handler: a failure of the run.
+    void HandlerFailed(const QString& text) { ShowFailure(text); }
 
     // SIGINT, SIGTERM or SIGHUP: the run ends as the time limit would end
     // it, but without a picture, with exit code 128 plus the signal's number
@@ -78,9 +84,7 @@ private:
     bool Show(MessageKind kind, const QString& text);
     void EndRun();
     void FormClose();
-    void StartRun(const ReadJob& read);
 
-    QStringList arguments_;
     TRunHost& host_;
     TCaptureJob job_;
     PageBitmap pageBitmap_;
@@ -93,5 +97,5 @@ private:
     bool makingMessageImage_ = false;
     QString messageImageText_;
     bool outputStarted_ = false;
-    int exitCode_ = 1;
+    int exitCode_ = kExitRunFailed;
 };

@@ -1,39 +1,49 @@
 #include "pixcli_main.h"
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <QStringList>
 
 #include <cstdio>
+#include <variant>
 
+#include "browser/browser_engine.h"
+#include "command_line_reader.h"
 #include "conventional_arguments.h"
+#include "default_image_folder.h"
 #include "exit_code.h"
-#include "list_options.h"
-#include "list_run.h"
 #include "frontend/application.h"
+#include "list_run.h"
+#include "message_box.h"
 #include "pixcli_form.h"
 #include "qt_messages.h"
 #include "qt_platform.h"
 #include "run_host.h"
-#include "termination_signals.h"
+#include "run_to_end.h"
 #include "terminal_line.h"
+#include "termination_signals.h"
+#include "usage_text.h"
 
 namespace {
 
-// A list of pages: no box ever, a report line per page.
-int RunList(QStringList arguments, const std::variant<ListOptions, ListOptionsFailed>& options)
+// One page: boxes where a display is, every message on the terminal too.
+int RunPage(const ReadJob& read)
 {
-    if (const auto* failed = std::get_if<ListOptionsFailed>(&options)) {
-        WriteErrorLine(failed->message);
-        return kExitUnusableCommandLine;
-    }
-    TListRun list(std::move(arguments), std::get<ListOptions>(options));
-    TTerminationSignals terminationSignals;
-    QObject::connect(&terminationSignals, &TTerminationSignals::Arrived, &list, &TListRun::EndBySignal);
-    SetApplicationErrorPresenter([&list](const QString& text) { list.HandlerFailed(text); });
-    list.Start();
-    if (!list.Ended())
-        QApplication::exec();
-    SetApplicationErrorPresenter({});
-    return list.ExitCode();
+    TProcessRunHost host;
+    TPixcliForm form(host);
+    return RunToEnd(form, [&form, &read] {
+        PageEngine engine;
+        if (read.remoteEngine)
+            engine.shared = BrowserEngine::ConnectRemote(*read.remoteEngine);
+        form.Start(read, std::move(engine));
+    });
+}
+
+// A list of pages: no box ever, a report line per page.
+int RunList(const QStringList& arguments, const ReadList& read, const QString& imageFolder)
+{
+    TListRun list(arguments, read, imageFolder);
+    return RunToEnd(list, [&list] { list.Start(); });
 }
 
 }  // namespace
@@ -54,7 +64,7 @@ int PixcliMain(int argc, char* argv[])
     // Answered before anything of Qt starts: no display, no engine needed.
     if (const std::optional<QString> answer = ConventionalAnswer(arguments)) {
         std::fputs(answer->toLocal8Bit().constData(), stdout);
-        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitCaptured : kExitRunFailed;
     }
 
     ChooseQtPlatform();
@@ -65,18 +75,21 @@ int PixcliMain(int argc, char* argv[])
     // Failure boxes carry the application's title, which is empty.
     QApplication::setApplicationDisplayName(QString());
 
-    if (const auto list = ReadListOptions(arguments))
-        return RunList(std::move(arguments), *list);
-
-    TProcessRunHost host;
-    TPixcliForm form(std::move(arguments), host);
-    TTerminationSignals terminationSignals;
-    QObject::connect(&terminationSignals, &TTerminationSignals::Arrived, &form, &TPixcliForm::EndBySignal);
-    // Every failure ends the run, also one that leaves a handler.
-    SetApplicationErrorPresenter([&form](const QString& text) { form.ShowFailure(text); });
-    form.FormCreate();
-    if (!form.Ended())
-        QApplication::exec();
-    SetApplicationErrorPresenter({});
-    return form.ExitCode();
+    const QString imageFolder = DefaultImageFolder(QCoreApplication::applicationDirPath());
+    const CommandLineReading reading = ReadCommandLine(arguments, QLocale::system(), imageFolder);
+    if (std::holds_alternative<ShowUsage>(reading)) {
+        ShowMessage(MessageKind::Information, UsageText());
+        return kExitUnusableCommandLine;
+    }
+    if (const auto* failed = std::get_if<FailedCheck>(&reading)) {
+        // No box ever in list mode.
+        if (failed->forList)
+            WriteErrorLine(failed->message);
+        else
+            ShowMessage(MessageKind::Error, failed->message);
+        return kExitUnusableCommandLine;
+    }
+    if (const auto* list = std::get_if<ReadList>(&reading))
+        return RunList(arguments, *list, imageFolder);
+    return RunPage(std::get<ReadJob>(reading));
 }

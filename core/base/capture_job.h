@@ -44,4 +44,6 @@ struct TCaptureJob {
     // The page bitmap at 8 bits a channel instead of 5-6-5, from the
     // engine's picture to every output made of it.
     bool TrueColor = false;
+
+    bool operator==(const TCaptureJob&) const = default;
 };

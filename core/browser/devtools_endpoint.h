@@ -31,6 +31,8 @@ public:
     // without a path or query that may carry an access token.
     QString Display() const;
 
+    bool operator==(const DevToolsEndpoint&) const = default;
+
 private:
     explicit DevToolsEndpoint(QUrl url) : url_(std::move(url)) {}
 

@@ -4,18 +4,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
 
 #include <functional>
 #include <limits>
-#include <sstream>
 #include <string>
-#include <type_traits>
 #include <variant>
 
 #include "command_line_reader.h"
 #include "stamp_format.h"
 #include "support/region.h"
+#include "option_table.h"
 #include "usage_text.h"
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -27,54 +31,6 @@ QStringList Args(std::initializer_list<const char*> words)
     for (const char* word : words)
         list << QString::fromUtf8(word);
     return list;
-}
-
-// Every field that differs, by name, so a failing case says what went wrong.
-std::string Differences(const TCaptureJob& actual, const TCaptureJob& expected)
-{
-    std::ostringstream out;
-    auto show = [](const auto& value) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, QString>)
-            return '"' + value.toStdString() + '"';
-        else
-            return ::testing::PrintToString(value);
-    };
-    auto field = [&out, &show](const char* name, const auto& a, const auto& e) {
-        if (!(a == e))
-            out << name << ": got " << show(a) << ", want " << show(e) << "\n";
-    };
-#define PIX_FIELD(name) field(#name, actual.name, expected.name)
-    PIX_FIELD(Address);
-    PIX_FIELD(ImageOption);
-    PIX_FIELD(ImageWidth);
-    PIX_FIELD(ImageHeight);
-    PIX_FIELD(SaveAsImage);
-    PIX_FIELD(ImageFile);
-    PIX_FIELD(CreateThumb);
-    PIX_FIELD(ThumbFile);
-    PIX_FIELD(FillWidth);
-    PIX_FIELD(ThumbWidth);
-    PIX_FIELD(ThumbHeight);
-    PIX_FIELD(ThumbPercent);
-    PIX_FIELD(DoCropFull);
-    PIX_FIELD(CropFull);
-    PIX_FIELD(DoCropThumb);
-    PIX_FIELD(CropThumb);
-    PIX_FIELD(PrintImage);
-    PIX_FIELD(PrinterIndex);
-    PIX_FIELD(CopyClipboard);
-    PIX_FIELD(OpenImage);
-    PIX_FIELD(ShowDoneMessage);
-    PIX_FIELD(SuppressErrors);
-    PIX_FIELD(StampFormat);
-    PIX_FIELD(StampPosition);
-    PIX_FIELD(MessageBackColor);
-    PIX_FIELD(MessageFontColor);
-    PIX_FIELD(MessageFontSize);
-    PIX_FIELD(TimeoutSeconds);
-    PIX_FIELD(TrueColor);
-#undef PIX_FIELD
-    return out.str();
 }
 
 // The job of "/u=page.html" and nothing else: the baseline every case edits.
@@ -99,17 +55,15 @@ void ExpectJobs(const QLocale& locale, const std::vector<JobCase>& cases)
     for (const JobCase& c : cases) {
         SCOPED_TRACE(c.name);
         const CommandLineReading reading = ReadCommandLine(c.arguments, locale, kImageFolder);
-        const auto* read = std::get_if<ReadJob>(&reading);
-        if (!read) {
-            const auto* failed = std::get_if<FailedCheck>(&reading);
-            ADD_FAILURE() << "not read: " << (failed ? failed->message.toStdString() : "usage");
+        if (const auto* failed = std::get_if<FailedCheck>(&reading)) {
+            ADD_FAILURE() << "not read: " << failed->message.toStdString();
             continue;
         }
         TCaptureJob expected = PageJob();
         if (c.edit)
             c.edit(expected);
-        EXPECT_EQ(Differences(read->job, expected), "");
-        EXPECT_EQ(read->folderToCreate, c.derivedName ? kImageFolder : QString());
+        // The whole reading at once: a field added to the job is compared too.
+        EXPECT_TRUE(reading == CommandLineReading(ReadJob{expected, c.derivedName ? kImageFolder : QString(), {}}));
     }
 }
 
@@ -415,6 +369,80 @@ TEST(CliReader, OnlyTheRunCreatesTheImageFolder)
     CreateImageFolder(std::get<ReadJob>(derived));
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_EQ(QFileInfo(std::get<ReadJob>(derived).job.ImageFile).absolutePath(), folder);
+}
+
+TEST(CliReader, ListOptionsAreReadFromTheCommandLineOnly)
+{
+    const QLocale region = Region("en_US");
+    const int cores = std::clamp(QThread::idealThreadCount(), 1, kMostPagesAtOnce);
+    const QString jobs = QStringLiteral("Pages at once \"/j\" must be a whole number from 1 to 64!");
+    const auto endpoint = DevToolsEndpoint::Parse(QStringLiteral("http://127.0.0.1:9222"));
+    struct Case {
+        QStringList arguments;
+        CommandLineReading reading;
+    };
+    const Case cases[] = {
+        {Args({"/l=pages.txt"}), ReadList{{QStringLiteral("pages.txt"), cores}, {}}},
+        {Args({"/L=pages.txt", "/J=3", "/j=5", "/w=10"}), ReadList{{QStringLiteral("pages.txt"), 3}, {}}},
+        {Args({"/l=-", "/j=$40"}), ReadList{{QStringLiteral("-"), 64}, {}}},
+        {Args({"/l=-", "/cdp=http://127.0.0.1:9222"}), ReadList{{QStringLiteral("-"), cores}, endpoint}},
+        // "/j" fails before any option of the pages.
+        {Args({"/l=-", "/j=0", "/w=abc"}), FailedCheck{jobs, true}},
+        {Args({"/l=-", "/j=65"}), FailedCheck{jobs, true}},
+        {Args({"/l=-", "/j=two"}), FailedCheck{jobs, true}},
+        {Args({"/l=-", "/j=2.5"}), FailedCheck{jobs, true}},
+        // The command line's options are the defaults of every line.
+        {Args({"/l=-", "/w=abc"}), FailedCheck{QStringLiteral("Thumbnail width is not an integer value!"), true}},
+        // Without a list, "/j" is no option.
+        {Args({"/u=page.html", "/j=0"}), ReadJob{PageJob(), kImageFolder, {}}},
+        {Args({"/u=page.html", "/l=", "/j=0"}), ReadJob{PageJob(), kImageFolder, {}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(ReadCommandLine(c.arguments, region, kImageFolder) == c.reading) << c.arguments.join(u' ').toStdString();
+
+    // A line never asks for a list: "/l" and "/j" in it are no options.
+    EXPECT_TRUE(ReadListLine(Args({"/u=page.html", "/j=0", "/l=other.txt", "/l=pages.txt"}), region, kImageFolder) ==
+                (std::variant<FailedCheck, ReadJob>(ReadJob{PageJob(), kImageFolder, {}})));
+    EXPECT_TRUE(ReadListLine(Args({"/i=x.png", "/l=pages.txt"}), region, kImageFolder) ==
+                (std::variant<FailedCheck, ReadJob>(FailedCheck{
+                    QStringLiteral("Please use command line option \"/u=\" with a valid Web URL!"), true})));
+}
+
+// The kinds of row the table can hold, on a table of the test's own: a value
+// given several times is read in the order of the arguments; an empty one is
+// no value; a flag is its name alone.
+TEST(CliReader, RepeatableValuesAreReadInTheirOrder)
+{
+    static constexpr auto kAppend = [](OptionReading& reading, const QString& value) {
+        if (value == u"bad")
+            return false;
+        reading.job.StampFormat += value + u';';
+        return true;
+    };
+    const OptionRow rows[] = {
+        {.name = "/x"_L1, .kind = OptionKind::RepeatableValue, .syntax = "X"_L1, .store = kAppend,
+         .whenUnreadable = "bad x"},
+        {.name = "/f"_L1, .kind = OptionKind::Flag,
+         .store = [](OptionReading& reading, const QString&) { return reading.job.TrueColor = true; }},
+    };
+    struct Case {
+        QStringList arguments;
+        QString stamp;
+        bool flag;
+        QString failed;
+    };
+    const Case cases[] = {
+        {Args({"/x=a", "/u=page.html", "/X=b: c", "/x=", "/x=a=1"}), QStringLiteral("a;b: c;a=1;"), false, {}},
+        {Args({"/f", "/x"}), {}, true, {}},
+        {Args({"/f=1", "/x=a", "/x=bad", "/x=c"}), QStringLiteral("a;"), false, QStringLiteral("bad x")},
+    };
+    for (const Case& c : cases) {
+        const QLocale region = Region("en_US");
+        OptionReading reading{c.arguments, region, kImageFolder, {}, {}, {}, {}};
+        EXPECT_EQ(ReadOptions(rows, OptionScope::Page, reading), c.failed);
+        EXPECT_EQ(reading.job.StampFormat, c.stamp);
+        EXPECT_EQ(reading.job.TrueColor, c.flag);
+    }
 }
 
 TEST(CliUsageText, TwentyTwoLinesJoinedByCarriageReturnAndLineFeed)

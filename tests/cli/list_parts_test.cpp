@@ -2,10 +2,8 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QThread>
 
 #include "argument_splitter.h"
-#include "list_options.h"
 #include "page_report.h"
 
 namespace {
@@ -28,25 +26,6 @@ TEST(CliListLine, SplitsAsTheCommandLineIs)
     };
     for (const auto& c : cases)
         EXPECT_EQ(SplitArguments(QStringView(c.line)), c.arguments) << QString::fromUtf16(c.line).toStdString();
-}
-
-TEST(CliListOptions, ReadByTheRulesOfEveryOption)
-{
-    EXPECT_FALSE(ReadListOptions({"/u=a.html"}).has_value());
-    EXPECT_FALSE(ReadListOptions({"/l=", "/j=2"}).has_value()) << "an empty value counts as none";
-
-    const auto read = ReadListOptions({"/u=a.html", "/L=pages.txt", "/J=3", "/j=5"});
-    ASSERT_TRUE(read.has_value());
-    const ListOptions options = std::get<ListOptions>(*read);
-    EXPECT_EQ(options.list, "pages.txt");
-    EXPECT_EQ(options.pagesAtOnce, 3) << "the first one wins";
-
-    const auto byDefault = ReadListOptions({"/l=-"});
-    EXPECT_EQ(std::get<ListOptions>(*byDefault).pagesAtOnce, std::clamp(QThread::idealThreadCount(), 1, 64));
-    EXPECT_EQ(std::get<ListOptions>(*ReadListOptions({"/l=-", "/j=$40"})).pagesAtOnce, 64);
-
-    for (const char* jobs : {"/j=0", "/j=-1", "/j=65", "/j=two", "/j=2.5"})
-        EXPECT_TRUE(std::holds_alternative<ListOptionsFailed>(*ReadListOptions({"/l=-", jobs}))) << jobs;
 }
 
 TEST(CliPageReport, OneLineOfJsonWithItsFieldsInOrder)

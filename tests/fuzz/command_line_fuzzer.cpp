@@ -113,6 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(arguments.isEmpty());
     } else if (const auto* failed = std::get_if<FailedCheck>(&reading)) {
         FUZZ_CHECK(!failed->message.isEmpty());
+    } else if (const auto* list = std::get_if<ReadList>(&reading)) {
+        FUZZ_CHECK(!list->list.list.isEmpty());
+        FUZZ_CHECK(list->list.pagesAtOnce >= 1 && list->list.pagesAtOnce <= kMostPagesAtOnce);
     } else {
         const ReadJob& read = std::get<ReadJob>(reading);
         CheckJob(read.job);

@@ -7,6 +7,7 @@
 
 #include "cli/e2e/pixcli_run.h"
 #include "support/program_runner.h"
+#include "help_page.h"
 #include "usage_text.h"
 
 // Pixcli run as a user runs it: its own copy in a fresh folder (so the folder
@@ -80,8 +81,7 @@ TEST_F(PixcliProcess, NoArgumentShowsTheUsageTextAndCreatesNothing)
 
 TEST_F(PixcliProcess, HelpAndVersionAreAnsweredOnlyAsTheOneArgument)
 {
-    QString usage = UsageText();
-    usage.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QString help = HelpPage();
     struct Case {
         QStringList arguments;
         int exitCode;
@@ -89,8 +89,8 @@ TEST_F(PixcliProcess, HelpAndVersionAreAnsweredOnlyAsTheOneArgument)
         const char* errStart;
     };
     const Case cases[] = {
-        {{QStringLiteral("--help")}, 0, usage + u'\n', nullptr},
-        {{QStringLiteral("-h")}, 0, usage + u'\n', nullptr},
+        {{QStringLiteral("--help")}, 0, help, nullptr},
+        {{QStringLiteral("-h")}, 0, help, nullptr},
         {{QStringLiteral("--version")}, 0, QStringLiteral("Pixcli 1.5.2.0\n"), nullptr},
         // Beside other arguments they are unknown arguments, ignored.
         {{QStringLiteral("--help"), QStringLiteral("/u=page.html"), QStringLiteral("/iw=800")}, 2, QString(),

@@ -1,0 +1,412 @@
+#include "option_table.h"
+
+#include <QUrl>
+
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <type_traits>
+
+#include "browser/navigation_address.h"
+#include "command_line_reader.h"
+#include "option_values.h"
+#include "stamp_format.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The part of the reading a field belongs to, found from the field's class,
+// so that a row names its field and nothing else.
+template <typename Part>
+Part& PartOf(OptionReading& reading)
+{
+    if constexpr (std::is_same_v<Part, TCaptureJob>)
+        return reading.job;
+    else if constexpr (std::is_same_v<Part, ListOptions>)
+        return reading.list;
+    else
+        static_assert(sizeof(Part) == 0, "no part of the reading holds this field");
+}
+
+template <typename Part, typename Type>
+Part PartOfField(Type Part::*);
+
+template <auto Field>
+auto& FieldOf(OptionReading& reading)
+{
+    return PartOf<decltype(PartOfField(Field))>(reading).*Field;
+}
+
+template <auto Field>
+bool Flag(OptionReading& reading, const QString&)
+{
+    FieldOf<Field>(reading) = true;
+    return true;
+}
+
+template <auto Field>
+bool Text(OptionReading& reading, const QString& value)
+{
+    FieldOf<Field>(reading) = value;
+    return true;
+}
+
+template <auto Field>
+bool Whole(OptionReading& reading, const QString& value)
+{
+    const std::optional<std::int32_t> number = ParseWholeNumber(value);
+    if (number)
+        FieldOf<Field>(reading) = *number;
+    return number.has_value();
+}
+
+template <auto Field>
+bool Decimal(OptionReading& reading, const QString& value)
+{
+    const std::optional<double> number = ParseDecimalNumber(value, reading.locale);
+    if (number)
+        FieldOf<Field>(reading) = *number;
+    return number.has_value();
+}
+
+template <auto Field>
+bool BackColour(OptionReading& reading, const QString& value)
+{
+    FieldOf<Field>(reading) = BackColourFromWord(value);
+    return true;
+}
+
+template <auto Field>
+bool FontColour(OptionReading& reading, const QString& value)
+{
+    FieldOf<Field>(reading) = FontColourFromWord(value);
+    return true;
+}
+
+template <auto Field>
+bool FontSize(OptionReading& reading, const QString& value)
+{
+    const std::optional<std::int32_t> number = ParseWholeNumber(value);
+    // A font of size 0 cannot be drawn: it keeps the default. The absolute
+    // value of the lowest 32-bit number does not fit, so it stops at the highest.
+    if (number && *number != 0)
+        FieldOf<Field>(reading) = *number == std::numeric_limits<std::int32_t>::min()
+                                      ? std::numeric_limits<std::int32_t>::max()
+                                      : std::abs(*number);
+    return true;
+}
+
+template <auto Field>
+bool PagesAtOnce(OptionReading& reading, const QString& value)
+{
+    const std::optional<std::int32_t> number = ParseWholeNumber(value);
+    if (!number || *number < 1 || *number > kMostPagesAtOnce)
+        return false;
+    FieldOf<Field>(reading) = *number;
+    return true;
+}
+
+bool ThumbFile(OptionReading& reading, const QString& value)
+{
+    reading.job.ThumbFile = value;
+    reading.job.CreateThumb = true;
+    return true;
+}
+
+bool Stamp(OptionReading& reading, const QString& value)
+{
+    const StampChoice stamp = StampFromWords(value, reading.locale);
+    reading.job.StampFormat = stamp.format;
+    reading.job.StampPosition = stamp.position;
+    return true;
+}
+
+bool RemoteEngine(OptionReading& reading, const QString& value)
+{
+    reading.remoteEngine = DevToolsEndpoint::Parse(value);
+    return reading.remoteEngine.has_value();
+}
+
+QString DeriveImageFile(OptionReading& reading)
+{
+    if (reading.job.ImageFile.isEmpty()) {
+        reading.job.ImageFile = DerivedImageFile(reading.job.Address, reading.imageFolder);
+        reading.folderToCreate = reading.imageFolder;
+    }
+    return {};
+}
+
+QString CheckBothImageSizes(OptionReading& reading)
+{
+    const int width = reading.job.ImageWidth;
+    const int height = reading.job.ImageHeight;
+    if ((width > 0 && height == 0) || (height > 0 && width == 0))
+        return u"Please specify both options \"/iw\" for Image width and \"/ih\" for Image height!"_s;
+    return {};
+}
+
+QString CheckThumbSizeGiven(OptionReading& reading)
+{
+    auto given = [&reading](QStringView name) { return !OptionValue(reading.arguments, name).isEmpty(); };
+    if (reading.job.CreateThumb && !given(u"/w") && !given(u"/h") && !given(u"/p"))
+        return u"Please specify Thumb Width (/w=...) or Height (/h=...) or Percentage (/p=...)"_s;
+    return {};
+}
+
+// A time limit is armed in milliseconds on a 32-bit timer. A negative one or
+// one beyond that range would wait for weeks or not at all; such a command
+// line is refused instead.
+QString CheckTimeLimit(OptionReading& reading)
+{
+    const int seconds = reading.job.TimeoutSeconds;
+    if (seconds < 0 || seconds > kLongestTimeLimitSeconds)
+        return u"Time limit \"/ti\" must be a whole number of seconds from 0 to 4294967!"_s;
+    return {};
+}
+
+// A browser on another machine cannot open a file of this one.
+QString CheckRemoteAddress(OptionReading& reading)
+{
+    if (reading.remoteEngine && QUrl(NavigationAddress(reading.job.Address)).isLocalFile())
+        return u"A local file cannot be captured by a remote engine (\"/cdp\"): the file is not on that machine!"_s;
+    return {};
+}
+
+const char kCropMessage[] = "Crop size is not an integer value!";
+
+// The order of the rows is the order of reading, which decides which message
+// shows when several options are wrong.
+const OptionRow kRows[] = {
+    // The list as a whole; only when the command line asks for one.
+    {.name = "/l"_L1,
+     .syntax = "LIST"_L1,
+     .store = Text<&ListOptions::list>,
+     .help = "capture every page of a list file (- reads standard input)"_L1,
+     .group = OptionGroup::ManyPages,
+     .scope = OptionScope::Run,
+     .completion = ValueCompletion::FileName,
+     .manual = "Capture every page of _LIST_ in one run (see *LIST MODE*); _-_ reads the\n"
+               "list from standard input."},
+    {.name = "/j"_L1,
+     .syntax = "N"_L1,
+     .store = PagesAtOnce<&ListOptions::pagesAtOnce>,
+     .help = "with /l: pages captured at once, 1 to 64 (default: the cores)"_L1,
+     .group = OptionGroup::ManyPages,
+     .scope = OptionScope::Run,
+     .whenUnreadable = "Pages at once \"/j\" must be a whole number from 1 to 64!",
+     .onlyWith = "/l"_L1,
+     .manual = "With */l*: the number of pages captured at once, 1 to 64 (the number of\n"
+               "cores when absent)."},
+
+    {.name = "/u"_L1,
+     .syntax = "ADDRESS"_L1,
+     .store = Text<&TCaptureJob::Address>,
+     .help = "the page: a web address or a local HTML file (required)"_L1,
+     .whenAbsent = "Please use command line option \"/u=\" with a valid Web URL!",
+     .manual = "The page: a web address, or the name of a local HTML file. An address\n"
+               "without a scheme that names no existing file gets \"http://\" in front.\n"
+               "Required."},
+    {.name = "/i"_L1,
+     .syntax = "FILE"_L1,
+     .store = Text<&TCaptureJob::ImageFile>,
+     .help = "the image file: .jpg .png .gif .bmp .wmf or .emf"_L1,
+     .group = OptionGroup::Picture,
+     .completion = ValueCompletion::FileName,
+     .then = DeriveImageFile,
+     .manual = "The image file. Its extension chooses the format: *.jpg* (JPEG), *.png*\n"
+               "(PNG), *.gif* (GIF), *.bmp* (Windows bitmap), *.wmf* (Windows metafile),\n"
+               "*.emf* (enhanced metafile); only the first three letters after the dot\n"
+               "count, without regard to case. Without */i* the picture is saved as JPEG\n"
+               "in the folder \"My Web Images\" (see *FILES*), named after the address with\n"
+               "the characters \"/:.?&;,@!%\\*\" replaced by \"\\_\"."},
+    {.name = "/iw"_L1,
+     .syntax = "WIDTH"_L1,
+     .store = Whole<&TCaptureJob::ImageWidth>,
+     .help = "capture a window this wide, not the whole page (needs /ih)"_L1,
+     .manual = "Capture the page in a window of this width instead of the whole page.\n"
+               "Needs */ih*."},
+    {.name = "/ih"_L1,
+     .syntax = "HEIGHT"_L1,
+     .store = Whole<&TCaptureJob::ImageHeight>,
+     .help = "capture a window this high, not the whole page (needs /iw)"_L1,
+     .manual = "Capture the page in a window of this height instead of the whole page.\n"
+               "Needs */iw*."},
+    {.name = "/bc"_L1,
+     .syntax = "COLOUR"_L1,
+     .store = BackColour<&TCaptureJob::MessageBackColor>,
+     .help = "background: black, red, green, blue, yellow or white (default)"_L1,
+     .group = OptionGroup::MessageImage,
+     .manual = "The background colour of the message image: black, red, green, blue,\n"
+               "yellow or white; white by default, and any other word keeps it."},
+    {.name = "/fc"_L1,
+     .syntax = "COLOUR"_L1,
+     .store = FontColour<&TCaptureJob::MessageFontColor>,
+     .help = "letters and date stamp: a colour as /bc, black by default"_L1,
+     .group = OptionGroup::MessageImage,
+     // The custom size is checked after the colours are read: the order of
+     // the checks decides which message a command line with several faults shows.
+     .then = CheckBothImageSizes,
+     .manual = "The letter colour of the message image and of the date stamp: black, red,\n"
+               "green, blue, yellow or white; black by default, and any other word keeps\n"
+               "it."},
+    {.name = "/t"_L1,
+     .syntax = "FILE"_L1,
+     .store = ThumbFile,
+     .help = "also save a thumbnail to this file (with /w, /h or /p)"_L1,
+     .group = OptionGroup::ThumbnailAndCrops,
+     .completion = ValueCompletion::FileName,
+     .then = CheckThumbSizeGiven,
+     .manual = "Also save a thumbnail to this file, in the format of its extension. Needs\n"
+               "one of */w*, */h* or */p*."},
+    {.name = "/w"_L1,
+     .syntax = "WIDTH"_L1,
+     .store = Whole<&TCaptureJob::ThumbWidth>,
+     .help = "the thumbnail's width in pixels"_L1,
+     .group = OptionGroup::ThumbnailAndCrops,
+     .whenUnreadable = "Thumbnail width is not an integer value!",
+     .manual = "The thumbnail's width in pixels; it keeps the page's proportions. Read\n"
+               "before */h* and */p*: only the first of these that is given counts."},
+    {.name = "/h"_L1,
+     .syntax = "HEIGHT"_L1,
+     .store = Whole<&TCaptureJob::ThumbHeight>,
+     .help = "the thumbnail's height in pixels, when /w is absent"_L1,
+     .group = OptionGroup::ThumbnailAndCrops,
+     .whenUnreadable = "Thumbnail height is not an integer value!",
+     .onlyWithout = {"/w"_L1},
+     .manual = "The thumbnail's height in pixels, read when */w* is absent."},
+    {.name = "/p"_L1,
+     .syntax = "PERCENT"_L1,
+     .store = Decimal<&TCaptureJob::ThumbPercent>,
+     .help = "the thumbnail's size in percent of the page, without /w and /h"_L1,
+     .group = OptionGroup::ThumbnailAndCrops,
+     .whenUnreadable = "Thumbnail size is not a float value!",
+     .onlyWithout = {"/w"_L1, "/h"_L1},
+     .manual = "The thumbnail's size as a percentage of the page, written with the\n"
+               "decimal separator of the user's region; read when */w* and */h* are\n"
+               "absent."},
+    {.name = "/c"_L1,
+     .kind = OptionKind::Flag,
+     .store = Flag<&TCaptureJob::CopyClipboard>,
+     .help = "copy the picture to the clipboard"_L1,
+     .group = OptionGroup::AfterSaving,
+     .manual = "Copy the picture to the clipboard. Needs a graphical display; the picture\n"
+               "stays on the clipboard after *Pixcli* has ended."},
+    {.name = "/o"_L1,
+     .kind = OptionKind::Flag,
+     .store = Flag<&TCaptureJob::OpenImage>,
+     .help = "open the saved image in the desktop's viewer"_L1,
+     .group = OptionGroup::AfterSaving,
+     .manual = "Open the saved image with the desktop's default viewer."},
+    {.name = "/r"_L1,
+     .kind = OptionKind::Flag,
+     .store = Flag<&TCaptureJob::PrintImage>,
+     .help = "print the picture on the default printer"_L1,
+     .group = OptionGroup::AfterSaving,
+     .manual = "Print the picture on the system's default printer."},
+    {.name = "/m"_L1,
+     .kind = OptionKind::Flag,
+     .store = Flag<&TCaptureJob::ShowDoneMessage>,
+     .help = "show success messages"_L1,
+     .group = OptionGroup::AfterSaving,
+     .manual = "Show success messages: on standard output and, where a graphical display\n"
+               "is reachable, in message boxes."},
+    {.name = "/s"_L1,
+     .kind = OptionKind::Flag,
+     .store = Flag<&TCaptureJob::SuppressErrors>,
+     .help = "no box for a failed write; a too small page: a message image"_L1,
+     .group = OptionGroup::MessageImage,
+     .manual = "Suppress message boxes for failed file writes (the run then ends without\n"
+               "one) and turn a page too small to capture into a message image. The line\n"
+               "on standard error is written all the same."},
+    {.name = "/tc"_L1,
+     .kind = OptionKind::Flag,
+     .store = Flag<&TCaptureJob::TrueColor>,
+     .help = "keep true colour: 8 bits a channel, not 16 bits a pixel"_L1,
+     .group = OptionGroup::Picture,
+     .manual = "Keep true colour: the page stays at 8 bits a channel, as the browser\n"
+               "draws it, from the browser's picture to every file, the thumbnail, the\n"
+               "printout and the clipboard; a Windows bitmap is then written with 24 bits\n"
+               "a pixel. Without */tc* the page is held at 16 bits a pixel (5 bits of\n"
+               "red, 6 of green, 5 of blue), which bands gradients and photos, and takes a\n"
+               "third less memory."},
+    {.name = "/fs"_L1,
+     .syntax = "POINTS"_L1,
+     .store = FontSize<&TCaptureJob::MessageFontSize>,
+     .help = "the date stamp's letter size in points (16 by default)"_L1,
+     .group = OptionGroup::Picture,
+     .manual = "The size of the date stamp's letters in points; 16 by default."},
+    {.name = "/cf"_L1,
+     .syntax = "HEIGHT"_L1,
+     .store = Whole<&TCaptureJob::CropFull>,
+     .help = "crop the full picture to this many rows at most"_L1,
+     .group = OptionGroup::ThumbnailAndCrops,
+     .whenUnreadable = kCropMessage,
+     .manual = "Crop the full picture to at most this many rows of pixels, keeping its\n"
+               "top."},
+    {.name = "/ct"_L1,
+     .syntax = "HEIGHT"_L1,
+     .store = Whole<&TCaptureJob::CropThumb>,
+     .help = "crop the thumbnail to this many rows at most"_L1,
+     .group = OptionGroup::ThumbnailAndCrops,
+     .whenUnreadable = kCropMessage,
+     .manual = "Crop the thumbnail to at most this many rows of pixels, keeping its top."},
+    {.name = "/dt"_L1,
+     .syntax = "\"[date] [time] [top|middle|bottom]\""_L1,
+     .store = Stamp,
+     .help = "stamp the date, the time or both onto the picture"_L1,
+     .group = OptionGroup::Picture,
+     .manual = "Stamp the current date, time or both onto the picture, in the formats of\n"
+               "the user's region, at its bottom (the default), middle or top."},
+    {.name = "/ti"_L1,
+     .syntax = "SECONDS"_L1,
+     .store = Whole<&TCaptureJob::TimeoutSeconds>,
+     .help = "give up after this many seconds: message image \"Timeout!\""_L1,
+     .then = CheckTimeLimit,
+     .manual = "Give up after this many seconds and write the message image \"Timeout!\".\n"
+               "0, the default, waits without a limit; at most 4294967."},
+    {.name = "/cdp"_L1,
+     .syntax = "ENDPOINT"_L1,
+     .store = RemoteEngine,
+     .help = "use a running browser by its DevTools address (see the manual)"_L1,
+     .group = OptionGroup::ManyPages,
+     .whenUnreadable = "Remote engine \"/cdp\" must be a DevTools endpoint: ws://HOST:PORT/devtools/browser/ID or "
+                       "http://HOST:PORT!",
+     .then = CheckRemoteAddress,
+     .manual = "Use a browser that is already running, here or on another machine,\n"
+               "instead of starting one: _ENDPOINT_ is its DevTools address, either\n"
+               "*ws://*_HOST_*:*_PORT_*/devtools/browser/*_ID_ or *http://*_HOST_*:*_PORT_\n"
+               "(the browser's WebSocket path is then read from */json/version* and used on\n"
+               "that same host and port). Only these two forms are accepted, with a host and\n"
+               "a port. Each page is opened in a browser context of its own, closed when the\n"
+               "page is done; the browser's other tabs are left alone and the browser keeps\n"
+               "running. A local file cannot be captured this way (it is not on that\n"
+               "machine): such a command line is refused with exit status 2. A browser\n"
+               "that goes away during the run fails the page, with a message image that\n"
+               "names the browser. With */l*, every page of the list uses that browser\n"
+               "(give */cdp* on the command line, not in a line); a line with a local\n"
+               "file is skipped as unusable. The DevTools address gives full control of\n"
+               "that browser: never expose it beyond a trusted network."},
+};
+
+const OptionGroupHeading kGroups[] = {
+    {OptionGroup::Page, "Page"_L1},
+    {OptionGroup::Picture, "Picture"_L1},
+    {OptionGroup::ThumbnailAndCrops, "Thumbnail and crops"_L1},
+    {OptionGroup::AfterSaving, "After saving"_L1},
+    {OptionGroup::MessageImage, "Message image"_L1},
+    {OptionGroup::ManyPages, "Many pages and remote engine"_L1},
+};
+
+}  // namespace
+
+std::span<const OptionRow> PixcliOptionTable() { return kRows; }
+
+std::span<const OptionGroupHeading> OptionGroupHeadings() { return kGroups; }
+
+QString WrittenForm(const OptionRow& row)
+{
+    if (row.kind == OptionKind::Flag)
+        return QString(row.name);
+    return row.name + u'=' + row.syntax;
+}
