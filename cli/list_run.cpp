@@ -13,11 +13,11 @@
 #include "argument_splitter.h"
 #include "base/capture_error.h"
 #include "base/memory_room.h"
-#include "browser/browser_engine.h"
-#include "browser/chromium_process.h"
+#include "browser/engine_source.h"
 #include "command_line_reader.h"
 #include "exit_code.h"
 #include "frontend/message_kind.h"
+#include "list_records.h"
 #include "list_source.h"
 #include "pixcli_form.h"
 #include "progress_line.h"
@@ -29,9 +29,9 @@ class TListRun::Page final : public TRunHost {
 public:
     explicit Page(TListRun& list) : list_(list), form_(*this) {}
 
-    void Prepare(std::shared_ptr<BrowserEngine> engine) { form_.PrepareEngine(std::move(engine)); }
+    void Prepare(std::shared_ptr<EngineSource> engines) { form_.PrepareEngine(std::move(engines)); }
 
-    void Start(int line, const ReadJob& read, PageEngine engine)
+    void Start(int line, const ReadJob& read, std::shared_ptr<EngineSource> engines)
     {
         report_.line = line;
         report_.address = read.job.Address;
@@ -39,7 +39,7 @@ public:
         if (read.job.CreateThumb)
             report_.thumbFile = read.job.ThumbFile;
         clock_.start();
-        form_.Start(read, std::move(engine));
+        form_.Start(read, std::move(engines));
     }
 
     // Success messages have no place in a list; stdout is the report's.
@@ -54,6 +54,7 @@ public:
         return !list_.memory_.Ask(this, bytes, std::move(resume));
     }
     void PictureDrawn() override { list_.memory_.Drawn(this); }
+    void PictureMade(const QImage& picture) override { list_.records_->PictureMade(report_.line, picture); }
     void RunEnded(int exitCode) override
     {
         report_.outcome = exitCode == kExitCaptured ? PageOutcome::Captured : PageOutcome::Failed;
@@ -88,7 +89,11 @@ TListRun::TListRun(QStringList arguments, const ReadList& read, QString imageFol
       options_(read.list),
       imageFolder_(std::move(imageFolder)),
       progress_(std::make_unique<TProgressLine>()),
-      remoteEngine_(read.remoteEngine),
+      records_(std::make_unique<TListRecords>(options_, [this](const QString& text) { progress_->WriteLine(text); })),
+      // A remote engine is connected to again after a loss: a browser that
+      // restarted serves the rest of the list, and one that is gone fails
+      // each page in turn. Our own engine is started again.
+      engines_(read.remoteEngine ? EngineSource::Remote(*read.remoteEngine) : EngineSource::Own()),
       memory_([] { return MemoryRoom(ReadMemoryLimits()); },
               [this](const void* page, TPageMemory::Resume resume) {
                   // Pages go on from the event loop, never inside another
@@ -107,7 +112,7 @@ TListRun::~TListRun()
     warm_.reset();
     running_.clear();
     finished_.clear();
-    engine_.reset();
+    engines_.reset();
 }
 
 void TListRun::EndUnusable(const QString& message)
@@ -120,8 +125,11 @@ void TListRun::EndUnusable(const QString& message)
 void TListRun::Start()
 {
     QString error;
-    source_ = TListSource::Open(options_.list, error);
-    if (!source_) {
+    std::function<bool(int)> takes;
+    if (options_.shard)
+        takes = [shard = *options_.shard](int line) { return shard.Takes(line); };
+    source_ = TListSource::Open(options_.list, error, std::move(takes));
+    if (!source_ || !records_->Start(error)) {
         EndUnusable(error);
         return;
     }
@@ -162,14 +170,15 @@ void TListRun::Fill()
 // starts loading as soon as a page ends.
 void TListRun::WarmNextPage()
 {
-    if (warm_ || source_->AtEnd() || !engine_ || engine_->IsLost())
+    if (warm_ || source_->AtEnd() || !engines_->Live())
         return;
     warm_ = std::make_unique<Page>(*this);
-    warm_->Prepare(engine_);
+    warm_->Prepare(engines_);
 }
 
 void TListRun::StartLine(int number, const QString& line)
 {
+    records_->LineRead(number, line);
     const QStringList arguments = SplitArguments(line) + arguments_;
     const auto reading = ReadListLine(arguments, QLocale::system(), imageFolder_);
     if (const auto* failed = std::get_if<FailedCheck>(&reading)) {
@@ -199,28 +208,7 @@ void TListRun::StartLine(int number, const QString& line)
     Page& page = *owned;
     running_.emplace(number, std::move(owned));
     // May end at once (no engine), and so leave running_ before it returns.
-    page.Start(number, read, Engine());
-}
-
-PageEngine TListRun::Engine()
-{
-    // An engine that has gone is replaced for the pages still to come; the
-    // pages that ran on it have heard of its end.
-    if (engine_ && !engine_->IsLost())
-        return {engine_, QString()};
-    engine_.reset();
-    // A remote engine is connected to again: a browser that restarted serves
-    // the rest of the list, and one that is gone fails each page in turn.
-    if (remoteEngine_) {
-        engine_ = BrowserEngine::ConnectRemote(*remoteEngine_);
-        return {engine_, QString()};
-    }
-    try {
-        engine_ = BrowserEngine::StartInstalled(ChromiumProcess::DefaultCandidates());
-    } catch (const CaptureError& failure) {
-        return {nullptr, failure.text()};
-    }
-    return {engine_, QString()};
+    page.Start(number, read, engines_);
 }
 
 void TListRun::ReportUnusable(int number, const QString& address, const QString& why)
@@ -255,6 +243,7 @@ void TListRun::Report(const PageReport& report)
         ++pagesFailed_;
     std::fputs(PageReportLine(report).toUtf8().constData(), stdout);
     std::fflush(stdout);
+    records_->PageEnded(report);
 }
 
 void TListRun::WriteFailure(int line, const QString& text)
@@ -271,10 +260,12 @@ void TListRun::Finish()
     // A list cut short is a failure too: its last pages were never run.
     if (!source_->ReadError().isEmpty())
         progress_->WriteLine(source_->ReadError());
+    records_->RunEnded(signal != 0 ? TTerminationSignals::Name(signal) : QString());
     if (signal != 0)
         exitCode_ = ExitCodeOfSignal(signal);
     else
-        exitCode_ = pagesFailed_ > 0 || !source_->ReadError().isEmpty() ? kExitRunFailed : kExitCaptured;
+        exitCode_ = pagesFailed_ > 0 || !source_->ReadError().isEmpty() || records_->Failed() ? kExitRunFailed
+                                                                                              : kExitCaptured;
     progress_->Close();
     QCoreApplication::exit(exitCode_);
 }
@@ -291,6 +282,7 @@ void TListRun::EndBySignal(int signal)
         pages.push_back(page.get());
     for (Page* page : pages)
         page->Form().EndBySignal(signal);
+    records_->RunEnded(TTerminationSignals::Name(signal));
     progress_->Close();
     QCoreApplication::exit(exitCode_);
 }

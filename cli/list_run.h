@@ -16,7 +16,8 @@
 #include "page_report.h"
 #include "pixcli_form.h"
 
-class BrowserEngine;
+class EngineSource;
+class TListRecords;
 class TListSource;
 class TProgressLine;
 
@@ -64,7 +65,6 @@ private:
     void Report(const PageReport& report);
     void WriteFailure(int line, const QString& text);
     void Finish();
-    PageEngine Engine();
     void EndUnusable(const QString& message);
 
     QStringList arguments_;
@@ -72,9 +72,10 @@ private:
     QString imageFolder_;
     std::unique_ptr<TListSource> source_;
     std::unique_ptr<TProgressLine> progress_;
-    // "/cdp" of the command line: the browser every page uses, if given.
-    std::optional<DevToolsEndpoint> remoteEngine_;
-    std::shared_ptr<BrowserEngine> engine_;
+    // The contact sheet and the failed list, when asked for.
+    std::unique_ptr<TListRecords> records_;
+    // The engine every page uses: the browser of "/cdp", or our own.
+    std::shared_ptr<EngineSource> engines_;
     std::map<int, std::unique_ptr<Page>> running_;
     // The pictures of the pages running, against the memory there is.
     TPageMemory memory_;

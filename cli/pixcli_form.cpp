@@ -5,27 +5,19 @@
 #include "base/capture_error.h"
 #include "base/screen_metrics.h"
 #include "base/stop_request.h"
-#include "browser/browser_engine.h"
+#include "browser/engine_source.h"
 #include "command_line_reader.h"
 #include "date_stamp.h"
 #include "exit_code.h"
+#include "failure_table.h"
 #include "frontend/failure_texts.h"
 #include "message_image.h"
 #include "termination_signals.h"
 
 namespace {
 
-// Raised out of the output stage when the run ended while one of its boxes
-// was open: the stage must not go on.
-class RunEnded : public CaptureError {
-public:
-    RunEnded() : CaptureError(QString()) {}
-};
-
-QString NavigateErrorText(const QString& url, int statusCode)
-{
-    return QStringLiteral("Unable to retrieve data from \"%1\"! Error Code: %2.").arg(url).arg(statusCode);
-}
+// A picture of fewer pixels in either direction fails the size check.
+constexpr TRenderRules kRenderRules{51, false};
 
 QString SecondSuccessText(const TCaptureJob& job)
 {
@@ -34,30 +26,22 @@ QString SecondSuccessText(const TCaptureJob& job)
 
 }  // namespace
 
-// What the page renderer asks of the run.
+// Where the page renderer hands its outcome.
 class TPixcliForm::RendererSide final : public TRendererFrontEnd {
 public:
     explicit RendererSide(TPixcliForm& form) : form_(form) {}
 
-    void ShowErrorMessage(const QString& text) override { form_.Show(MessageKind::Error, text); }
-    void ReportNavigateError(const QString& url, int statusCode) override
+    void PictureReady(const TCaptureJob&, PageBitmap& pageBitmap) override
     {
-        form_.WebBrowserNavigateError(url, statusCode);
-    }
-    void HandlerFailed(const QString& text) override { form_.RunFailed(text); }
-    void RunOutputStage(const TCaptureJob&, PageBitmap& pageBitmap) override
-    {
+        form_.timer_.Stop();
         form_.host_.PictureDrawn();
         form_.RunPageOutputStage(pageBitmap);
     }
-    void CompletionEndedQuietly() override { form_.CompletionEndedQuietly(); }
+    void CaptureFailed(const TCaptureFailure& failure) override { form_.Fail(failure); }
     bool HoldForRoom(qint64 bytes, std::function<void()> resume) override
     {
         return form_.host_.HoldForRoom(bytes, std::move(resume));
     }
-    void StopTimeLimit() override { form_.timer_.Stop(); }
-    void ShowMessageImage(const QString& text) override { form_.ShowMessageImage(text); }
-    void EndRun() override { form_.EndRun(); }
 
 private:
     TPixcliForm& form_;
@@ -72,20 +56,10 @@ public:
     {
         ::DrawDateStamp(page, form_.job_, QDateTime::currentDateTime(), PrimaryScreenMetrics().logicalDpiY);
     }
-    bool ShowMessageImage(const QString& text) override
-    {
-        form_.ShowMessageImage(text);
-        return true;
-    }
-    void WriteFailedQuietly(const QString& text) override { form_.host_.WriteErrorLine(FailureText(text)); }
     int PrinterIndex(const TCaptureJob&) const override { return -1; }
     // Pixcli ends right after the copy; the picture must outlive it.
     ClipboardKeeper Clipboard() const override { return ClipboardKeeper::HelperProcess; }
-    void ShowInformation(const QString& text) override
-    {
-        if (!form_.Show(MessageKind::Information, text))
-            throw RunEnded();
-    }
+    bool ShowInformation(const QString& text) override { return form_.Show(MessageKind::Information, text); }
 
 private:
     TPixcliForm& form_;
@@ -97,36 +71,27 @@ TPixcliForm::TPixcliForm(TRunHost& host, QObject* parent)
       rendererSide_(std::make_unique<RendererSide>(*this)),
       outputSide_(std::make_unique<OutputSide>(*this))
 {
-    renderer_ = std::make_unique<PageRenderer>(TRendererKind::CommandLine, webBrowser_, pageBitmap_, *rendererSide_);
+    renderer_ = std::make_unique<PageRenderer>(webBrowser_, pageBitmap_, *rendererSide_, kRenderRules);
     connect(&timer_, &TTimeLimit::Fired, this, &TPixcliForm::TimerTimer);
 }
 
 TPixcliForm::~TPixcliForm() = default;
 
-void TPixcliForm::Start(const ReadJob& read, PageEngine engine)
+void TPixcliForm::Start(const ReadJob& read, std::shared_ptr<EngineSource> engines)
 {
-    renderer_->PrepareRun();
     pageBitmap_ = PageBitmap();
     job_ = read.job;
     CreateImageFolder(read);
-    if (!engine.failure.isEmpty()) {
-        RunFailed(engine.failure);
-        return;
-    }
-    if (engine.shared)
-        webBrowser_.UseEngine(std::move(engine.shared));
+    if (engines)
+        webBrowser_.UseEngineSource(std::move(engines));
 
     timer_.Arm(job_.TimeoutSeconds);
-    try {
-        renderer_->StartRun(job_);
-    } catch (const CaptureError& error) {
-        RunFailed(error.text());
-    }
+    renderer_->Start(job_);
 }
 
-void TPixcliForm::PrepareEngine(std::shared_ptr<BrowserEngine> engine)
+void TPixcliForm::PrepareEngine(std::shared_ptr<EngineSource> engines)
 {
-    webBrowser_.UseEngine(std::move(engine));
+    webBrowser_.UseEngineSource(std::move(engines));
     webBrowser_.Prestart();
 }
 
@@ -147,38 +112,61 @@ bool TPixcliForm::EndIfStopRequested()
     return true;
 }
 
-void TPixcliForm::RunFailed(const QString& text)
+void TPixcliForm::Fail(const TCaptureFailure& failure)
 {
-    if (EndIfStopRequested())
+    if (ended_)
         return;
-    // Before the output stage there is no picture yet, and the run leaves
-    // one that says what went wrong. A failure inside the output stage is
-    // shown as it is: a message image would go through the same steps again.
-    if (outputStarted_)
-        ShowFailure(text);
-    else
+    const TFailureRow& row = PixcliFailureRow(failure.Kind);
+    const TFailureShown shown = job_.SuppressErrors ? row.suppressed : row.shown;
+    const QString text = PixcliFailureText(failure, shown);
+    exitCode_ = row.exitCode;
+    switch (shown) {
+    case TFailureShown::MessageImage:
         ShowMessageImage(text);
+        return;
+    case TFailureShown::MessageImageBeforeOutput:
+        if (EndIfStopRequested())
+            return;
+        // Before the output stage there is no picture yet, and the run
+        // leaves one that says what went wrong. A failure inside the output
+        // stage is shown as it is: a message image would go through the
+        // same steps again.
+        if (outputStarted_)
+            ShowFailure(text);
+        else
+            ShowMessageImage(text);
+        return;
+    case TFailureShown::MessageImageWithoutTimeLimit:
+        // Without a time limit nothing else would ever end such a run.
+        if (job_.TimeoutSeconds == 0)
+            ShowMessageImage(text);
+        return;
+    case TFailureShown::ErrorBox:
+        timer_.Stop();
+        Show(MessageKind::Error, text);
+        EndRun();
+        return;
+    case TFailureShown::FailureBox:
+        ShowFailure(text);
+        return;
+    case TFailureShown::ErrorLine:
+        host_.WriteErrorLine(FailureText(text));
+        return;
+    }
 }
 
-void TPixcliForm::WebBrowserNavigateError(const QString& url, int statusCode)
-{
-    // A failing frame ends the run as a failing page does.
-    ShowMessageImage(NavigateErrorText(url, statusCode));
-}
-
-void TPixcliForm::TimerTimer() { ShowMessageImage(QStringLiteral("Timeout!")); }
-
-void TPixcliForm::CompletionEndedQuietly()
-{
-    // Without a time limit nothing else would ever end such a run.
-    if (job_.TimeoutSeconds == 0)
-        ShowMessageImage(QStringLiteral("Unable to capture \"%1\"! The page has no document to draw.").arg(job_.Address));
-}
+void TPixcliForm::TimerTimer() { Fail(TCaptureFailure{TFailureKind::TimeLimit, QStringLiteral("Timeout!"), {}, 0}); }
 
 bool TPixcliForm::RunStageWithDoneMessage(PageBitmap& pageBitmap)
 {
-    if (RunOutputStage(job_, pageBitmap, *outputSide_) != OutputOutcome::Completed || ended_)
+    const OutputResult result = RunOutputStage(job_, pageBitmap, *outputSide_);
+    if (result.Outcome == OutputOutcome::Failed) {
+        Fail(result.Failure);
         return false;
+    }
+    if (result.Outcome != OutputOutcome::Completed || ended_)
+        return false;
+    host_.PictureMade(pageBitmap);
     return !job_.ShowDoneMessage || Show(MessageKind::Information, SecondSuccessText(job_));
 }
 
@@ -187,13 +175,8 @@ void TPixcliForm::RunPageOutputStage(PageBitmap& pageBitmap)
     if (ended_)
         return;
     outputStarted_ = true;
-    try {
-        if (RunStageWithDoneMessage(pageBitmap))
-            exitCode_ = kExitCaptured;
-    } catch (const RunEnded&) {
-        return;
-    }
-    // Other failures pass on to the renderer, which reports them.
+    if (RunStageWithDoneMessage(pageBitmap))
+        exitCode_ = kExitCaptured;
     EndRun();
 }
 
@@ -220,16 +203,11 @@ void TPixcliForm::ShowMessageImage(const QString& text)
         const ScreenMetrics screen = PrimaryScreenMetrics();
         PaintMessageImage(pageBitmap_, text, screen.pixels, screen.logicalDpiY, job_.MessageBackColor,
                           job_.MessageFontColor, job_.TrueColor ? kTrueColorPageFormat : kThumbBitmapFormat);
-        RunStageWithDoneMessage(pageBitmap_);
-    } catch (const RunEnded&) {
-        return;
-    } catch (const CaptureError& error) {
-        ShowFailure(error.text());
-        return;
-    } catch (const std::bad_alloc&) {
-        ShowFailure(OutOfMemoryText());
+    } catch (const std::exception& error) {
+        ShowFailure(ExceptionText(error));
         return;
     }
+    RunStageWithDoneMessage(pageBitmap_);
     EndRun();
 }
 

@@ -17,15 +17,7 @@
 
 #include <memory>
 
-class BrowserEngine;
-
-// The engine a page runs on: none given (the browser control starts its
-// own), one given (a list's shared engine, or a browser that already runs),
-// or the reason there is none, which fails the run.
-struct PageEngine {
-    std::shared_ptr<BrowserEngine> shared;
-    QString failure;
-};
+class EngineSource;
 
 // One run of Pixcli: one page, from its start to EndRun. Nothing of it is
 // ever seen: Pixcli needs no window of its own, since the browser control
@@ -37,14 +29,14 @@ public:
     explicit TPixcliForm(TRunHost& host, QObject* parent = nullptr);
     ~TPixcliForm() override;
 
-    // The one way in: the job, read and checked, on its engine. Arms the
-    // time limit and starts the page loading. The run may have ended already
-    // when it returns (no engine).
-    void Start(const ReadJob& read, PageEngine engine = {});
+    // The one way in: the job, read and checked, on an engine of engines
+    // (our own when none is given). Arms the time limit and starts the page
+    // loading. The run may have ended already when it returns (no engine).
+    void Start(const ReadJob& read, std::shared_ptr<EngineSource> engines = nullptr);
     // A page of a list, before its line is known: makes the page's browser
-    // context and its page on engine now, so that Start on the same engine
-    // finds them ready.
-    void PrepareEngine(std::shared_ptr<BrowserEngine> engine);
+    // context and its page on the engine of engines now, so that Start with
+    // the same engines finds them ready.
+    void PrepareEngine(std::shared_ptr<EngineSource> engines);
 
     bool Ended() const { return ended_; }
     // 0 when the page was captured and every requested output made, 1 for a
@@ -66,17 +58,14 @@ private:
     class RendererSide;
     class OutputSide;
 
-    void WebBrowserNavigateError(const QString& url, int statusCode);
     void TimerTimer();
-    void CompletionEndedQuietly();
+    // A failure of the run, shown as Pixcli's table of failures says.
+    void Fail(const TCaptureFailure& failure);
     void RunPageOutputStage(PageBitmap& pageBitmap);
     // The output stage and, after its normal end, the second success
     // message. True when both went through and the run goes on.
     bool RunStageWithDoneMessage(PageBitmap& pageBitmap);
     void ShowMessageImage(const QString& text);
-    // A failure of the run: a message image until the output stage has
-    // begun, a failure box from then on.
-    void RunFailed(const QString& text);
     // Ends the run by its signal when one asked the core to stop; a failure
     // seen meanwhile (a write given up for it) is no failure of the page.
     bool EndIfStopRequested();

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <variant>
 
-#include "browser/browser_engine.h"
+#include "browser/engine_source.h"
 #include "command_line_reader.h"
 #include "conventional_arguments.h"
 #include "default_image_folder.h"
@@ -32,10 +32,7 @@ int RunPage(const ReadJob& read)
     TProcessRunHost host;
     TPixcliForm form(host);
     return RunToEnd(form, [&form, &read] {
-        PageEngine engine;
-        if (read.remoteEngine)
-            engine.shared = BrowserEngine::ConnectRemote(*read.remoteEngine);
-        form.Start(read, std::move(engine));
+        form.Start(read, read.remoteEngine ? EngineSource::Remote(*read.remoteEngine) : nullptr);
     });
 }
 

@@ -1,5 +1,7 @@
 #include "engine_options_dialog.h"
 
+#include "browser/page_settings.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -28,8 +30,8 @@ TEngineOptionsDialog::TEngineOptionsDialog(const TWebBrowserActiveX& browser, co
       engine_(Named(new QLabel(this), "LabelEngine")),
       version_(Named(new QLabel(this), "LabelVersion")),
       proxy_(Named(new QLineEdit(options.Engine.Proxy, this), "EditProxy")),
-      userAgent_(Named(new QLineEdit(options.Engine.UserAgent, this), "EditUserAgent")),
-      languages_(Named(new QLineEdit(options.Engine.Languages, this), "EditLanguages")),
+      userAgent_(Named(new QLineEdit(options.UserAgent, this), "EditUserAgent")),
+      languages_(Named(new QLineEdit(options.Languages, this), "EditLanguages")),
       javaScript_(Named(new QCheckBox(QStringLiteral("Run &JavaScript"), this), "CheckBoxJavaScript")),
       images_(Named(new QCheckBox(QStringLiteral("Load &images"), this), "CheckBoxImages")),
       trueColor_(Named(new QCheckBox(QStringLiteral("&True-colour pictures (8 bits a channel instead of 5-6-5)"), this),
@@ -44,7 +46,7 @@ TEngineOptionsDialog::TEngineOptionsDialog(const TWebBrowserActiveX& browser, co
     userAgent_->setPlaceholderText(QStringLiteral("the engine's own"));
     languages_->setPlaceholderText(QStringLiteral("the engine's own (for instance de-CH, en)"));
     userAgent_->setMinimumWidth(360);
-    javaScript_->setChecked(options.Engine.JavaScript);
+    javaScript_->setChecked(options.JavaScript);
     images_->setChecked(options.Engine.Images);
     trueColor_->setChecked(options.TrueColor);
 
@@ -91,9 +93,9 @@ TWindowOptions TEngineOptionsDialog::Options() const
 {
     TWindowOptions options;
     options.Engine.Proxy = proxy_->text().trimmed();
-    options.Engine.UserAgent = userAgent_->text().trimmed();
-    options.Engine.Languages = languages_->text().trimmed();
-    options.Engine.JavaScript = javaScript_->isChecked();
+    options.UserAgent = userAgent_->text().trimmed();
+    options.Languages = languages_->text().trimmed();
+    options.JavaScript = javaScript_->isChecked();
     options.Engine.Images = images_->isChecked();
     options.TrueColor = trueColor_->isChecked();
     return options;
@@ -104,8 +106,8 @@ void TEngineOptionsDialog::accept()
     const TWindowOptions options = Options();
     const std::pair<QString, QLineEdit*> checks[] = {
         {ProxyProblem(options.Engine.Proxy), proxy_},
-        {UserAgentProblem(options.Engine.UserAgent), userAgent_},
-        {LanguagesProblem(options.Engine.Languages), languages_},
+        {UserAgentProblem(options.UserAgent), userAgent_},
+        {LanguagesProblem(options.Languages), languages_},
     };
     for (const auto& [problem, box] : checks) {
         if (!problem.isEmpty()) {

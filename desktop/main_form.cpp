@@ -13,6 +13,8 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 
+#include <iterator>
+
 #include "base/capture_error.h"
 #include "base/screen_metrics.h"
 #include "browser/web_browser.h"
@@ -55,6 +57,10 @@ QFont WindowFont()
 
 }  // namespace
 
+// A picture below one pixel cannot be made: the size check fails it. The
+// window captures a page only once its document is complete.
+constexpr TRenderRules kRenderRules{1, true};
+
 // What the output stage asks of the window.
 class TPixelpressMainForm::OutputSide final : public OutputFrontEnd {
 public:
@@ -62,48 +68,33 @@ public:
 
     bool CancelRequested() const override { return form_.renderer_->CancelRequested(); }
     double ThumbPercent(const TCaptureJob&) override { return DecimalNumberFromText(form_.ui_->EditPercent->text()); }
-    void ShowInformation(const QString& text) override { form_.ShowMessage(MessageKind::Information, text); }
+    bool ShowInformation(const QString& text) override
+    {
+        form_.ShowMessage(MessageKind::Information, text);
+        return true;
+    }
     void LeaveOutputStage() noexcept override { form_.LeaveOutputStage(); }
 
 private:
     TPixelpressMainForm& form_;
 };
 
-// What the page renderer asks of the window.
+// Where the page renderer hands its outcome.
 class TPixelpressMainForm::RendererSide final : public TRendererFrontEnd {
 public:
     explicit RendererSide(TPixelpressMainForm& form) : form_(form) {}
 
-    void ShowErrorMessage(const QString& text) override { form_.ShowMessage(MessageKind::Error, text); }
-    void ReportNavigateError(const QString& url, int statusCode) override
-    {
-        (void)statusCode;
-        form_.WebBrowserNavigateError(url);
-    }
-    void HandlerFailed(const QString& text) override
+    void PictureReady(const TCaptureJob& job, PageBitmap& pageBitmap) override
     {
         if (form_.closed_)
             return;
-        // The error box comes after the window is idle again.
-        form_.ReturnToIdle();
-        ShowApplicationError(text);
-    }
-    void RunOutputStage(const TCaptureJob& job, PageBitmap& pageBitmap) override
-    {
-        if (!form_.closed_)
-            ::RunOutputStage(job, pageBitmap, *form_.outputSide_);
-    }
-    // The page could not be captured (no document yet, or not yet complete):
-    // the window is usable again.
-    void CompletionEndedQuietly() override { form_.ReturnToIdle(); }
-    void DisablePanel() override { form_.ui_->Panel->setEnabled(false); }
-    bool FullPageChecked() const override { return form_.ui_->RadioButtonFull->isChecked(); }
-    void ReturnToIdle() override { form_.ReturnToIdle(); }
-    void ClearStatusAndCursor() override
-    {
         form_.ui_->StatusBar->clearMessage();
         form_.SetDefaultCursor();
+        const OutputResult result = ::RunOutputStage(job, pageBitmap, *form_.outputSide_);
+        if (result.Outcome == OutputOutcome::Failed)
+            form_.Fail(result.Failure);
     }
+    void CaptureFailed(const TCaptureFailure& failure) override { form_.Fail(failure); }
 
 private:
     TPixelpressMainForm& form_;
@@ -126,7 +117,7 @@ TPixelpressMainForm::TPixelpressMainForm(bool startedWithArguments, QWidget* par
 
     webBrowser_ = new TWebBrowserActiveX(this);
     webBrowser_->setObjectName(QStringLiteral("WebBrowser"));
-    renderer_ = std::make_unique<PageRenderer>(TRendererKind::Desktop, *webBrowser_, pageBitmap_, *rendererSide_);
+    renderer_ = std::make_unique<PageRenderer>(*webBrowser_, pageBitmap_, *rendererSide_, kRenderRules);
     SaveDialog = MakeSaveDialog(this);
     OpenDialog = MakeOpenDialog(this);
 
@@ -478,13 +469,10 @@ void TPixelpressMainForm::ButtonLoadClick()
     AddToAddressHistory(address);
 
     EnterBusy();
-    try {
-        renderer_->StartCapture(JobFromControls());
-    } catch (const CaptureError& error) {
-        // The window is usable again before the error box shows.
-        ReturnToIdle();
-        throw CaptureError(error.text());
-    }
+    ui_->Panel->setEnabled(false);
+    pageBitmap_ = QImage(1, 1, kPageBitmapFormat);
+    pageBitmap_.fill(Qt::white);
+    renderer_->Start(JobFromControls());
 }
 
 // The address goes on top of the history unless an entry already equals it
@@ -525,6 +513,9 @@ TCaptureJob TPixelpressMainForm::JobFromControls() const
     job.OpenImage = ui_->CheckBoxOpen->isChecked();
     job.ShowDoneMessage = true;
     job.SuppressErrors = false;
+    job.UserAgent = options_.UserAgent;
+    job.Languages = options_.Languages;
+    job.JavaScript = options_.JavaScript;
     job.TrueColor = options_.TrueColor;
     return job;
 }
@@ -606,8 +597,6 @@ void TPixelpressMainForm::WebBrowserNewWindow2() {}
 // dialog; a page whose frame failed may still complete and be captured.
 void TPixelpressMainForm::WebBrowserNavigateError(const QString& url)
 {
-    if (closed_)
-        return;
     ShowMessage(MessageKind::Error, NavigateErrorText(url));
     SetDefaultCursor();
     ui_->ProgressBar->setVisible(false);
@@ -617,6 +606,69 @@ void TPixelpressMainForm::WebBrowserNavigateError(const QString& url)
     busy_ = false;
     if (startedWithArguments_)
         close();
+}
+
+namespace {
+
+// How the window shows a failure of each kind.
+enum class Shown {
+    Nothing,           // the window only returns to idle
+    ErrorDialog,       // the window's error dialog, then back to idle
+    ApplicationError,  // back to idle, then the application's error box
+    NavigationError,   // WebBrowserNavigateError
+};
+
+struct FailureRow {
+    TFailureKind kind;
+    Shown shown;
+};
+
+constexpr FailureRow kFailureTable[] = {
+    {TFailureKind::Start, Shown::ApplicationError},
+    {TFailureKind::Navigation, Shown::NavigationError},
+    {TFailureKind::TimeLimit, Shown::ApplicationError},
+    {TFailureKind::EngineLost, Shown::ApplicationError},
+    {TFailureKind::NoDocument, Shown::Nothing},
+    {TFailureKind::Capture, Shown::ApplicationError},
+    {TFailureKind::SizeCheck, Shown::ErrorDialog},
+    {TFailureKind::UnsupportedExtension, Shown::ApplicationError},
+    {TFailureKind::Write, Shown::ApplicationError},
+    {TFailureKind::Output, Shown::ApplicationError},
+    {TFailureKind::Stopped, Shown::ApplicationError},
+};
+
+constexpr bool RowsFollowTheKinds()
+{
+    for (size_t i = 0; i < std::size(kFailureTable); ++i)
+        if (size_t(kFailureTable[i].kind) != i)
+            return false;
+    return std::size(kFailureTable) == size_t(TFailureKind::Stopped) + 1;
+}
+static_assert(RowsFollowTheKinds());
+
+}  // namespace
+
+void TPixelpressMainForm::Fail(const TCaptureFailure& failure)
+{
+    if (closed_)
+        return;
+    switch (kFailureTable[size_t(failure.Kind)].shown) {
+    case Shown::Nothing:
+        ReturnToIdle();
+        return;
+    case Shown::ErrorDialog:
+        ShowMessage(MessageKind::Error, SizeCheckBoxText());
+        ReturnToIdle();
+        return;
+    case Shown::ApplicationError:
+        // The error box comes after the window is idle again.
+        ReturnToIdle();
+        ShowApplicationError(failure.Text);
+        return;
+    case Shown::NavigationError:
+        WebBrowserNavigateError(failure.Url);
+        return;
+    }
 }
 
 // ---------------------------------------------------------------- settings and options

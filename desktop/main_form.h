@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QVariant>
 #include <QWidget>
 
 #include <memory>
 
+#include "base/capture_failure.h"
 #include "base/capture_job.h"
 #include "base/page_bitmap.h"
 #include "message_dialogs.h"
@@ -81,6 +81,8 @@ private:
     void WebBrowserProgressChange(int progress, int progressMax);
     void WebBrowserNewWindow2();
     void WebBrowserNavigateError(const QString& url);
+    // A failure of the capture, shown as the window's table of failures says.
+    void Fail(const TCaptureFailure& failure);
 
     void StartWarmBrowser();
     bool AddToAddressHistory(const QString& address);
@@ -108,7 +110,7 @@ private:
     void PopupHelpClick();
     void PopupHomePageClick();
     void PopupAboutClick();
-    void ExecDocumentCommand(bool useBrowserGroup, qint32 command, qint32 option, QVariant& in, QVariant& out);
+    void ExecDocumentCommand(bool useBrowserGroup, qint32 command, qint32 option);
     // The entries the window menu shows below its own (TSystemPopup).
     QMenu* PopupMenuSystem = nullptr;
     QAction* PopupOptions = nullptr;

@@ -51,24 +51,17 @@ void TPixelpressMainForm::SetUpWindowMenu()
 
 void TPixelpressMainForm::PopupOptionsClick()
 {
-    QVariant in;
-    QVariant out;
-    ExecDocumentCommand(true, kOptionsCommand, kExecDefault, in, out);
-    in.clear();
-    out.clear();
+    ExecDocumentCommand(true, kOptionsCommand, kExecDefault);
 }
 
 // The browser's document carries out the command; before the first page
 // there is no document and nothing happens. Whatever fails is passed over.
-void TPixelpressMainForm::ExecDocumentCommand(bool useBrowserGroup, qint32 command, qint32 option, QVariant& in,
-                                              QVariant& out)
+void TPixelpressMainForm::ExecDocumentCommand(bool useBrowserGroup, qint32 command, qint32 option)
 {
     const QUuid group = useBrowserGroup ? kCgidWebBrowser : QUuid();
     if (!documentLoaded_ || !webBrowser_)
         return;
     (void)option;
-    (void)in;
-    (void)out;
     try {
         // The one command the engine's document knows: its options dialog.
         if (group == kCgidWebBrowser && command == kOptionsCommand)

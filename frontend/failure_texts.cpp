@@ -14,3 +14,9 @@ QString ExceptionText(const std::exception& error)
         return OutOfMemoryText();
     return QString::fromLocal8Bit(error.what());
 }
+
+QString SizeCheckBoxText()
+{
+    return QStringLiteral("Unable to determine Page width and height! Please try to use option \"Current Screen "
+                          "Resolution\" or set width and height manually.");
+}

@@ -11,3 +11,6 @@ QString OutOfMemoryText();
 // own text, OutOfMemoryText for a failed allocation, otherwise the exception's
 // own description.
 QString ExceptionText(const std::exception& error);
+
+// The box of a failed size check, in both programs.
+QString SizeCheckBoxText();

@@ -21,17 +21,12 @@ namespace {
 
 class BenchFrontEnd : public TRendererFrontEnd {
 public:
-    void ShowErrorMessage(const QString& text) override { Fail(text); }
-    void ReportNavigateError(const QString& url, int statusCode) override
+    void PictureReady(const TCaptureJob&, PageBitmap&) override { QGuiApplication::exit(0); }
+    void CaptureFailed(const TCaptureFailure& failure) override
     {
-        Fail(QStringLiteral("%1 %2").arg(url).arg(statusCode));
-    }
-    void HandlerFailed(const QString& text) override { Fail(text); }
-    void RunOutputStage(const TCaptureJob&, PageBitmap&) override { QGuiApplication::exit(0); }
-
-private:
-    static void Fail(const QString& text)
-    {
+        const QString text = failure.Kind == TFailureKind::Navigation
+            ? QStringLiteral("%1 %2").arg(failure.Url).arg(failure.StatusCode)
+            : failure.Text;
         std::fprintf(stderr, "capture failed: %s\n", qPrintable(text));
         QGuiApplication::exit(1);
     }
@@ -70,9 +65,8 @@ int main(int argc, char** argv)
     PageBitmap pageBitmap;
     TWebBrowserActiveX browser;
     BenchFrontEnd front;
-    PageRenderer renderer(TRendererKind::CommandLine, browser, pageBitmap, front);
-    renderer.PrepareRun();
-    renderer.StartRun(job);
+    PageRenderer renderer(browser, pageBitmap, front, TRenderRules{51, false});
+    renderer.Start(job);
     const int result = app.exec();
     const qint64 elapsed = clock.elapsed();
     if (result != 0)

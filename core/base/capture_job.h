@@ -2,15 +2,14 @@
 
 #include <QString>
 
+#include "base/page_request.h"
+
 // Everything one conversion needs to know. Front ends fill it; the capture
 // core only reads it. Colours are 24-bit values with red in the low byte.
-struct TCaptureJob {
-    QString Address;
-
-    int ImageOption = 0;  // 0 full page, 1 screen resolution, 2 custom size
-    int ImageWidth = 0;
-    int ImageHeight = 0;
-
+// What to load and how to prepare the page (Address, the size mode and
+// sizes, the time limit, ...) is its PageRequest part, which the browser
+// control is handed whole.
+struct TCaptureJob : PageRequest {
     bool SaveAsImage = true;
     QString ImageFile;
 
@@ -39,7 +38,6 @@ struct TCaptureJob {
     int MessageBackColor = 0xFFFFFF;  // white
     int MessageFontColor = 0x000000;  // black
     int MessageFontSize = 16;
-    int TimeoutSeconds = 0;  // 0: no limit
 
     // The page bitmap at 8 bits a channel instead of 5-6-5, from the
     // engine's picture to every output made of it.

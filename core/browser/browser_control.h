@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/page_request.h"
 #include "browser/browser_document.h"
 
 #include <QImage>
@@ -15,7 +16,9 @@ struct TBrowserFrame {
 };
 
 // What a page renderer uses of a browser control: the operations it calls
-// and the events it hears. TWebBrowserActiveX drives a real engine; a
+// and the events it hears. The engine never shows dialogs of its own
+// (JavaScript dialogs are answered at once), so the control needs no silent
+// mode. TWebBrowserActiveX drives a real engine; a
 // scripted control can stand in for it where the engine itself is not what
 // is being tried.
 //
@@ -31,16 +34,10 @@ public:
     using QObject::QObject;
     ~TBrowserControl() override = default;
 
-    // The engine never shows dialogs of its own: JavaScript dialogs are
-    // answered at once whatever Silent says; the property is kept for callers.
-    bool Silent() const { return silent_; }
-    void SetSilent(bool silent) { silent_ = silent; }
-    bool Resizable() const { return resizable_; }
-    void SetResizable(bool resizable) { resizable_ = resizable; }
-
-    // Starts loading address (typed as a user would) and returns at once; the
-    // outcome arrives as events. Raises CaptureError when it cannot start.
-    virtual void Navigate2(const QString& address) = 0;
+    // Starts loading the request's address (typed as a user would), with the
+    // page prepared as the request asks, and returns at once; the outcome
+    // arrives as events. Raises CaptureError when it cannot start.
+    virtual void Navigate2(const PageRequest& request) = 0;
     virtual void Stop() = 0;
 
     // The current top-level document, measured when its loading stopped;
@@ -50,8 +47,6 @@ public:
     virtual int Width() const = 0;
     virtual int Height() const = 0;
     virtual void SetSize(int width, int height) = 0;
-    void SetWidth(int width) { SetSize(width, Height()); }
-    void SetHeight(int height) { SetSize(Width(), height); }
 
     virtual bool IsTopLevel(const TBrowserFrame& frame) const = 0;
 
@@ -72,8 +67,4 @@ signals:
     void NewWindow2();
     void StatusTextChange(const QString& Text);
     void ProgressChange(int Progress, int ProgressMax);
-
-private:
-    bool silent_ = false;
-    bool resizable_ = false;
 };

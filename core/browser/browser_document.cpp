@@ -1,7 +1,5 @@
 #include "browser/browser_document.h"
 
-#include "base/capture_error.h"
-
 TBrowserDocument TBrowserDocument::Failed(QString reason)
 {
     TBrowserDocument document;
@@ -19,26 +17,17 @@ TBrowserDocument TBrowserDocument::Measured(std::optional<TBrowserElement> body,
     return document;
 }
 
-void TBrowserDocument::RaiseIfFailed() const
-{
-    if (!failure_.isEmpty())
-        throw CaptureError(failure_);
-}
-
 const TBrowserElement* TBrowserDocument::body() const
 {
-    RaiseIfFailed();
     return body_ ? &*body_ : nullptr;
 }
 
 const TBrowserElement* TBrowserDocument::documentElement() const
 {
-    RaiseIfFailed();
     return root_ ? &*root_ : nullptr;
 }
 
 QString TBrowserDocument::readyState() const
 {
-    RaiseIfFailed();
     return readyState_;
 }

@@ -11,23 +11,22 @@ struct TBrowserElement {
 };
 
 // The current top-level document as the control measured it when its loading
-// stopped. Reads are plain calls; a measurement that failed (the page never
-// yielded, the engine went away) makes every read raise CaptureError with the
-// reason, as a failed read of the document would.
+// stopped. A measurement that failed (the page never yielded, the engine went
+// away) holds only its reason (Failure); its reads find nothing.
 class TBrowserDocument {
 public:
     static TBrowserDocument Failed(QString reason);
     static TBrowserDocument Measured(std::optional<TBrowserElement> body, std::optional<TBrowserElement> root,
                                      QString readyState);
 
+    // Why the document could not be measured; empty when it was.
+    const QString& Failure() const { return failure_; }
     // Null when the document has no body (a frameset or an empty document).
     const TBrowserElement* body() const;
     const TBrowserElement* documentElement() const;
     QString readyState() const;
 
 private:
-    void RaiseIfFailed() const;
-
     QString failure_;
     std::optional<TBrowserElement> body_;
     std::optional<TBrowserElement> root_;

@@ -2,7 +2,6 @@
 
 #include "browser/chromium_process.h"
 #include "browser/devtools_connection.h"
-#include "browser/engine_tab.h"
 #include "browser/pipe_transport.h"
 #include "browser/websocket_transport.h"
 
@@ -59,8 +58,9 @@ void BrowserEngine::Attach()
                           // No tab of the engine's own came: the one waiting
                           // for it gets a new page instead.
                           firstTabGone_ = true;
-                          if (const QPointer<EngineTab> wanted = std::exchange(firstTabWanted_, nullptr))
-                              CreatePage(*wanted, QString());
+                          if (std::optional<PageWanted> wanted = std::exchange(firstTabWanted_, std::nullopt);
+                              wanted && wanted->owner)
+                              CreatePage(QString(), wanted->owner, std::move(wanted->made));
                       });
 }
 
@@ -126,60 +126,79 @@ void BrowserEngine::Lose(const QString& reason)
     // than the call it cut short.
     const QString why = remote_ && !remote_->Failure().isEmpty() ? remote_->Failure() : reason;
     emit Lost(why);
-    // A tab may end its control, and with it other tabs, while it hears.
-    std::vector<QPointer<EngineTab>> tabs(tabs_.begin(), tabs_.end());
-    for (const QPointer<EngineTab>& tab : tabs)
-        if (tab)
-            tab->Lose(why);
 }
 
-void BrowserEngine::AddTab(EngineTab& tab)
+void BrowserEngine::Listen(const QString& sessionId, EngineSessionListener& listener)
 {
-    tabs_.push_back(&tab);
+    listeners_[sessionId] = &listener;
 }
 
-void BrowserEngine::RemoveTab(EngineTab& tab)
+void BrowserEngine::StopListening(const QString& sessionId)
 {
-    std::erase(tabs_, &tab);
+    listeners_.erase(sessionId);
 }
 
-EngineTab* BrowserEngine::TabOfSession(const QString& sessionId) const
+bool BrowserEngine::IsHandedOut(const QString& targetId) const
 {
-    for (EngineTab* tab : tabs_)
-        if (tab->OwnsSession(sessionId))
-            return tab;
-    return nullptr;
+    return handedOut_.contains(targetId);
 }
 
-bool BrowserEngine::IsOwnContext(const QString& browserContextId) const
+void BrowserEngine::CreateContext(QObject* owner,
+                                  std::function<void(const QString& contextId, const QString& error)> done)
 {
-    return std::any_of(tabs_.begin(), tabs_.end(), [&](EngineTab* tab) { return tab->OwnsContext(browserContextId); });
+    // The context goes with the connection too, should its owner go before
+    // it is disposed of.
+    connection_->Call("Target.createBrowserContext", {{"disposeOnDetach", true}}, {},
+                      [this, weak = QPointer<QObject>(owner), done = std::move(done)](const DevToolsReply& reply) {
+                          const QString contextId = reply.result.value("browserContextId").toString();
+                          if (!weak) {
+                              if (reply.ok)
+                                  connection_->Call("Target.disposeBrowserContext",
+                                                    {{"browserContextId", contextId}});
+                              return;
+                          }
+                          if (!reply.ok) {
+                              done(QString(), reply.error);
+                              return;
+                          }
+                          ownContexts_.insert(contextId);
+                          done(contextId, QString());
+                      });
 }
 
-EngineTab* BrowserEngine::TabOfTarget(const QString& targetId) const
+void BrowserEngine::DisposeContext(const QString& browserContextId)
 {
-    for (EngineTab* tab : tabs_)
-        if (tab->OwnsTarget(targetId))
-            return tab;
-    return nullptr;
+    ownContexts_.erase(browserContextId);
+    connection_->Call("Target.disposeBrowserContext", {{"browserContextId", browserContextId}});
 }
 
-bool BrowserEngine::TakeFirstTab(EngineTab& tab)
+void BrowserEngine::ClosePage(const PageTarget& page)
+{
+    StopListening(page.sessionId);
+    handedOut_.erase(page.targetId);
+    // Disposing of the context closes its pages and forgets what they kept.
+    if (!page.browserContextId.isEmpty() && ownContexts_.contains(page.browserContextId))
+        DisposeContext(page.browserContextId);
+    else
+        connection_->Call("Target.closeTarget", {{"targetId", page.targetId}});
+}
+
+bool BrowserEngine::TakeFirstTab(QObject* owner, PageMade made)
 {
     if (firstTabGone_)
         return false;
     if (firstTab_) {
         firstTabGone_ = true;
-        SetUpPage(tab, *std::exchange(firstTab_, std::nullopt));
+        SetUpPage(PageWanted{owner, std::move(made)}, *std::exchange(firstTab_, std::nullopt));
         return true;
     }
-    if (firstTabWanted_ && firstTabWanted_ != &tab)
+    if (firstTabWanted_ && firstTabWanted_->owner && firstTabWanted_->owner != owner)
         return false;
-    firstTabWanted_ = &tab;
+    firstTabWanted_ = PageWanted{owner, std::move(made)};
     return true;
 }
 
-void BrowserEngine::CreatePage(EngineTab& tab, const QString& browserContextId)
+void BrowserEngine::CreatePage(const QString& browserContextId, QObject* owner, PageMade made)
 {
     if (lost_)
         return;
@@ -188,37 +207,37 @@ void BrowserEngine::CreatePage(EngineTab& tab, const QString& browserContextId)
     if (!browserContextId.isEmpty())
         params.insert("browserContextId", browserContextId);
     connection_->Call("Target.createTarget", params, {},
-                      [this, weak = QPointer<EngineTab>(&tab), browserContextId](const DevToolsReply& reply) {
+                      [this, wanted = PageWanted{owner, std::move(made)}, browserContextId](const DevToolsReply& reply) {
                           --creating_;
                           if (!reply.ok) {
-                              if (weak)
-                                  weak->Lose(reply.error);
+                              if (wanted.owner)
+                                  wanted.made(nullptr, reply.error);
                               return;
                           }
                           const QString targetId = reply.result.value("targetId").toString();
-                          if (!weak) {
-                              // Its tab went meanwhile; its context has gone with it.
+                          if (!wanted.owner) {
+                              // Its owner went meanwhile; its context has gone with it.
                               if (browserContextId.isEmpty())
                                   connection_->Call("Target.closeTarget", {{"targetId", targetId}});
                           }
-                          OnCreated(weak, targetId);
+                          OnCreated(wanted, targetId);
                       });
 }
 
 // The new page may have attached before the engine named it; every other
 // page that attached meanwhile was opened by a page, and is refused once no
 // page of ours is on its way any more.
-void BrowserEngine::OnCreated(const QPointer<EngineTab>& tab, const QString& targetId)
+void BrowserEngine::OnCreated(PageWanted wanted, const QString& targetId)
 {
     const auto match = std::find_if(undecided_.begin(), undecided_.end(),
                                     [&](const Attachment& page) { return page.targetId == targetId; });
     if (match != undecided_.end()) {
         const Attachment page = *match;
         undecided_.erase(match);
-        if (tab)
-            SetUpPage(*tab, page);
-    } else if (tab) {
-        created_[targetId] = tab;
+        if (wanted.owner)
+            SetUpPage(std::move(wanted), page);
+    } else if (wanted.owner) {
+        created_[targetId] = std::move(wanted);
     }
     if (creating_ == 0) {
         for (const Attachment& page : std::exchange(undecided_, {}))
@@ -232,8 +251,16 @@ void BrowserEngine::OnEvent(const QString& sessionId, const QString& method, con
         if (method == QLatin1String("Target.attachedToTarget")) {
             OnAttached(params);
         } else if (method == QLatin1String("Target.detachedFromTarget")) {
-            if (EngineTab* tab = TabOfSession(params.value("sessionId").toString()))
-                tab->Lose(QStringLiteral("The web engine closed the page"));
+            const QString detached = params.value("sessionId").toString();
+            if (const auto setting = settingUp_.find(detached); setting != settingUp_.end()) {
+                const PageWanted wanted = std::move(setting->second);
+                settingUp_.erase(setting);
+                std::erase_if(handedOut_, [&](const auto& entry) { return entry.second == detached; });
+                if (wanted.owner)
+                    wanted.made(nullptr, QStringLiteral("The web engine closed the page"));
+            } else if (const auto listener = listeners_.find(detached); listener != listeners_.end()) {
+                listener->second->SessionDetached(detached);
+            }
         }
         return;
     }
@@ -243,8 +270,8 @@ void BrowserEngine::OnEvent(const QString& sessionId, const QString& method, con
         connection_->Call("Page.handleJavaScriptDialog", {{"accept", true}}, sessionId);
         return;
     }
-    if (EngineTab* tab = TabOfSession(sessionId))
-        tab->OnSessionEvent(sessionId, method, params);
+    if (const auto listener = listeners_.find(sessionId); listener != listeners_.end())
+        listener->second->SessionEvent(sessionId, method, params);
 }
 
 void BrowserEngine::OnAttached(const QJsonObject& params)
@@ -252,7 +279,8 @@ void BrowserEngine::OnAttached(const QJsonObject& params)
     const QJsonObject info = params.value("targetInfo").toObject();
     const Attachment page{info.value("targetId").toString(), params.value("sessionId").toString(),
                           params.value("waitingForDebugger").toBool(), info.value("browserContextId").toString()};
-    if (info.value("type").toString() != QLatin1String("page") || (remote_ && !IsOwnContext(page.browserContextId))) {
+    if (info.value("type").toString() != QLatin1String("page")
+        || (remote_ && !ownContexts_.contains(page.browserContextId))) {
         // Workers and other helpers run on unobserved; so do a remote
         // engine's pages that are not in a context of ours.
         if (page.waiting)
@@ -260,23 +288,23 @@ void BrowserEngine::OnAttached(const QJsonObject& params)
         connection_->Call("Target.detachFromTarget", {{"sessionId", page.sessionId}});
         return;
     }
-    if (EngineTab* tab = TabOfTarget(page.targetId)) {
-        if (!tab->OwnsSession(page.sessionId))
+    if (IsHandedOut(page.targetId)) {
+        if (handedOut_.at(page.targetId) != page.sessionId)
             connection_->Call("Target.detachFromTarget", {{"sessionId", page.sessionId}});
         return;
     }
     const bool hasOpener = !info.value("openerId").toString().isEmpty();
     if (const auto created = created_.find(page.targetId); created != created_.end()) {
-        const QPointer<EngineTab> tab = created->second;
+        PageWanted wanted = std::move(created->second);
         created_.erase(created);
-        if (tab)
-            SetUpPage(*tab, page);
+        if (wanted.owner)
+            SetUpPage(std::move(wanted), page);
         else
             Refuse(page);
     } else if (awaitingFirstTab_ && !firstTab_ && !firstTabGone_ && !hasOpener) {
-        if (const QPointer<EngineTab> wanted = std::exchange(firstTabWanted_, nullptr)) {
+        if (firstTabWanted_ && firstTabWanted_->owner) {
             firstTabGone_ = true;
-            SetUpPage(*wanted, page);
+            SetUpPage(*std::exchange(firstTabWanted_, std::nullopt), page);
         } else {
             firstTab_ = page;
         }
@@ -287,31 +315,39 @@ void BrowserEngine::OnAttached(const QJsonObject& params)
     }
 }
 
-void BrowserEngine::SetUpPage(EngineTab& tab, const Attachment& page)
+void BrowserEngine::SetUpPage(PageWanted wanted, const Attachment& page)
 {
-    tab.SettingUp(PageTarget{page.targetId, page.sessionId, {}, page.browserContextId});
+    handedOut_[page.targetId] = page.sessionId;
+    settingUp_[page.sessionId] = std::move(wanted);
     connection_->Call("Page.enable", {}, page.sessionId);
     connection_->Call("Network.enable", {}, page.sessionId);
     connection_->Call("Inspector.enable", {}, page.sessionId);
     // Before any navigation: the engine honours it only then.
     connection_->Call("Emulation.setScrollbarsHidden", {{"hidden", true}}, page.sessionId);
-    connection_->Call("Page.getFrameTree", {}, page.sessionId,
-                      [this, weak = QPointer<EngineTab>(&tab), page](const DevToolsReply& reply) {
-                          if (!weak || !weak->IsSettingUp(page.sessionId))
-                              return;
-                          if (!reply.ok) {
-                              weak->Lose(reply.error);
-                              return;
-                          }
-                          if (page.waiting)
-                              connection_->Call("Runtime.runIfWaitingForDebugger", {}, page.sessionId);
-                          weak->SetUpDone(reply.result.value("frameTree")
-                                              .toObject()
-                                              .value("frame")
-                                              .toObject()
-                                              .value("id")
-                                              .toString());
-                      });
+    connection_->Call("Page.getFrameTree", {}, page.sessionId, [this, page](const DevToolsReply& reply) {
+        const auto setting = settingUp_.find(page.sessionId);
+        if (setting == settingUp_.end())
+            return;  // detached meanwhile, and told
+        const PageWanted asked = std::move(setting->second);
+        settingUp_.erase(setting);
+        // The engine names every page's context, the default one included;
+        // only a context of our own goes with its page.
+        PageTarget target{page.targetId, page.sessionId, {},
+                          ownContexts_.contains(page.browserContextId) ? page.browserContextId : QString()};
+        if (!asked.owner) {
+            ClosePage(target);
+            return;
+        }
+        if (!reply.ok) {
+            handedOut_.erase(page.targetId);
+            asked.made(nullptr, reply.error);
+            return;
+        }
+        if (page.waiting)
+            connection_->Call("Runtime.runIfWaitingForDebugger", {}, page.sessionId);
+        target.frameId = reply.result.value("frameTree").toObject().value("frame").toObject().value("id").toString();
+        asked.made(&target, QString());
+    });
 }
 
 // A window a page tried to open. It waits for us before it runs and, sharing

@@ -6,16 +6,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class ChromiumProcess;
 class DevToolsConnection;
 class DevToolsEndpoint;
 class WebSocketTransport;
-class EngineTab;
 
 // A page of the engine (a tab), attached to us on a session of its own.
 struct PageTarget {
@@ -27,11 +28,24 @@ struct PageTarget {
     QString browserContextId;
 };
 
+// Hears the events of the sessions it has registered for (BrowserEngine::
+// Listen), the way a call hears its reply by its id.
+class EngineSessionListener {
+public:
+    virtual void SessionEvent(const QString& sessionId, const QString& method, const QJsonObject& params) = 0;
+    // The engine let the session go: its page has closed.
+    virtual void SessionDetached(const QString& sessionId) = 0;
+
+protected:
+    ~EngineSessionListener() = default;
+};
+
 // One running engine, shared by the tabs (EngineTab) of one or more
 // controls. Every page the engine opens is attached before it runs: the
-// pages the tabs asked for are handed to them, windows that pages try to
-// open are closed before they load anything, and JavaScript dialogs are
-// answered at once. Each page's events go to the tab that owns it.
+// pages asked for are set up and handed to whoever asked, windows that pages
+// try to open are closed before they load anything, and JavaScript dialogs
+// are answered at once. Each session's events go to the listener registered
+// for it.
 class BrowserEngine final : public QObject {
     Q_OBJECT
 public:
@@ -77,39 +91,53 @@ public:
     // Fails every call still waiting, now: the engine is being given up.
     void Close();
 
+    // Told once, when the page asked for is set up (page), or with why it
+    // could not be made (page null).
+    using PageMade = std::function<void(const PageTarget* page, const QString& error)>;
+
+    // Makes a browser context of our own, which no other context's cookies,
+    // storage or cache reach; done gets its id or why it failed. It goes
+    // with our connection at the latest.
+    void CreateContext(QObject* owner, std::function<void(const QString& contextId, const QString& error)> done);
+    void DisposeContext(const QString& browserContextId);
+    // Makes a blank page in context (empty: the default context) and sets
+    // it up. A page whose owner has gone meanwhile is closed, untold.
+    void CreatePage(const QString& browserContextId, QObject* owner, PageMade made);
+    // Hands the engine's own first tab over, once it is there; false when it
+    // is taken or gone (make a page instead).
+    bool TakeFirstTab(QObject* owner, PageMade made);
+    // Closes a page handed out (a page in a context of our own goes with its
+    // context).
+    void ClosePage(const PageTarget& page);
+
+    // The session's events go to listener until StopListening.
+    void Listen(const QString& sessionId, EngineSessionListener& listener);
+    void StopListening(const QString& sessionId);
+
 signals:
-    // The engine went away; reported once, to every tab as well.
+    // The engine went away; reported once.
     void Lost(const QString& reason);
 
 private:
-    friend class EngineTab;
-
     struct Attachment {
         QString targetId;
         QString sessionId;
         bool waiting = false;
         QString browserContextId;
     };
+    // Who waits for a page being made.
+    struct PageWanted {
+        QPointer<QObject> owner;
+        PageMade made;
+    };
 
-    // For EngineTab.
-    void AddTab(EngineTab& tab);
-    void RemoveTab(EngineTab& tab);
-    // Makes a blank page in context (empty: the default context) for tab,
-    // which hears of it through SetUpPage or PageFailed.
-    void CreatePage(EngineTab& tab, const QString& browserContextId);
-    // Hands the engine's own first tab to tab, once it is there; false when
-    // it is taken or gone.
-    bool TakeFirstTab(EngineTab& tab);
-    void SetUpPage(EngineTab& tab, const Attachment& page);
-
+    void SetUpPage(PageWanted wanted, const Attachment& page);
     void Attach();
     void OnEvent(const QString& sessionId, const QString& method, const QJsonObject& params);
     void OnAttached(const QJsonObject& params);
-    void OnCreated(const QPointer<EngineTab>& tab, const QString& targetId);
+    void OnCreated(PageWanted wanted, const QString& targetId);
     void Refuse(const Attachment& window);
-    EngineTab* TabOfSession(const QString& sessionId) const;
-    EngineTab* TabOfTarget(const QString& targetId) const;
-    bool IsOwnContext(const QString& browserContextId) const;
+    bool IsHandedOut(const QString& targetId) const;
     void Lose(const QString& reason);
 
     std::unique_ptr<ChromiumProcess> process_;
@@ -122,13 +150,19 @@ private:
     bool awaitingFirstTab_ = true;
     std::optional<Attachment> firstTab_;
     bool firstTabGone_ = false;
-    // The tab that asked for the first tab before it had attached.
-    QPointer<EngineTab> firstTabWanted_;
-    std::vector<EngineTab*> tabs_;
+    // Who asked for the first tab before it had attached.
+    std::optional<PageWanted> firstTabWanted_;
     // Pages being made: how many, and those named by the engine that have
     // not attached yet.
     int creating_ = 0;
-    std::map<QString, QPointer<EngineTab>> created_;
+    std::map<QString, PageWanted> created_;
+    // Pages being set up, by session.
+    std::map<QString, PageWanted> settingUp_;
+    // Pages handed out, by target: their session.
+    std::map<QString, QString> handedOut_;
+    // The browser contexts we made and have not disposed of.
+    std::set<QString> ownContexts_;
+    std::map<QString, EngineSessionListener*> listeners_;
     // Pages without an opener that attached while one of ours was being made.
     std::vector<Attachment> undecided_;
 };

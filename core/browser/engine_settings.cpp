@@ -14,15 +14,6 @@ const QRegularExpression& ProxyPattern()
     return pattern;
 }
 
-const QRegularExpression& LanguageTagPattern()
-{
-    static const QRegularExpression pattern(QStringLiteral(R"(^[A-Za-z]{1,8}(-[A-Za-z0-9]{1,8})*$)"));
-    return pattern;
-}
-
-constexpr qsizetype kMaxUserAgent = 512;
-constexpr qsizetype kMaxLanguages = 16;
-
 }  // namespace
 
 QString ProxyProblem(const QString& proxy)
@@ -37,41 +28,10 @@ QString ProxyProblem(const QString& proxy)
     return {};
 }
 
-QString UserAgentProblem(const QString& userAgent)
-{
-    if (userAgent.size() > kMaxUserAgent)
-        return QStringLiteral("The user agent is longer than %1 characters").arg(kMaxUserAgent);
-    for (const QChar c : userAgent) {
-        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
-            return QStringLiteral("The user agent may hold only printable ASCII characters");
-    }
-    return {};
-}
-
-QString LanguagesProblem(const QString& languages)
-{
-    if (languages.trimmed().isEmpty())
-        return {};
-    const QStringList tags = languages.split(',');
-    if (tags.size() > kMaxLanguages)
-        return QStringLiteral("At most %1 languages can be given").arg(kMaxLanguages);
-    for (const QString& tag : tags) {
-        if (!LanguageTagPattern().match(tag.trimmed()).hasMatch())
-            return QStringLiteral("\"%1\" is not a language tag (such as en, de-CH or pt-BR); separate the "
-                                  "languages with commas")
-                .arg(tag.trimmed());
-    }
-    return {};
-}
-
 TEngineSettings Checked(TEngineSettings settings)
 {
     if (!ProxyProblem(settings.Proxy).isEmpty())
         settings.Proxy.clear();
-    if (!UserAgentProblem(settings.UserAgent).isEmpty())
-        settings.UserAgent.clear();
-    if (!LanguagesProblem(settings.Languages).isEmpty())
-        settings.Languages.clear();
     return settings;
 }
 
@@ -84,14 +44,4 @@ QStringList EngineLaunchFlags(const TEngineSettings& settings)
     if (!checked.Images)
         flags << QStringLiteral("--blink-settings=imagesEnabled=false");
     return flags;
-}
-
-QString AcceptLanguageList(const QString& languages)
-{
-    QStringList tags;
-    for (const QString& tag : languages.split(',', Qt::SkipEmptyParts)) {
-        if (!tag.trimmed().isEmpty())
-            tags << tag.trimmed();
-    }
-    return tags.join(',');
 }

@@ -21,7 +21,7 @@
 // seen by the next, nor by the pages of any other tab on the same engine.
 // In the engine's default context, the engine's own first tab serves the
 // first page.
-class EngineTab final : public QObject {
+class EngineTab final : public QObject, private EngineSessionListener {
     Q_OBJECT
 public:
     enum class Contexts { Default, OwnContexts };
@@ -54,15 +54,11 @@ signals:
     void Lost(const QString& reason);
 
 private:
-    friend class BrowserEngine;
+    // EngineSessionListener
+    void SessionEvent(const QString& sessionId, const QString& method, const QJsonObject& params) override;
+    void SessionDetached(const QString& sessionId) override;
 
-    bool OwnsSession(const QString& sessionId) const;
-    bool OwnsTarget(const QString& targetId) const;
-    bool OwnsContext(const QString& browserContextId) const { return contextIds_.contains(browserContextId); }
-    bool IsSettingUp(const QString& sessionId) const { return settingUp_ && settingUp_->sessionId == sessionId; }
-    void SettingUp(const PageTarget& page);
-    void SetUpDone(const QString& frameId);
-    void OnSessionEvent(const QString& sessionId, const QString& method, const QJsonObject& params);
+    void PageMade(const PageTarget* page, const QString& error);
     void Lose(const QString& reason);
     void ClosePage(const PageTarget& page);
 
@@ -72,7 +68,6 @@ private:
     bool preparing_ = false;
     // Contexts made for the tab and not yet disposed of.
     std::set<QString> contextIds_;
-    std::optional<PageTarget> settingUp_;
     std::optional<PageTarget> fresh_;
     std::optional<PageTarget> current_;
 };

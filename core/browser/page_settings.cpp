@@ -1,24 +1,64 @@
 #include "browser/page_settings.h"
 
-#include "browser/devtools_connection.h"
+#include <QRegularExpression>
+#include <QStringList>
 
-bool NeedsEngineUserAgent(const TEngineSettings& settings)
+namespace {
+
+const QRegularExpression& LanguageTagPattern()
 {
-    const TEngineSettings checked = Checked(settings);
-    return checked.UserAgent.isEmpty() && !checked.Languages.isEmpty();
+    static const QRegularExpression pattern(QStringLiteral(R"(^[A-Za-z]{1,8}(-[A-Za-z0-9]{1,8})*$)"));
+    return pattern;
 }
 
-void ApplyPageSettings(DevToolsConnection& connection, const QString& sessionId, const TEngineSettings& settings,
-                       const QString& engineUserAgent)
+constexpr qsizetype kMaxUserAgent = 512;
+constexpr qsizetype kMaxLanguages = 16;
+
+}  // namespace
+
+QString UserAgentProblem(const QString& userAgent)
 {
-    const TEngineSettings checked = Checked(settings);
-    const QString userAgent = checked.UserAgent.isEmpty() ? engineUserAgent : checked.UserAgent;
-    if (!userAgent.isEmpty() && (!checked.UserAgent.isEmpty() || !checked.Languages.isEmpty())) {
-        QJsonObject params{{"userAgent", userAgent}};
-        if (!checked.Languages.isEmpty())
-            params.insert("acceptLanguage", AcceptLanguageList(checked.Languages));
-        connection.Call("Emulation.setUserAgentOverride", params, sessionId);
+    if (userAgent.size() > kMaxUserAgent)
+        return QStringLiteral("The user agent is longer than %1 characters").arg(kMaxUserAgent);
+    for (const QChar c : userAgent) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+            return QStringLiteral("The user agent may hold only printable ASCII characters");
     }
-    if (!checked.JavaScript)
-        connection.Call("Emulation.setScriptExecutionDisabled", {{"value", true}}, sessionId);
+    return {};
+}
+
+QString LanguagesProblem(const QString& languages)
+{
+    if (languages.trimmed().isEmpty())
+        return {};
+    const QStringList tags = languages.split(',');
+    if (tags.size() > kMaxLanguages)
+        return QStringLiteral("At most %1 languages can be given").arg(kMaxLanguages);
+    for (const QString& tag : tags) {
+        if (!LanguageTagPattern().match(tag.trimmed()).hasMatch())
+            return QStringLiteral("\"%1\" is not a language tag (such as en, de-CH or pt-BR); separate the "
+                                  "languages with commas")
+                .arg(tag.trimmed());
+    }
+    return {};
+}
+
+QString UsableUserAgent(const QString& userAgent)
+{
+    return UserAgentProblem(userAgent).isEmpty() ? userAgent : QString();
+}
+
+QString UsableLanguages(const QString& languages)
+{
+    return LanguagesProblem(languages).isEmpty() ? languages : QString();
+}
+
+QString AcceptLanguageList(const QString& languages)
+{
+    QStringList tags;
+    for (const QString& tag : languages.split(',', Qt::SkipEmptyParts)) {
+        if (!tag.trimmed().isEmpty())
+            tags << tag.trimmed();
+    }
+    return tags.join(',');
 }

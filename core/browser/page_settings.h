@@ -2,15 +2,18 @@
 
 #include <QString>
 
-#include "browser/engine_settings.h"
+// The checks of what a page is to see of the engine (the user agent and the
+// languages of a PageRequest). The texts come from outside (a dialog, a
+// settings file, a command line): one that fails its check is never handed
+// to the engine.
 
-class DevToolsConnection;
+// What is wrong with each text, for the user; empty when it is usable.
+QString UserAgentProblem(const QString& userAgent);
+QString LanguagesProblem(const QString& languages);
 
-// Puts the settings that the engine takes per page (user agent, languages,
-// JavaScript) on a fresh page before it loads anything. engineUserAgent is
-// the engine's own user agent, used when only the languages change.
-void ApplyPageSettings(DevToolsConnection& connection, const QString& sessionId, const TEngineSettings& settings,
-                       const QString& engineUserAgent);
+// The text when it passes its check, else an empty one.
+QString UsableUserAgent(const QString& userAgent);
+QString UsableLanguages(const QString& languages);
 
-// Whether ApplyPageSettings needs the engine's own user agent.
-bool NeedsEngineUserAgent(const TEngineSettings& settings);
+// The language tags as one list without blanks ("de-CH,en").
+QString AcceptLanguageList(const QString& languages);

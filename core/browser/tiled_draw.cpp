@@ -5,6 +5,8 @@
 
 #include <QJsonObject>
 
+#include <cmath>
+
 namespace {
 
 // The engine draws a single capture into one texture; tiles stay well below
@@ -15,10 +17,11 @@ constexpr int kCaptureDeadlineMs = 60000;
 
 }  // namespace
 
-TiledDraw::TiledDraw(QImage& target, QSize size, QSize viewport) : target_(target), viewport_(viewport)
+TiledDraw::TiledDraw(QImage& target, QRect area, double deviceScale, QSize viewport)
+    : target_(target), origin_(area.topLeft()), scale_(deviceScale), viewport_(viewport)
 {
-    const int width = std::min(size.width(), target.width());
-    const int height = std::min(size.height(), target.height());
+    const int width = std::min(int(std::lround(area.width() * scale_)), target.width());
+    const int height = std::min(int(std::lround(area.height() * scale_)), target.height());
     if (width <= 0 || height <= 0)
         return;
     const int tileWidth = std::min(width, kMaxTileSide);
@@ -49,15 +52,20 @@ void TiledDraw::RequestTile(size_t index)
         Finish(QStringLiteral("The web engine is not running"));
         return;
     }
+    // The clip is in CSS pixels of the page; the engine draws it at the
+    // viewport's device scale.
     const QRect tile = tiles_[index];
-    const bool beyondViewport = tile.right() >= viewport_.width() || tile.bottom() >= viewport_.height();
+    const double x = origin_.x() + tile.x() / scale_;
+    const double y = origin_.y() + tile.y() / scale_;
+    const double width = tile.width() / scale_;
+    const double height = tile.height() / scale_;
+    const bool beyondViewport = x + width > viewport_.width() || y + height > viewport_.height();
     connection_->CallForData(
         "Page.captureScreenshot",
         {{"format", "png"},
          {"optimizeForSpeed", true},
          {"captureBeyondViewport", beyondViewport},
-         {"clip", QJsonObject{{"x", tile.x()}, {"y", tile.y()}, {"width", tile.width()}, {"height", tile.height()},
-                              {"scale", 1}}}},
+         {"clip", QJsonObject{{"x", x}, {"y", y}, {"width", width}, {"height", height}, {"scale", 1}}}},
         session_,
         [weak = weak_from_this(), index](const DevToolsReply& reply) {
             // Kept alive through the call, even if its owner drops it.

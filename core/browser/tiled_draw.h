@@ -13,18 +13,18 @@
 class DevToolsConnection;
 struct DevToolsReply;
 
-// One draw of the page into a picture. A page taller or wider than the
-// engine draws in one piece is drawn in tiles, one after another, each put
-// into the picture as it arrives.
+// One draw of a capture area of the page into a picture. An area taller or
+// wider than the engine draws in one piece is drawn in tiles, one after
+// another, each put into the picture as it arrives.
 class TiledDraw : public std::enable_shared_from_this<TiledDraw> {
 public:
     using Finished = std::function<void(const QString& error)>;
 
-    // Plans the tiles of size (clipped to target) for a page whose viewport
-    // is viewport. Only a draw held by a shared_ptr can be started.
-    TiledDraw(QImage& target, QSize size, QSize viewport);
-
-    bool IsEmpty() const { return tiles_.empty(); }
+    // Plans the tiles of area (its origin and size in CSS pixels of the
+    // page) at deviceScale device pixels per CSS pixel, clipped to target,
+    // for a page whose viewport is viewport (CSS pixels). Only a draw held by
+    // a shared_ptr can be started.
+    TiledDraw(QImage& target, QRect area, double deviceScale, QSize viewport);
 
     // Asks for the tiles on session. finished runs once, with an empty text
     // when every tile is in place or why the draw failed; a draw dropped by
@@ -37,7 +37,10 @@ private:
     void Finish(const QString& error);
 
     QImage& target_;
+    // The tiles in the picture's (device) pixels.
     std::vector<QRect> tiles_;
+    QPoint origin_;
+    double scale_ = 1.0;
     QSize viewport_;
     QPointer<DevToolsConnection> connection_;
     QString session_;

@@ -3,11 +3,11 @@
 #include "browser/browser_engine.h"
 #include "browser/chromium_process.h"
 #include "browser/devtools_connection.h"
+#include "browser/engine_source.h"
 #include "browser/engine_tab.h"
 #include "browser/navigation_address.h"
 #include "browser/net_errors.h"
-#include "browser/page_settings.h"
-#include "browser/page_measure.h"
+#include "browser/page_preparation.h"
 #include "browser/tiled_draw.h"
 #include "base/capture_error.h"
 #include "base/screen_metrics.h"
@@ -17,7 +17,7 @@
 #include <QTimer>
 
 TWebBrowserActiveX::TWebBrowserActiveX(QObject* parent)
-    : TBrowserControl(parent), candidates_(ChromiumProcess::DefaultCandidates())
+    : TBrowserControl(parent), source_(EngineSource::Own())
 {
 }
 
@@ -85,16 +85,7 @@ void TWebBrowserActiveX::ApplyViewport()
 {
     if (!tab_ || !tab_->CurrentPage())
         return;
-    const QSize viewport = ViewportSize();
-    const QSize screen = PrimaryScreenSize();
-    engine_->Connection().Call("Emulation.setDeviceMetricsOverride",
-                               {{"width", viewport.width()},
-                                {"height", viewport.height()},
-                                {"deviceScaleFactor", 1},
-                                {"mobile", false},
-                                {"screenWidth", screen.width()},
-                                {"screenHeight", screen.height()}},
-                               tab_->CurrentPage()->sessionId);
+    ::ApplyViewport(engine_->Connection(), tab_->CurrentPage()->sessionId, ViewportSize(), request_.DeviceScale);
 }
 
 // ---------------------------------------------------------------- engine
@@ -108,13 +99,27 @@ void TWebBrowserActiveX::Prestart()
     }
 }
 
-void TWebBrowserActiveX::UseEngine(std::shared_ptr<BrowserEngine> engine)
+void TWebBrowserActiveX::UseEngineSource(std::shared_ptr<EngineSource> source)
 {
-    if (engine == shared_)
+    if (source == source_)
         return;
     if (tab_)
         RetireEngine();
-    shared_ = std::move(engine);
+    source_ = std::move(source);
+    sharedSource_ = true;
+}
+
+void TWebBrowserActiveX::UseEngine(std::shared_ptr<BrowserEngine> engine)
+{
+    if (sharedSource_ && engine && source_->Live() == engine)
+        return;
+    UseEngineSource(EngineSource::Given(std::move(engine)));
+}
+
+void TWebBrowserActiveX::SetEngineCandidates(const QStringList& candidates)
+{
+    if (!sharedSource_)
+        source_->SetCandidates(candidates);
 }
 
 void TWebBrowserActiveX::AskEngineVersion()
@@ -138,23 +143,17 @@ void TWebBrowserActiveX::StartEngine()
 {
     // Settings taken only at the engine's start: an engine of our own with
     // other flags gives way to a new one that takes them.
-    const QStringList flags = shared_ ? QStringList() : EngineLaunchFlags(settings_);
-    if (tab_ && !shared_ && !engine_->IsLost() && flags != engineFlags_)
+    const QStringList flags = sharedSource_ ? QStringList() : EngineLaunchFlags(settings_);
+    if (tab_ && !sharedSource_ && !engine_->IsLost() && flags != engineFlags_)
         RetireEngine();
     if (tab_ && !engine_->IsLost())
         return;
     if (tab_)
         EngineLost(QStringLiteral("The web engine ended unexpectedly"));
-    if (shared_) {
-        if (shared_->IsLost())
-            throw CaptureError(QStringLiteral("The web engine ended unexpectedly"));
-        engine_ = shared_;
-    } else {
-        engine_ = BrowserEngine::StartInstalled(candidates_, flags);
-        engineFlags_ = flags;
-    }
-    tab_ = std::make_unique<EngineTab>(engine_, shared_ ? EngineTab::Contexts::OwnContexts
-                                                        : EngineTab::Contexts::Default);
+    engine_ = source_->Engine(flags);
+    engineFlags_ = flags;
+    tab_ = std::make_unique<EngineTab>(engine_, sharedSource_ ? EngineTab::Contexts::OwnContexts
+                                                              : EngineTab::Contexts::Default);
     connect(tab_.get(), &EngineTab::FreshPageReady, this, &TWebBrowserActiveX::SendWhenPageReady);
     connect(tab_.get(), &EngineTab::PageEvent, this, &TWebBrowserActiveX::OnPageEvent);
     connect(tab_.get(), &EngineTab::Lost, this, &TWebBrowserActiveX::EngineLost);
@@ -178,7 +177,7 @@ void TWebBrowserActiveX::RetireEngine()
         retired_.clear();
     });
     // A shared engine lives on for the other controls; only its owner ends it.
-    if (engine == shared_)
+    if (sharedSource_)
         return;
     retired_.push_back(engine);
     // Calls still waiting fail now rather than vanish with the connection;
@@ -236,12 +235,12 @@ QString TWebBrowserActiveX::EngineFailureText(const QString& reason, const QStri
 
 // ---------------------------------------------------------------- navigation
 
-void TWebBrowserActiveX::Navigate2(const QString& address)
+void TWebBrowserActiveX::Navigate2(const PageRequest& request)
 {
-    const QString url = NavigationAddress(address);
+    const QString url = NavigationAddress(request.Address);
     // A browser elsewhere would look for the file on its own machine.
-    if (shared_ && shared_->IsRemote() && QUrl(url).isLocalFile())
-        throw CaptureError(RemoteLocalFileText(url, shared_->Program()));
+    if (source_->IsRemote() && QUrl(url).isLocalFile())
+        throw CaptureError(RemoteLocalFileText(url, source_->RemoteName()));
     // Whatever the previous navigation still had coming goes with it.
     if (load_)
         load_->Stop();
@@ -251,6 +250,7 @@ void TWebBrowserActiveX::Navigate2(const QString& address)
     drawDone_ = nullptr;
     measuring_ = 0;
     events_.Clear();
+    request_ = request;
     StartEngine();
     Navigation::Listener& listener = *this;
     load_ = std::make_shared<Navigation>(url, listener);
@@ -276,11 +276,10 @@ void TWebBrowserActiveX::SendWhenPageReady()
     }
     // Languages without a user agent of the user's go with the engine's own,
     // which the engine tells once it runs.
-    if (NeedsEngineUserAgent(settings_) && !versionKnown_)
+    if (NeedsEngineUserAgent(request_) && !versionKnown_)
         return;
     const PageTarget page = tab_->TakeFreshPage();
-    ApplyViewport();
-    ApplyPageSettings(engine_->Connection(), page.sessionId, settings_, engineUserAgent_);
+    PrepareBeforeLoad(PreparedPage{engine_->Connection(), page.sessionId, request_, ViewportSize(), engineUserAgent_});
     load_->Send(engine_->Connection(), page);
     Deliver([this, url = load_->Url()] { emit StatusTextChange(QStringLiteral("Opening page %1...").arg(url)); });
 }
@@ -311,13 +310,13 @@ void TWebBrowserActiveX::WindowOpened()
     Deliver([this] { emit NewWindow2(); });
 }
 
-// The top-level document is measured before its completion is announced;
-// events arriving meanwhile wait.
+// The top-level document is prepared for the capture and measured before its
+// completion is announced; events arriving meanwhile wait.
 void TWebBrowserActiveX::PageLoaded(const QString& url)
 {
     ++measuring_;
     events_.Hold();
-    MeasureDocument(engine_->Connection(), load_->Session(),
+    PrepareAfterLoad(engine_->Connection(), load_->Session(), request_,
                     [this, weak = std::weak_ptr<Navigation>(load_), url](std::optional<TBrowserDocument> document) {
                         const std::shared_ptr<Navigation> load = weak.lock();
                         if (!load || load != load_ || load->HasEnded())
@@ -344,7 +343,8 @@ void TWebBrowserActiveX::Draw(QImage& target, DrawCompletion done)
 {
     if (draw_)
         throw CaptureError(QStringLiteral("The page is already being drawn"));
-    const auto draw = std::make_shared<TiledDraw>(target, QSize(width_, height_), ViewportSize());
+    const auto draw =
+        std::make_shared<TiledDraw>(target, QRect(0, 0, width_, height_), request_.DeviceScale, ViewportSize());
     draw_ = draw;
     drawDone_ = std::move(done);
     events_.Hold();

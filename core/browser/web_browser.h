@@ -14,6 +14,7 @@
 #include <vector>
 
 class BrowserEngine;
+class EngineSource;
 class EngineTab;
 class TiledDraw;
 
@@ -40,10 +41,12 @@ public:
     // be started is reported by the next Navigate2.
     void Prestart();
 
-    // Loads address (typed as a user would; see NavigationAddress). Raises
-    // CaptureError when the engine cannot be started, naming the Debian
-    // package to install when no engine is installed.
-    void Navigate2(const QString& address) override;
+    // Loads the request's address (typed as a user would; see
+    // NavigationAddress) on a fresh page prepared as the request asks
+    // (page_preparation.h). Raises CaptureError when the engine cannot be
+    // started, naming the Debian package to install when no engine is
+    // installed.
+    void Navigate2(const PageRequest& request) override;
     void Stop() override;
 
     const TBrowserDocument* Document() const override;
@@ -62,26 +65,28 @@ public:
     // Asks the hosting window for the engine's options dialog; never fails.
     void Exec();
 
-    // The engine's settings for the page loads that follow. Those the engine
-    // takes only when it starts (proxy, images) start a new engine at the
-    // next navigation.
+    // The engine's launch settings for the page loads that follow: a new
+    // engine takes them at the next navigation.
     void SetEngineSettings(const TEngineSettings& settings) { settings_ = settings; }
     const TEngineSettings& EngineSettings() const { return settings_; }
     // The running engine's name and version as it tells them
     // ("HeadlessChrome/120.0.6099.224"); empty until it has told them.
     QString EngineVersion() const { return engineVersion_; }
 
-    // Runs every later navigation on engine, which other controls may share:
+    // Takes every later engine from source, which other controls may share:
     // each page in a browser context of its own, disposed of with the page,
     // so that nothing one page keeps (cookies, storage, cache) is seen by
-    // another. The control then never starts an engine of its own; once
-    // engine is lost, Navigate2 raises CaptureError and its owner decides.
-    // A remote engine (BrowserEngine::ConnectRemote) cannot open a local
-    // file: Navigate2 refuses one with CaptureError.
+    // another. An engine lost meanwhile is replaced as the source does it;
+    // one it cannot replace makes Navigate2 raise CaptureError. A remote
+    // engine cannot open a local file: Navigate2 refuses one with
+    // CaptureError.
+    void UseEngineSource(std::shared_ptr<EngineSource> source);
+    // Runs every later navigation on engine alone (EngineSource::Given).
     void UseEngine(std::shared_ptr<BrowserEngine> engine);
 
-    // Where the engine is looked for, in order (tests point it elsewhere).
-    void SetEngineCandidates(const QStringList& candidates) { candidates_ = candidates; }
+    // Where the control's own engine is looked for, in order (tests point
+    // it elsewhere).
+    void SetEngineCandidates(const QStringList& candidates);
     // The running engine's process id (also its process group), or -1.
     qint64 EngineProcessId() const;
     // The running engine's program, empty when none runs.
@@ -115,10 +120,11 @@ private:
 
     int width_ = 5;
     int height_ = 5;
-    QStringList candidates_;
 
-    // The engine given by UseEngine, else none: the control starts its own.
-    std::shared_ptr<BrowserEngine> shared_;
+    // Where the engine comes from: the control's own source, or one shared
+    // with other controls (UseEngineSource).
+    std::shared_ptr<EngineSource> source_;
+    bool sharedSource_ = false;
     std::shared_ptr<BrowserEngine> engine_;
     std::unique_ptr<EngineTab> tab_;
     // Tabs and engines given up from inside their own signals, released on
@@ -126,6 +132,8 @@ private:
     std::vector<std::unique_ptr<EngineTab>> retiredTabs_;
     std::vector<std::shared_ptr<BrowserEngine>> retired_;
 
+    // The request of the latest navigation.
+    PageRequest request_;
     std::shared_ptr<Navigation> load_;
     std::optional<TBrowserDocument> document_;
     int measuring_ = 0;

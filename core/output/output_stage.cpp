@@ -1,12 +1,14 @@
 #include "output/output_stage.h"
 
 #include "base/screen_metrics.h"
+#include "base/capture_error.h"
 #include "base/stop_request.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <cmath>
+#include <optional>
 
 #include "output/clipboard.h"
 #include "output/crop.h"
@@ -30,44 +32,38 @@ private:
     OutputFrontEnd& frontEnd_;
 };
 
-// Writes one picture; false when a failure ended the stage quietly.
-bool WritePicture(const QImage& picture, const QString& path, PictureRole role, const TCaptureJob& job,
-                  OutputFrontEnd& frontEnd, ThumbBitmap& thumb)
+// The failure of a step, with its kind.
+TCaptureFailure FailureOf(const std::exception& error)
+{
+    if (dynamic_cast<const StoppedError*>(&error))
+        return {TFailureKind::Stopped, static_cast<const CaptureError&>(error).text(), {}, 0};
+    if (const auto* capture = dynamic_cast<const CaptureError*>(&error))
+        return {TFailureKind::Output, capture->text(), {}, 0};
+    if (dynamic_cast<const std::bad_alloc*>(&error))
+        return {TFailureKind::Output, QStringLiteral("Out of memory"), {}, 0};
+    return {TFailureKind::Output, QString::fromLocal8Bit(error.what()), {}, 0};
+}
+
+// Writes one picture; a failure is told with its kind.
+std::optional<TCaptureFailure> WritePicture(const QImage& picture, const QString& path, PictureRole role)
 {
     try {
         WriteImageFile(picture, path, role);
-        return true;
-    } catch (const StoppedError&) {
-        throw;
+        return std::nullopt;
+    } catch (const StoppedError& error) {
+        return TCaptureFailure{TFailureKind::Stopped, error.text(), {}, 0};
     } catch (const UnsupportedExtensionError& error) {
-        thumb.Release();
-        if (frontEnd.ShowMessageImage(error.text()))
-            return false;
-        throw;
+        return TCaptureFailure{TFailureKind::UnsupportedExtension, error.text(), {}, 0};
     } catch (const CaptureError& error) {
-        if (!job.SuppressErrors)
-            throw;
-        thumb.Release();
-        frontEnd.WriteFailedQuietly(error.text());
-        return false;
+        return TCaptureFailure{TFailureKind::Write, error.text(), {}, 0};
     }
 }
 
-}  // namespace
-
-int OutputFrontEnd::ScreenPixelsPerInch() const
+// The steps from the stamp on; a failure leaves as an exception or as the
+// failure of a write.
+std::optional<TCaptureFailure> RunSteps(const TCaptureJob& job, PageBitmap& pageBitmap, OutputFrontEnd& frontEnd,
+                                        ThumbBitmap& thumb, bool& runEnded)
 {
-    return PrimaryScreenMetrics().logicalDpiY;
-}
-
-OutputOutcome RunOutputStage(const TCaptureJob& job, PageBitmap& pageBitmap, OutputFrontEnd& frontEnd)
-{
-    if (frontEnd.CancelRequested())
-        return OutputOutcome::Cancelled;
-    LeaveGuard leave(frontEnd);
-    // Declared after the guard: released before the front end leaves.
-    ThumbBitmap thumb;
-
     if (!job.StampFormat.isEmpty())
         frontEnd.DrawDateStamp(pageBitmap);
 
@@ -78,8 +74,8 @@ OutputOutcome RunOutputStage(const TCaptureJob& job, PageBitmap& pageBitmap, Out
         thumb.Make(pageBitmap, size);
         if (job.DoCropThumb)
             CropToHeight(thumb.Picture(), job.CropThumb);
-        if (!WritePicture(thumb.Picture(), job.ThumbFile, PictureRole::Thumbnail, job, frontEnd, thumb))
-            return OutputOutcome::Stopped;
+        if (std::optional<TCaptureFailure> failure = WritePicture(thumb.Picture(), job.ThumbFile, PictureRole::Thumbnail))
+            return failure;
     }
 
     if (job.DoCropFull)
@@ -89,14 +85,40 @@ OutputOutcome RunOutputStage(const TCaptureJob& job, PageBitmap& pageBitmap, Out
         PrintPageBitmap(pageBitmap, job.Address, frontEnd.PrinterIndex(job), frontEnd.ScreenPixelsPerInch());
 
     if (job.SaveAsImage) {
-        if (!WritePicture(pageBitmap, job.ImageFile, PictureRole::FullImage, job, frontEnd, thumb))
-            return OutputOutcome::Stopped;
+        if (std::optional<TCaptureFailure> failure = WritePicture(pageBitmap, job.ImageFile, PictureRole::FullImage))
+            return failure;
         if (job.CopyClipboard)
             CopyPageBitmapToClipboard(pageBitmap, frontEnd.Clipboard());
         if (job.OpenImage)
             OpenImageFile(job.ImageFile);
         else if (job.ShowDoneMessage)
-            frontEnd.ShowInformation(SuccessMessageText(job.Address, job.ImageFile));
+            runEnded = !frontEnd.ShowInformation(SuccessMessageText(job.Address, job.ImageFile));
     }
-    return OutputOutcome::Completed;
+    return std::nullopt;
+}
+
+}  // namespace
+
+int OutputFrontEnd::ScreenPixelsPerInch() const
+{
+    return PrimaryScreenMetrics().logicalDpiY;
+}
+
+OutputResult RunOutputStage(const TCaptureJob& job, PageBitmap& pageBitmap, OutputFrontEnd& frontEnd)
+{
+    if (frontEnd.CancelRequested())
+        return {OutputOutcome::Cancelled, {}};
+    LeaveGuard leave(frontEnd);
+    // Declared after the guard: released before the front end leaves.
+    ThumbBitmap thumb;
+    bool runEnded = false;
+    std::optional<TCaptureFailure> failure;
+    try {
+        failure = RunSteps(job, pageBitmap, frontEnd, thumb, runEnded);
+    } catch (const std::exception& error) {
+        failure = FailureOf(error);
+    }
+    if (failure)
+        return {OutputOutcome::Failed, *failure};
+    return {runEnded ? OutputOutcome::Stopped : OutputOutcome::Completed, {}};
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "base/capture_failure.h"
 #include "base/capture_job.h"
 #include "base/page_bitmap.h"
 #include "output/clipboard.h"
@@ -17,24 +18,24 @@
 //   4. crop of the page                      then LeaveOutputStage()
 //
 // Steps 6.x run only with SaveAsImage. A failure ends the stage at its step:
-// no later step runs, step 7 does.
-//
-// Writer failures (the thumbnail's and the page's WriteImageFile):
-//   - unsupported extension: handed to the front end's ShowMessageImage();
-//     when it takes the error over (the command line's message image), the
-//     stage stops and returns Stopped; otherwise the error leaves the stage;
-//   - any other write failure: with SuppressErrors the stage stops silently
-//     (Stopped); without it the error leaves the stage;
-//   - a write given up for a stop request (StoppedError) always leaves it.
-// Every other failure (thumbnail size or memory, printing, clipboard, the
-// front end's own steps) leaves the stage as an exception, CaptureError for
-// the failures the core knows, after step 7 has run.
+// no later step runs, step 7 does, and the stage returns the failure with its
+// kind (UnsupportedExtension, Write, Stopped for a write given up on a stop
+// request, Output for every other step); how it is shown is the program's
+// matter.
 
-// How the stage ended when it returned.
+// How the stage ended.
 enum class OutputOutcome {
     Cancelled,  // the cancel test stopped it before step 2; nothing was done
     Completed,  // every step the job asks for was done
-    Stopped,    // a writer failure ended it quietly (see above)
+    Stopped,    // the program ended its run while the success message was open
+    Failed,     // a step failed (Failure)
+};
+
+struct OutputResult {
+    OutputOutcome Outcome = OutputOutcome::Completed;
+    TCaptureFailure Failure;  // when Failed
+
+    bool operator==(OutputOutcome outcome) const { return Outcome == outcome; }
 };
 
 // What the stage asks of the program that runs it. Each program overrides
@@ -56,23 +57,6 @@ public:
     // converted from the window's text, raising the conversion's error.
     virtual double ThumbPercent(const TCaptureJob& job) { return job.ThumbPercent; }
 
-    // The text of an unsupported extension. Command line: paints it into the
-    // message image, which runs its own output stage and ends the run, and
-    // returns true. Default (desktop): false, and the error leaves the stage,
-    // to be shown in the error box once the window is idle. The thumbnail is
-    // released before this is called.
-    virtual bool ShowMessageImage(const QString& text)
-    {
-        (void)text;
-        return false;
-    }
-
-    // A write failure that SuppressErrors keeps out of every box, with its
-    // text, after the thumbnail has been released; the stage then stops.
-    // Command line: the one line on standard error that says why the run
-    // failed. Must not show a box.
-    virtual void WriteFailedQuietly(const QString& text) { (void)text; }
-
     // The printer to print on: an index into PrinterNames(), -1 the default
     // printer. Desktop: the job's PrinterIndex; the command line overrides
     // with -1.
@@ -88,8 +72,9 @@ public:
     virtual ClipboardKeeper Clipboard() const { return ClipboardKeeper::ThisProgram; }
 
     // An information box (caption "Information", OK) that waits for the user:
-    // the success message "Site %s was successfully saved as %s.".
-    virtual void ShowInformation(const QString& text) = 0;
+    // the success message "Site %s was successfully saved as %s.". False
+    // when the program's run ended while it was open: the stage stops.
+    virtual bool ShowInformation(const QString& text) = 0;
 
     // Step 7, on every path once the cancel test has let the stage go on,
     // after the thumbnail has been released, also while an error leaves the
@@ -98,4 +83,4 @@ public:
 };
 
 // Runs the output stage on the page (which it may stamp and crop in place).
-OutputOutcome RunOutputStage(const TCaptureJob& job, PageBitmap& pageBitmap, OutputFrontEnd& frontEnd);
+OutputResult RunOutputStage(const TCaptureJob& job, PageBitmap& pageBitmap, OutputFrontEnd& frontEnd);

@@ -9,47 +9,31 @@
 
 #include <cstring>
 
-PageRenderer::PageRenderer(TRendererKind kind, TBrowserControl& webBrowser, PageBitmap& pageBitmap,
-                           TRendererFrontEnd& frontEnd, QObject* parent)
-    : QObject(parent), kind_(kind), WebBrowser(webBrowser), PageBitmap_(pageBitmap), front_(frontEnd)
+PageRenderer::PageRenderer(TBrowserControl& webBrowser, PageBitmap& pageBitmap, TRendererFrontEnd& frontEnd,
+                           TRenderRules rules, QObject* parent)
+    : QObject(parent), WebBrowser(webBrowser), PageBitmap_(pageBitmap), front_(frontEnd), rules_(rules)
 {
     connect(&WebBrowser, &TBrowserControl::DocumentComplete, this, &PageRenderer::WebBrowserDocumentComplete);
     connect(&WebBrowser, &TBrowserControl::NavigateError, this, &PageRenderer::WebBrowserNavigateError);
-    connect(&WebBrowser, &TBrowserControl::NewWindow2, this, &PageRenderer::WebBrowserNewWindow2);
     connect(&WebBrowser, &TBrowserControl::EngineFailed, this, &PageRenderer::WebBrowserEngineFailed);
 }
 
 PageRenderer::~PageRenderer() = default;
 
-QString PageRenderer::SizeCheckMessage()
-{
-    return QStringLiteral("Unable to determine Page width and height! Please try to use option \"Current Screen "
-                          "Resolution\" or set width and height manually.");
-}
-
-QString PageRenderer::SizeCheckMessageImageText()
-{
-    return QStringLiteral("Unable to determine Page width and height!");
-}
-
 // The page is loaded and measured at the primary screen's size, not at a few
 // pixels: measured in a strip a few pixels wide, a modern page lays itself
 // out as that strip and its full-page picture comes out narrow.
-void PageRenderer::StartCapture(const TCaptureJob& job)
+void PageRenderer::Start(const TCaptureJob& job)
 {
     job_ = job;
     ++capture_;
     cancelRequested_ = false;
-    front_.DisablePanel();
-    PageBitmap_ = QImage(1, 1, kPageBitmapFormat);
-    PageBitmap_.fill(Qt::white);
     const QSize screen = PrimaryScreenSize();
     WebBrowser.SetSize(screen.width(), screen.height());
-    WebBrowser.SetSilent(true);
     try {
-        WebBrowser.Navigate2(job_.Address);
+        WebBrowser.Navigate2(job_);
     } catch (const CaptureError& error) {
-        throw CaptureError(error.text());
+        Fail(TFailureKind::Start, error.text());
     }
 }
 
@@ -59,32 +43,23 @@ void PageRenderer::Cancel()
     cancelRequested_ = true;
 }
 
-void PageRenderer::PrepareRun()
+void PageRenderer::Fail(TFailureKind kind, const QString& text)
 {
-    WebBrowser.SetSilent(true);
-    WebBrowser.SetResizable(true);
-    const QSize screen = PrimaryScreenSize();
-    WebBrowser.SetSize(screen.width(), screen.height());
+    offscreen_ = QImage();
+    front_.CaptureFailed(TCaptureFailure{kind, text, {}, 0});
 }
 
-void PageRenderer::StartRun(const TCaptureJob& job)
-{
-    job_ = job;
-    ++capture_;
-    WebBrowser.Navigate2(job_.Address);
-}
-
+// A step that cannot be done raises CaptureError (or runs out of memory);
+// the capture then fails with its text.
 template <typename Steps>
 void PageRenderer::RunHandler(Steps&& steps)
 {
     try {
         steps();
     } catch (const CaptureError& error) {
-        offscreen_ = QImage();
-        front_.HandlerFailed(error.text());
+        Fail(TFailureKind::Capture, error.text());
     } catch (const std::bad_alloc&) {
-        offscreen_ = QImage();
-        front_.HandlerFailed(QStringLiteral("Out of memory"));
+        Fail(TFailureKind::Capture, QStringLiteral("Out of memory"));
     }
 }
 
@@ -96,34 +71,33 @@ void PageRenderer::WebBrowserDocumentComplete(const TBrowserFrame& pDisp, const 
 
 void PageRenderer::CompleteDocument(const TBrowserFrame& pDisp)
 {
-    // 1. Frames complete too; only the page itself is captured.
+    // Frames complete too; only the page itself is captured.
     if (!WebBrowser.IsTopLevel(pDisp))
         return;
 
-    // 2 to 4. The document, its body and its root element, and their sizes.
+    // The document, its body and its root element, and their sizes.
+    const QString noDocument = QStringLiteral("Unable to capture \"%1\"! The page has no document to draw.").arg(job_.Address);
     const TBrowserDocument* document = WebBrowser.Document();
     if (!document) {
-        front_.CompletionEndedQuietly();
+        Fail(TFailureKind::NoDocument, noDocument);
+        return;
+    }
+    if (!document->Failure().isEmpty()) {
+        Fail(TFailureKind::Capture, document->Failure());
         return;
     }
     const TBrowserElement* body = document->body();
-    if (!body) {
-        front_.CompletionEndedQuietly();
-        return;
-    }
-    const int bodyHeight = body->scrollHeight;
-    const int bodyWidth = body->scrollWidth;
     const TBrowserElement* root = document->documentElement();
-    if (!root) {
-        front_.CompletionEndedQuietly();
+    if (!body || !root) {
+        Fail(TFailureKind::NoDocument, noDocument);
         return;
     }
 
-    // 5. The capture size.
+    // The capture size.
     switch (job_.ImageOption) {
     case 0:
-        CaptureWidth = std::max(bodyWidth, root->scrollWidth) + ScrollBarWidth();
-        CaptureHeight = std::max(bodyHeight, root->scrollHeight) + ScrollBarHeight();
+        CaptureWidth = std::max(body->scrollWidth, root->scrollWidth) + ScrollBarWidth();
+        CaptureHeight = std::max(body->scrollHeight, root->scrollHeight) + ScrollBarHeight();
         break;
     case 1: {
         const QSize screen = PrimaryScreenSize();
@@ -139,11 +113,11 @@ void PageRenderer::CompleteDocument(const TBrowserFrame& pDisp)
         break;
     }
 
-    // 6. The control at the capture size.
+    // The control at the capture size.
     WebBrowser.SetSize(CaptureWidth, CaptureHeight);
 
-    // 7 to 9. One picture of the whole control, drawn off-screen. Nothing
-    // can be drawn at a size below one pixel; the size check then fails.
+    // One picture of the whole control, drawn off-screen. Nothing can be
+    // drawn at a size below one pixel; the size check then fails.
     if (CaptureWidth < 1 || CaptureHeight < 1) {
         FinishCapture(QString());
         return;
@@ -173,21 +147,21 @@ void PageRenderer::DrawPicture()
 void PageRenderer::FinishCapture(const QString& drawError)
 {
     // A picture the engine could not make is never passed on as a page.
-    if (!drawError.isEmpty())
-        throw CaptureError(drawError);
-
-    // 10. The allowance comes off in every size mode.
-    CaptureHeight = CaptureHeight - ScrollBarHeight() - EdgeHeight();
-    CaptureWidth = CaptureWidth - ScrollBarWidth() - EdgeWidth();
-
-    // 11. The size check.
-    if (SizeCheckFails()) {
-        offscreen_ = QImage();
-        FailSizeCheck();
+    if (!drawError.isEmpty()) {
+        Fail(TFailureKind::Capture, drawError);
         return;
     }
 
-    // 12 and 13. The picture without scroll bars and edge, in 5-6-5 (or at
+    // The allowance comes off in every size mode.
+    CaptureHeight = CaptureHeight - ScrollBarHeight() - EdgeHeight();
+    CaptureWidth = CaptureWidth - ScrollBarWidth() - EdgeWidth();
+
+    if (CaptureWidth < rules_.SmallestSide || CaptureHeight < rules_.SmallestSide) {
+        Fail(TFailureKind::SizeCheck, QStringLiteral("Unable to determine Page width and height!"));
+        return;
+    }
+
+    // The picture without scroll bars and edge, in 5-6-5 (or at
     // 8 bits a channel on request). When nothing is cut off, the drawn
     // picture is taken over as it is rather than copied, so a tall page is
     // never held twice.
@@ -206,63 +180,31 @@ void PageRenderer::FinishCapture(const QString& drawError)
     }
     offscreen_ = QImage();
 
-    // 14. The hand-over.
     HandOver();
-}
-
-bool PageRenderer::SizeCheckFails() const
-{
-    if (kind_ == TRendererKind::CommandLine)
-        return CaptureWidth <= 50 || CaptureHeight <= 50;
-    // The desktop checks a full-page capture; a picture below one pixel in
-    // any other mode cannot be made either, and fails the same way.
-    return CaptureWidth < 1 || CaptureHeight < 1;
-}
-
-void PageRenderer::FailSizeCheck()
-{
-    if (kind_ == TRendererKind::Desktop) {
-        front_.ShowErrorMessage(SizeCheckMessage());
-        front_.ReturnToIdle();
-        return;
-    }
-    front_.StopTimeLimit();
-    if (job_.SuppressErrors)
-        front_.ShowMessageImage(SizeCheckMessageImageText());
-    else
-        front_.ShowErrorMessage(SizeCheckMessage());
-    front_.EndRun();
 }
 
 void PageRenderer::HandOver()
 {
-    if (kind_ == TRendererKind::CommandLine) {
-        front_.StopTimeLimit();
-        front_.RunOutputStage(job_, PageBitmap_);
-        return;
+    if (rules_.CompleteDocumentOnly) {
+        const TBrowserDocument* document = WebBrowser.Document();
+        if (!document || document->readyState().compare(QLatin1String("complete"), Qt::CaseInsensitive) != 0) {
+            Fail(TFailureKind::NoDocument,
+                 QStringLiteral("Unable to capture \"%1\"! The page has not completed.").arg(job_.Address));
+            return;
+        }
     }
-    const TBrowserDocument* document = WebBrowser.Document();
-    if (document && document->readyState().compare(QLatin1String("complete"), Qt::CaseInsensitive) == 0) {
-        front_.ClearStatusAndCursor();
-        front_.RunOutputStage(job_, PageBitmap_);
-        return;
-    }
-    front_.CompletionEndedQuietly();
+    front_.PictureReady(job_, PageBitmap_);
 }
 
 void PageRenderer::WebBrowserNavigateError(const TBrowserFrame& pDisp, const QString& URL, int StatusCode)
 {
     (void)pDisp;
-    RunHandler([&] { front_.ReportNavigateError(URL, StatusCode); });
+    front_.CaptureFailed(TCaptureFailure{TFailureKind::Navigation, QString(), URL, StatusCode});
 }
 
-// The engine's own failure ends the capture as a failed step does, with the
-// control's text, which names the engine.
+// The engine's own failure ends the capture with the control's text, which
+// names the engine.
 void PageRenderer::WebBrowserEngineFailed(const QString& Text)
 {
-    offscreen_ = QImage();
-    front_.HandlerFailed(Text);
+    Fail(TFailureKind::EngineLost, Text);
 }
-
-// The control refuses every new window itself; the capture goes on.
-void PageRenderer::WebBrowserNewWindow2() {}

@@ -7,12 +7,21 @@
 
 #include <QObject>
 
-enum class TRendererKind { Desktop, CommandLine };
+// The rules a program captures by.
+struct TRenderRules {
+    // A picture with a side of fewer pixels fails the size check.
+    int SmallestSide = 1;
+    // The picture is handed over only once the document says it is
+    // complete; otherwise the completion ends without one (NoDocument) and a
+    // later completion may still capture the page.
+    bool CompleteDocumentOnly = false;
+};
 
 // Turns the job's Address into the PageBitmap: starts the browser control on
 // it, and on the completion of the top-level document measures the page,
 // sizes the control, has it paint itself once, checks the picture's size and
-// hands over to the output stage.
+// hands the picture over. Every capture ends in one outcome for the front
+// end: the picture, or a failure of a kind with its text.
 //
 // The control measures a finished document before announcing it and paints
 // asynchronously, holding its later events back meanwhile; so each completion
@@ -20,51 +29,39 @@ enum class TRendererKind { Desktop, CommandLine };
 class PageRenderer final : public QObject {
     Q_OBJECT
 public:
-    PageRenderer(TRendererKind kind, TBrowserControl& webBrowser, PageBitmap& pageBitmap,
-                 TRendererFrontEnd& frontEnd, QObject* parent = nullptr);
+    PageRenderer(TBrowserControl& webBrowser, PageBitmap& pageBitmap, TRendererFrontEnd& frontEnd,
+                 TRenderRules rules, QObject* parent = nullptr);
     ~PageRenderer() override;
 
-    // Desktop program: starts a capture of job.Address. A failure to start
-    // the navigation raises CaptureError with the control's text.
-    void StartCapture(const TCaptureJob& job);
-    // Desktop program: stops loading and marks the capture so that its
-    // output stage does nothing.
+    // Starts a capture of job.Address. A navigation that cannot start is a
+    // Start failure, told before this returns.
+    void Start(const TCaptureJob& job);
+    // Stops loading and marks the capture so that its output stage does
+    // nothing.
     void Cancel();
     bool CancelRequested() const { return cancelRequested_; }
-
-    // Command-line program, while its window is created: PrepareRun first,
-    // StartRun (the navigation) last. StartRun raises CaptureError when the
-    // navigation cannot start.
-    void PrepareRun();
-    void StartRun(const TCaptureJob& job);
 
     // The size given to the control, then the size of the picture.
     int CaptureWidth = 0;
     int CaptureHeight = 0;
 
-    // Message texts of the size check.
-    static QString SizeCheckMessage();
-    static QString SizeCheckMessageImageText();
-
 private:
     void WebBrowserDocumentComplete(const TBrowserFrame& pDisp, const QString& URL);
     void WebBrowserNavigateError(const TBrowserFrame& pDisp, const QString& URL, int StatusCode);
-    void WebBrowserNewWindow2();
     void WebBrowserEngineFailed(const QString& Text);
 
     template <typename Steps>
     void RunHandler(Steps&& steps);
+    void Fail(TFailureKind kind, const QString& text);
     void CompleteDocument(const TBrowserFrame& pDisp);
     void DrawPicture();
     void FinishCapture(const QString& drawError);
-    bool SizeCheckFails() const;
-    void FailSizeCheck();
     void HandOver();
 
-    TRendererKind kind_;
     TBrowserControl& WebBrowser;
     PageBitmap& PageBitmap_;
     TRendererFrontEnd& front_;
+    TRenderRules rules_;
     TCaptureJob job_;
     bool cancelRequested_ = false;
     // Counts the captures started, so that the end of a draw that belongs to

@@ -1,5 +1,7 @@
 #include "settings/settings_store.h"
 
+#include "browser/page_settings.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -74,20 +76,23 @@ const Row kRows[] = {
 // The window's own additions, kept in the same key after the values above.
 // Each falls back to its default alone; none changes how the values above
 // are read or written.
+// Each row names one text or one flag, of the engine's launch settings or of
+// the window's own options.
 struct OptionRow {
     const char* name;
-    QString TEngineSettings::*text;
+    QString TEngineSettings::*engineText;
     bool TEngineSettings::*engineFlag;
-    bool TWindowOptions::*windowFlag;
+    QString TWindowOptions::*text;
+    bool TWindowOptions::*flag;
 };
 
 const OptionRow kOptionRows[] = {
-    {"EngineProxy", &TEngineSettings::Proxy, nullptr, nullptr},
-    {"EngineUserAgent", &TEngineSettings::UserAgent, nullptr, nullptr},
-    {"EngineLanguages", &TEngineSettings::Languages, nullptr, nullptr},
-    {"EngineJavaScript", nullptr, &TEngineSettings::JavaScript, nullptr},
-    {"EngineImages", nullptr, &TEngineSettings::Images, nullptr},
-    {"TrueColor", nullptr, nullptr, &TWindowOptions::TrueColor},
+    {"EngineProxy", &TEngineSettings::Proxy, nullptr, nullptr, nullptr},
+    {"EngineUserAgent", nullptr, nullptr, &TWindowOptions::UserAgent, nullptr},
+    {"EngineLanguages", nullptr, nullptr, &TWindowOptions::Languages, nullptr},
+    {"EngineJavaScript", nullptr, nullptr, nullptr, &TWindowOptions::JavaScript},
+    {"EngineImages", nullptr, &TEngineSettings::Images, nullptr, nullptr},
+    {"TrueColor", nullptr, nullptr, nullptr, &TWindowOptions::TrueColor},
 };
 
 QRadioButton* OneOf(QRadioButton* first, QRadioButton* second, QRadioButton* third, qint32 number)
@@ -197,17 +202,21 @@ void ReadOptions(const TRegistry& registry, TWindowOptions& options)
     for (const OptionRow& row : kOptionRows) {
         const QString name = QString::fromLatin1(row.name);
         try {
-            if (row.text)
-                options.Engine.*row.text = registry.ReadString(name);
+            if (row.engineText)
+                options.Engine.*row.engineText = registry.ReadString(name);
             else if (row.engineFlag)
                 options.Engine.*row.engineFlag = registry.ReadInteger(name) != 0;
+            else if (row.text)
+                options.*row.text = registry.ReadString(name);
             else
-                options.*row.windowFlag = registry.ReadInteger(name) != 0;
+                options.*row.flag = registry.ReadInteger(name) != 0;
         } catch (const CaptureError&) {
             // Missing or of another type: the default stays.
         }
     }
     options.Engine = Checked(options.Engine);
+    options.UserAgent = UsableUserAgent(options.UserAgent);
+    options.Languages = UsableLanguages(options.Languages);
 }
 
 void WriteRow(const Row& row, const TSettingsControls& c, TRegistry& registry)
@@ -245,12 +254,14 @@ void WriteOptions(const TWindowOptions& options, TRegistry& registry)
 {
     for (const OptionRow& row : kOptionRows) {
         const QString name = QString::fromLatin1(row.name);
-        if (row.text)
-            registry.WriteString(name, options.Engine.*row.text);
+        if (row.engineText)
+            registry.WriteString(name, options.Engine.*row.engineText);
         else if (row.engineFlag)
             registry.WriteInteger(name, options.Engine.*row.engineFlag ? 1 : 0);
+        else if (row.text)
+            registry.WriteString(name, options.*row.text);
         else
-            registry.WriteInteger(name, options.*row.windowFlag ? 1 : 0);
+            registry.WriteInteger(name, options.*row.flag ? 1 : 0);
     }
 }
 

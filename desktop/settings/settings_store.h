@@ -12,9 +12,15 @@ class QSpinBox;
 class QWidget;
 
 // Choices of the window kept beside its controls: the engine's options and
-// whether pictures are taken in true colour.
+// whether pictures are taken in true colour. The engine's launch settings go
+// to the browser control; what the page sees (user agent, languages,
+// JavaScript) goes into each capture's PageRequest, as Pixcli's command line
+// would set it.
 struct TWindowOptions {
     TEngineSettings Engine;
+    QString UserAgent;
+    QString Languages;
+    bool JavaScript = true;
     bool TrueColor = false;
 
     bool operator==(const TWindowOptions&) const = default;

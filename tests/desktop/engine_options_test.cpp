@@ -17,6 +17,7 @@ protected:
     void SetUp() override
     {
         server.Serve(QStringLiteral("/"), kBandedPage);
+        server.Serve(QStringLiteral("/again"), kBandedPage);
         // A colour that 5-6-5 pixels cannot hold: it comes out exactly only
         // in true colour.
         server.Serve(QStringLiteral("/next"), "<!DOCTYPE html><body style=\"margin:0;background:#030507\">"
@@ -99,9 +100,11 @@ TEST_F(EngineOptionsTest, AUserAgentSetInTheDialogReachesTheNextPageLoadAndIsKep
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     EXPECT_TRUE(stored.readAll().contains("\"TrueColor\"=dword:00000001\n"));
 
+    // Read back with the window: the next page load sees them again.
     OpenWindow();
-    EXPECT_EQ(Browser().EngineSettings().UserAgent.toStdString(), "Pixelpress-Test/1.5 (options)");
-    EXPECT_EQ(Browser().EngineSettings().Languages.toStdString(), "de-CH, fr");
+    Capture(QStringLiteral("/again"));
+    EXPECT_EQ(server.Header(QStringLiteral("/again"), "User-Agent"), "Pixelpress-Test/1.5 (options)");
+    EXPECT_TRUE(server.Header(QStringLiteral("/again"), "Accept-Language").startsWith("de-CH,fr"));
 
 }
 

@@ -275,7 +275,7 @@ TEST_F(SettingsStoreTest, TextsAndOptionsSurviveTheRoundTrip)
     Controls first(kScreen);
     for (const QString& address : addresses)
         first.Get().ComboBoxAddress->addItem(address);
-    first.Options() = {{"socks5://127.0.0.1:1080", "Pixelpress-Test/1.0", "de-CH, en", false, false}, true};
+    first.Options() = {{"socks5://127.0.0.1:1080", false}, "Pixelpress-Test/1.0", "de-CH, en", false, true};
     WriteSettings(first.Get());
     EXPECT_TRUE(ReadFile().contains("\"url1\"=\"C:\\\\pages\\\\\\\"quoted\\\".html\"\n")) << ReadFile().toStdString();
 

@@ -16,25 +16,31 @@ QString WithThumbnails(const QString& what)
 
 }  // namespace
 
-void RecordingFrontEnd::ReportNavigateError(const QString& url, int statusCode)
+QString FailureKindName(TFailureKind kind)
 {
-    calls << QStringLiteral("ReportNavigateError: %1 %2").arg(url).arg(statusCode);
+    static const char* const kNames[] = {"Start",      "Navigation", "TimeLimit",            "EngineLost",
+                                         "NoDocument", "Capture",    "SizeCheck",            "UnsupportedExtension",
+                                         "Write",      "Output",     "Stopped"};
+    return QString::fromLatin1(kNames[size_t(kind)]);
 }
 
-void RecordingFrontEnd::RunOutputStage(const TCaptureJob&, PageBitmap& pageBitmap)
+void RecordingFrontEnd::PictureReady(const TCaptureJob&, PageBitmap& pageBitmap)
 {
-    calls << QStringLiteral("RunOutputStage");
+    calls << QStringLiteral("PictureReady");
     outputCancelled = renderer != nullptr && renderer->CancelRequested();
     handedOver = pageBitmap;
 }
 
+void RecordingFrontEnd::CaptureFailed(const TCaptureFailure& failure)
+{
+    calls << FailureKindName(failure.Kind) + ": "
+            + (failure.Kind == TFailureKind::Navigation ? QStringLiteral("%1 %2").arg(failure.Url).arg(failure.StatusCode)
+                                                        : failure.Text);
+}
+
 bool RecordingFrontEnd::Ended() const
 {
-    for (const QString& call : calls)
-        if (call == u"RunOutputStage" || call == u"EndRun" || call == u"ReturnToIdle" || call.startsWith(u"HandlerFailed")
-            || call.startsWith(u"ReportNavigateError"))
-            return true;
-    return false;
+    return !calls.isEmpty();
 }
 
 OutputFrontEnd& RecordingFrontEnd::Output()
@@ -65,12 +71,6 @@ double RecordingFrontEnd::OutputSide::ThumbPercent(const TCaptureJob& job)
     return job.ThumbPercent;
 }
 
-bool RecordingFrontEnd::OutputSide::ShowMessageImage(const QString& text)
-{
-    owner->calls << WithThumbnails(QStringLiteral("message image: ") + text);
-    return owner->program_ == Program::CommandLine;
-}
-
 int RecordingFrontEnd::OutputSide::PrinterIndex(const TCaptureJob& job) const
 {
     return owner->program_ == Program::CommandLine ? -1 : job.PrinterIndex;
@@ -81,9 +81,10 @@ ClipboardKeeper RecordingFrontEnd::OutputSide::Clipboard() const
     return owner->program_ == Program::CommandLine ? ClipboardKeeper::HelperProcess : ClipboardKeeper::ThisProgram;
 }
 
-void RecordingFrontEnd::OutputSide::ShowInformation(const QString& text)
+bool RecordingFrontEnd::OutputSide::ShowInformation(const QString& text)
 {
     owner->calls << WithThumbnails(QStringLiteral("information: ") + text);
+    return true;
 }
 
 void RecordingFrontEnd::OutputSide::LeaveOutputStage() noexcept

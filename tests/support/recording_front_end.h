@@ -12,6 +12,9 @@
 
 class PageRenderer;
 
+// The name of a failure's kind, as the recorded calls show it.
+QString FailureKindName(TFailureKind kind);
+
 // A program as the page renderer and the output stage see it, the desktop
 // window or the command-line run: it notes every call of either in one list,
 // in order, and answers as that program would. The renderer is handed the
@@ -21,22 +24,12 @@ public:
     enum class Program { Desktop, CommandLine };
     explicit RecordingFrontEnd(Program program = Program::Desktop) : program_(program) {}
 
-    // The renderer's side.
-    void ShowErrorMessage(const QString& text) override { calls << "ShowErrorMessage: " + text; }
-    void ReportNavigateError(const QString& url, int statusCode) override;
-    void HandlerFailed(const QString& text) override { calls << "HandlerFailed: " + text; }
-    void RunOutputStage(const TCaptureJob& job, PageBitmap& pageBitmap) override;
-    void CompletionEndedQuietly() override { calls << QStringLiteral("CompletionEndedQuietly"); }
-    void DisablePanel() override { calls << QStringLiteral("DisablePanel"); }
-    bool FullPageChecked() const override { return fullPage; }
-    void ReturnToIdle() override { calls << QStringLiteral("ReturnToIdle"); }
-    void ClearStatusAndCursor() override { calls << QStringLiteral("ClearStatusAndCursor"); }
-    void StopTimeLimit() override { calls << QStringLiteral("StopTimeLimit"); }
-    void ShowMessageImage(const QString& text) override { calls << "ShowMessageImage: " + text; }
-    void EndRun() override { calls << QStringLiteral("EndRun"); }
+    // The renderer's side: "PictureReady", or "<kind>: <text>" for a
+    // failure ("Navigation: <url> <status>").
+    void PictureReady(const TCaptureJob& job, PageBitmap& pageBitmap) override;
+    void CaptureFailed(const TCaptureFailure& failure) override;
 
-    // True once the renderer has reached an end: output, a failed size check,
-    // an error, or a navigation error.
+    // True once the renderer has told an outcome.
     bool Ended() const;
 
     // The output stage's side. Its calls carry the number of live thumbnails
@@ -46,8 +39,7 @@ public:
 
     QStringList calls;
 
-    // What the renderer's side answers and keeps.
-    bool fullPage = true;
+    // What the renderer's side keeps.
     const PageRenderer* renderer = nullptr;
     bool outputCancelled = false;  // the renderer's cancel flag at the hand-over
     PageBitmap handedOver;
@@ -64,10 +56,9 @@ private:
         bool CancelRequested() const override;
         void DrawDateStamp(PageBitmap& page) override;
         double ThumbPercent(const TCaptureJob& job) override;
-        bool ShowMessageImage(const QString& text) override;
         int PrinterIndex(const TCaptureJob& job) const override;
         ClipboardKeeper Clipboard() const override;
-        void ShowInformation(const QString& text) override;
+        bool ShowInformation(const QString& text) override;
         void LeaveOutputStage() noexcept override;
     };
 

@@ -24,7 +24,7 @@
 //   server.Serve("/missing.html", "gone", "text/html", 404);
 //   server.Serve("/slow.css", css, "text/css", 200, 1500);   // 1.5 s late
 //   server.Hang("/never");
-//   browser.Navigate2(server.Url("/"));
+//   browser.Navigate2(RequestFor(server.Url("/")));
 class TestHttpServer : public QObject {
     Q_OBJECT
 public:

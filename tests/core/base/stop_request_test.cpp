@@ -36,7 +36,7 @@ TEST(StopRequest, LongStepsGiveUpAndEveryOldFileStays)
 
 class SilentFrontEnd : public OutputFrontEnd {
 public:
-    void ShowInformation(const QString&) override {}
+    bool ShowInformation(const QString&) override { return true; }
 };
 
 TEST(StopRequestChild, DISABLED_AfterAStop)
@@ -54,7 +54,8 @@ TEST(StopRequestChild, DISABLED_AfterAStop)
     EXPECT_THROW(HalftoneStretch(page, thumb), StoppedError);
     EXPECT_THROW(WriteImageFile(page, dir.filePath("page.jpg"), PictureRole::FullImage), StoppedError);
 
-    // Not even "/s", which silences failed writes, keeps a stop quiet.
+    // A stop is no failed write, which "/s" would silence: the stage tells
+    // it as a stop.
     TCaptureJob job;
     job.ImageFile = dir.filePath("page.png");
     job.CreateThumb = true;
@@ -62,7 +63,9 @@ TEST(StopRequestChild, DISABLED_AfterAStop)
     job.ThumbWidth = 64;
     job.SuppressErrors = true;
     SilentFrontEnd frontEnd;
-    EXPECT_THROW(RunOutputStage(job, page, frontEnd), StoppedError);
+    const OutputResult result = RunOutputStage(job, page, frontEnd);
+    EXPECT_EQ(result.Outcome, OutputOutcome::Failed);
+    EXPECT_EQ(result.Failure.Kind, TFailureKind::Stopped);
 }
 
 }  // namespace

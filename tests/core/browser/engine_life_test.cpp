@@ -1,6 +1,7 @@
 #include "browser/engine_reaper.h"
 #include "browser/web_browser.h"
 #include "core/browser/browser_events.h"
+#include "support/page_requests.h"
 #include "support/engine_fixture.h"
 #include "support/event_loop_gap.h"
 #include "support/test_http_server.h"
@@ -40,7 +41,7 @@ TEST_F(EngineLifeTest, PrestartedEngineServesTheFirstNavigation)
     RunEventLoopFor(500);
     EXPECT_TRUE(events.log.isEmpty()) << events.log.join("\n").toStdString();
 
-    browser.Navigate2(server.Url("/"));
+    browser.Navigate2(RequestFor(server.Url("/")));
     ASSERT_TRUE(WaitUntil([&] { return events.TopLevelCompletions() == 1; }, kDeadlineMs));
     EXPECT_EQ(browser.EngineProcessId(), engine);
 }
@@ -51,7 +52,7 @@ TEST_F(EngineLifeTest, PrestartWithoutAnEngineLeavesTheErrorToNavigate2)
     browser.SetEngineCandidates({"/nonexistent/chromium-headless-shell"});
     browser.Prestart();
     EXPECT_EQ(browser.EngineProcessId(), -1);
-    EXPECT_THROW(browser.Navigate2(server.Url("/")), CaptureError);
+    EXPECT_THROW(browser.Navigate2(RequestFor(server.Url("/"))), CaptureError);
 }
 
 // An engine that died while nothing was loading (killed, or out of memory)
@@ -68,7 +69,7 @@ TEST_F(EngineLifeTest, EngineThatDiedBetweenNavigationsIsReplacedSilently)
         browser.Prestart();
         Track(browser);
         if (navigatedBefore) {
-            browser.Navigate2(server.Url("/1"));
+            browser.Navigate2(RequestFor(server.Url("/1")));
             ASSERT_TRUE(WaitUntil([&] { return events.TopLevelCompletions() == 1; }, kDeadlineMs));
         } else {
             RunEventLoopFor(300);
@@ -78,7 +79,7 @@ TEST_F(EngineLifeTest, EngineThatDiedBetweenNavigationsIsReplacedSilently)
         ASSERT_TRUE(WaitUntil([&] { return LiveProcessesInGroup(dead) == 0; }, kDeadlineMs));
         const int before = events.TopLevelCompletions();
 
-        browser.Navigate2(server.Url("/2"));
+        browser.Navigate2(RequestFor(server.Url("/2")));
         Track(browser);
         ASSERT_TRUE(WaitUntil([&] { return events.TopLevelCompletions() == before + 1; }, kDeadlineMs))
             << events.log.join("\n").toStdString();
@@ -99,11 +100,11 @@ TEST_F(EngineLifeTest, EachNavigationStartsFromACleanPage)
                           " onbeforeunload = event => { event.preventDefault(); return 'stay'; };</script>");
     TWebBrowserActiveX& browser = MakeBrowser();
     BrowserEvents events(browser);
-    browser.Navigate2(server.Url("/page"));
+    browser.Navigate2(RequestFor(server.Url("/page")));
     Track(browser);
     ASSERT_TRUE(WaitUntil([&] { return events.TopLevelCompletions() == 1; }, kDeadlineMs));
 
-    browser.Navigate2(server.Url("/page#second"));
+    browser.Navigate2(RequestFor(server.Url("/page#second")));
     ASSERT_TRUE(WaitUntil([&] { return events.TopLevelCompletions() == 2; }, kDeadlineMs))
         << events.log.join("\n").toStdString();
     EXPECT_EQ(events.completions.back().url, server.Url("/page#second"));
@@ -133,7 +134,7 @@ TEST_F(EngineLifeTest, EndingTheEngineNeverKeepsTheEventLoopWaiting)
     for (int attempt = 0; attempt < 2; ++attempt) {
         TWebBrowserActiveX& browser = MakeBrowser();
         BrowserEvents events(browser);
-        browser.Navigate2(server.Url("/"));
+        browser.Navigate2(RequestFor(server.Url("/")));
         Track(browser);
         ASSERT_TRUE(WaitUntil([&] { return events.TopLevelCompletions() == 1; }, kDeadlineMs));
         const qint64 group = browser.EngineProcessId();

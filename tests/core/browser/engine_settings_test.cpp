@@ -1,6 +1,7 @@
 #include "browser/engine_settings.h"
 #include "browser/web_browser.h"
 #include "core/browser/browser_events.h"
+#include "support/page_requests.h"
 #include "support/engine_fixture.h"
 #include "support/test_http_server.h"
 #include "support/wait_until.h"
@@ -37,17 +38,6 @@ TEST(EngineSettingsChecks, OnlyWellFormedTextsReachTheEngine)
     for (const Case& c : proxies)
         EXPECT_EQ(ProxyProblem(QString::fromLatin1(c.proxy)).isEmpty(), c.usable) << c.proxy;
 
-    EXPECT_TRUE(LanguagesProblem("de-CH, en,fr").isEmpty());
-    EXPECT_TRUE(LanguagesProblem("").isEmpty());
-    EXPECT_FALSE(LanguagesProblem("en;q=0.5").isEmpty());
-    EXPECT_FALSE(LanguagesProblem("en,").isEmpty());
-    EXPECT_FALSE(LanguagesProblem("de CH").isEmpty());
-    EXPECT_EQ(AcceptLanguageList(" de-CH , en"), "de-CH,en");
-
-    EXPECT_TRUE(UserAgentProblem("Mozilla/5.0 (X11; Linux x86_64) Test/1").isEmpty());
-    EXPECT_FALSE(UserAgentProblem("A\r\nX-Injected: 1").isEmpty());
-    EXPECT_FALSE(UserAgentProblem(QString(513, 'a')).isEmpty());
-
     TEngineSettings settings;
     EXPECT_EQ(EngineLaunchFlags(settings), QStringList());
     settings.Proxy = "http://127.0.0.1:8080";
@@ -62,15 +52,15 @@ class EngineSettingsTest : public EngineTest {
 protected:
     // Loads url and waits for its top-level completion. The events are
     // recorded for the control's whole life (the recorder stays connected).
-    void Load(TWebBrowserActiveX& browser, const QString& url)
+    void Load(TWebBrowserActiveX& browser, const PageRequest& request)
     {
         if (!events_)
             events_ = std::make_unique<BrowserEvents>(browser);
         const int before = events_->TopLevelCompletions();
-        browser.Navigate2(url);
+        browser.Navigate2(request);
         Track(browser);
         ASSERT_TRUE(WaitUntil([&] { return events_->TopLevelCompletions() == before + 1; }, kLoadDeadlineMs))
-            << url.toStdString();
+            << request.Address.toStdString();
         EXPECT_TRUE(events_->failures.empty()) << events_->log.join('\n').toStdString();
     }
 
@@ -94,10 +84,11 @@ TEST_F(EngineSettingsTest, ScriptsAndImagesFollowTheSettingsOfEachLoad)
     server.Serve("/script-ran", "ok", "text/plain");
     TWebBrowserActiveX& browser = MakeBrowser();
     TEngineSettings off;
-    off.JavaScript = false;
     off.Images = false;
     browser.SetEngineSettings(off);
-    Load(browser, server.Url("/?off"));
+    PageRequest scriptsOff = RequestFor(server.Url("/?off"));
+    scriptsOff.JavaScript = false;
+    Load(browser, scriptsOff);
     const qint64 firstEngine = browser.EngineProcessId();
     // A script's request would have been made before the page completed;
     // give a late one a moment all the same.
@@ -106,23 +97,10 @@ TEST_F(EngineSettingsTest, ScriptsAndImagesFollowTheSettingsOfEachLoad)
     EXPECT_EQ(server.RequestCount("/script-ran"), 0);
 
     browser.SetEngineSettings(TEngineSettings{});
-    Load(browser, server.Url("/?on"));
+    Load(browser, RequestFor(server.Url("/?on")));
     EXPECT_NE(browser.EngineProcessId(), firstEngine) << "images are an engine flag: a new engine takes them";
     EXPECT_TRUE(WaitUntil([&] { return server.RequestCount("/script-ran") == 1; }, kLoadDeadlineMs));
     EXPECT_EQ(server.RequestCount("/picture.png"), 1);
-}
-
-TEST_F(EngineSettingsTest, LanguagesAloneKeepTheEnginesUserAgent)
-{
-    server.Serve("/", "<p>page</p>");
-    TWebBrowserActiveX& browser = MakeBrowser();
-    TEngineSettings settings;
-    settings.Languages = "pt-BR, en";
-    browser.SetEngineSettings(settings);
-    Load(browser, server.Url("/"));
-    EXPECT_TRUE(server.Header("/", "Accept-Language").startsWith("pt-BR,en")) << server.Header("/", "Accept-Language").toStdString();
-    EXPECT_TRUE(server.Header("/", "User-Agent").contains("Chrome/")) << server.Header("/", "User-Agent").toStdString();
-    EXPECT_TRUE(browser.EngineVersion().contains("Chrome/")) << browser.EngineVersion().toStdString();
 }
 
 TEST_F(EngineSettingsTest, PagesGoThroughTheProxy)
@@ -134,7 +112,7 @@ TEST_F(EngineSettingsTest, PagesGoThroughTheProxy)
     TEngineSettings settings;
     settings.Proxy = QStringLiteral("http://127.0.0.1:%1").arg(server.Port());
     browser.SetEngineSettings(settings);
-    Load(browser, "http://pixelpress-proxy-test.invalid/");
+    Load(browser, RequestFor("http://pixelpress-proxy-test.invalid/"));
     EXPECT_EQ(server.RequestCount("http://pixelpress-proxy-test.invalid/"), 1) << server.Requests().join(' ').toStdString();
 }
 

@@ -1,5 +1,6 @@
 #include "browser/web_browser.h"
 #include "core/browser/browser_events.h"
+#include "support/page_requests.h"
 #include "support/engine_fixture.h"
 #include "support/test_http_server.h"
 #include "support/wait_until.h"
@@ -104,7 +105,7 @@ TEST_F(NavigationIdentityTest, StopAndNewNavigationAtEveryStageGiveOnlyTheNewPag
         PageDrawer drawer(browser);
         BrowserEvents events(browser);
 
-        browser.Navigate2(server.Url("/first"));
+        browser.Navigate2(RequestFor(server.Url("/first")));
         Track(browser);
         ASSERT_TRUE(WaitUntil([&] { return stage.reached(server, drawer); }, kDeadlineMs));
         if (QString(stage.name) == "while measuring")
@@ -116,7 +117,7 @@ TEST_F(NavigationIdentityTest, StopAndNewNavigationAtEveryStageGiveOnlyTheNewPag
         sinceSecond.start();
 
         browser.Stop();
-        browser.Navigate2(server.Url("/second"));
+        browser.Navigate2(RequestFor(server.Url("/second")));
         ASSERT_TRUE(WaitUntil([&] { return drawer.drawn.contains(server.Url("/second")); }, kDeadlineMs))
             << events.log.join("\n").toStdString();
         // Whatever the first page still had coming has come by now.

@@ -3,6 +3,7 @@
 #include "browser/devtools_connection.h"
 #include "browser/web_browser.h"
 #include "core/browser/browser_events.h"
+#include "support/page_requests.h"
 #include "support/engine_fixture.h"
 #include "support/test_http_server.h"
 #include "support/wait_until.h"
@@ -78,8 +79,8 @@ TEST_F(SharedEngineTest, PagesOnOneEngineLoadAndDrawTogetherAndKeepNothingOfEach
     blue.UseEngine(engine);
     BrowserEvents redEvents(red);
     BrowserEvents blueEvents(blue);
-    red.Navigate2(server.Url("/red"));
-    blue.Navigate2(server.Url("/blue"));
+    red.Navigate2(RequestFor(server.Url("/red")));
+    blue.Navigate2(RequestFor(server.Url("/blue")));
     EXPECT_EQ(red.EngineProcessId(), engine->ProcessId());
     EXPECT_EQ(blue.EngineProcessId(), engine->ProcessId());
     ASSERT_TRUE(WaitUntil([&] { return redEvents.TopLevelCompletions() == 1 && blueEvents.TopLevelCompletions() == 1; },
@@ -100,7 +101,7 @@ TEST_F(SharedEngineTest, PagesOnOneEngineLoadAndDrawTogetherAndKeepNothingOfEach
 
     // A second page of the same control, and of the other one, after both
     // pages above had kept a cookie and a stored value for this very site.
-    red.Navigate2(server.Url("/blue"));
+    red.Navigate2(RequestFor(server.Url("/blue")));
     ASSERT_TRUE(WaitUntil([&] { return redEvents.TopLevelCompletions() == 2; }, kDeadlineMs));
     ASSERT_TRUE(WaitUntil([&] { return server.RequestCount("/seen") == 3; }, kDeadlineMs))
         << server.Requests().join(" ").toStdString();
@@ -127,18 +128,18 @@ TEST_F(SharedEngineTest, LostSharedEngineIsReportedAndNeverReplaced)
     TWebBrowserActiveX& browser = MakeBrowser();
     browser.UseEngine(engine);
     BrowserEvents events(browser);
-    browser.Navigate2(server.Url("/"));
+    browser.Navigate2(RequestFor(server.Url("/")));
     ASSERT_TRUE(WaitUntil([&] { return events.TopLevelCompletions() == 1; }, kDeadlineMs));
 
     server.Hang("/hang");
-    browser.Navigate2(server.Url("/hang"));
+    browser.Navigate2(RequestFor(server.Url("/hang")));
     ::kill(pid_t(engine->ProcessId()), SIGKILL);
     // The engine is at fault, not the page: an engine failure, no navigation error.
     ASSERT_TRUE(WaitUntil([&] { return !events.engineFailures.empty(); }, kDeadlineMs))
         << events.log.join("\n").toStdString();
     EXPECT_TRUE(events.failures.empty());
     EXPECT_TRUE(engine->IsLost());
-    EXPECT_THROW(browser.Navigate2(server.Url("/")), CaptureError);
+    EXPECT_THROW(browser.Navigate2(RequestFor(server.Url("/"))), CaptureError);
     EXPECT_EQ(browser.EngineProcessId(), -1);
 }
 

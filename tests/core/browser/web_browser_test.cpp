@@ -1,6 +1,7 @@
 #include "browser/web_browser.h"
 #include "base/capture_error.h"
 #include "core/browser/browser_events.h"
+#include "support/page_requests.h"
 #include "support/engine_fixture.h"
 #include "support/test_http_server.h"
 #include "support/wait_until.h"
@@ -25,7 +26,7 @@ TEST_F(WebBrowserTest, NavigateWithoutEngineNamesThePackage)
     TWebBrowserActiveX& browser = MakeBrowser();
     browser.SetEngineCandidates({"/nonexistent/chromium-headless-shell", "/nonexistent/chromium"});
     try {
-        browser.Navigate2(server.Url("/"));
+        browser.Navigate2(RequestFor(server.Url("/")));
         FAIL() << "Navigate2 started without an engine";
     } catch (const CaptureError& error) {
         EXPECT_TRUE(error.text().contains("chromium-headless-shell")) << error.text().toStdString();
@@ -40,7 +41,7 @@ TEST_F(WebBrowserTest, FramesCompleteFirstAndOnlyThePageIsTopLevel)
     server.Serve("/b.html", "<p>b</p>", "text/html", 200, 300);
     TWebBrowserActiveX& browser = MakeBrowser();
     BrowserEvents events(browser);
-    browser.Navigate2(server.Url("/"));
+    browser.Navigate2(RequestFor(server.Url("/")));
     Track(browser);
     ASSERT_TRUE(WaitUntil([&] { return events.TopLevelCompletions() == 1; }, kLoadDeadlineMs));
     ASSERT_EQ(events.completions.size(), 3u);
@@ -63,7 +64,7 @@ TEST_F(WebBrowserTest, FailingFramesReportTheirUrlAndStatus)
                           .toUtf8());
     TWebBrowserActiveX& browser = MakeBrowser();
     BrowserEvents events(browser);
-    browser.Navigate2(server.Url("/"));
+    browser.Navigate2(RequestFor(server.Url("/")));
     Track(browser);
     ASSERT_TRUE(WaitUntil([&] { return events.TopLevelCompletions() == 1; }, kLoadDeadlineMs));
     ASSERT_EQ(events.failures.size(), 2u);
@@ -92,7 +93,7 @@ TEST_F(WebBrowserTest, FailingPageReportsOnceAndNeverCompletes)
     TWebBrowserActiveX& browser = MakeBrowser();
     for (const Case& c : cases) {
         BrowserEvents events(browser);
-        browser.Navigate2(c.url);
+        browser.Navigate2(RequestFor(c.url));
         Track(browser);
         ASSERT_TRUE(WaitUntil([&] { return !events.failures.empty(); }, kLoadDeadlineMs)) << c.url.toStdString();
         RunEventLoopFor(500);
@@ -111,7 +112,7 @@ TEST_F(WebBrowserTest, DialogsOnLoadAreAnsweredAtOnce)
                       "<body onload=\"alert('loaded')\"><p>dialogs</p>");
     TWebBrowserActiveX& browser = MakeBrowser();
     BrowserEvents events(browser);
-    browser.Navigate2(server.Url("/"));
+    browser.Navigate2(RequestFor(server.Url("/")));
     Track(browser);
     ASSERT_TRUE(WaitUntil([&] { return events.TopLevelCompletions() == 1; }, kLoadDeadlineMs));
     EXPECT_TRUE(events.failures.empty());
@@ -125,7 +126,7 @@ TEST_F(WebBrowserTest, NewWindowsAreRefusedBeforeTheyLoad)
     server.Serve("/popup2.html", "<script>fetch('/popup-ran')</script>");
     TWebBrowserActiveX& browser = MakeBrowser();
     BrowserEvents events(browser);
-    browser.Navigate2(server.Url("/"));
+    browser.Navigate2(RequestFor(server.Url("/")));
     Track(browser);
     ASSERT_TRUE(WaitUntil([&] { return events.TopLevelCompletions() == 1; }, kLoadDeadlineMs));
     RunEventLoopFor(500);
@@ -140,7 +141,7 @@ TEST_F(WebBrowserTest, HangingPageNeverCompletesAndTheLoopRuns)
     server.Hang("/never");
     TWebBrowserActiveX& browser = MakeBrowser();
     BrowserEvents events(browser);
-    browser.Navigate2(server.Url("/never"));
+    browser.Navigate2(RequestFor(server.Url("/never")));
     Track(browser);
     int ticks = 0;
     QTimer ticker;
@@ -160,7 +161,7 @@ TEST_F(WebBrowserTest, EngineKilledDuringLoadIsAFailureOfTheEngine)
     server.Hang("/never");
     TWebBrowserActiveX& browser = MakeBrowser();
     BrowserEvents events(browser);
-    browser.Navigate2(server.Url("/never"));
+    browser.Navigate2(RequestFor(server.Url("/never")));
     Track(browser);
     ASSERT_TRUE(WaitUntil([&] { return server.RequestCount("/never") == 1; }, kLoadDeadlineMs));
     ::kill(pid_t(browser.EngineProcessId()), SIGKILL);
@@ -171,7 +172,7 @@ TEST_F(WebBrowserTest, EngineKilledDuringLoadIsAFailureOfTheEngine)
 
     // The next navigation starts a new engine.
     server.Serve("/", "<p>again</p>");
-    browser.Navigate2(server.Url("/"));
+    browser.Navigate2(RequestFor(server.Url("/")));
     Track(browser);
     ASSERT_TRUE(WaitUntil([&] { return events.TopLevelCompletions() == 1; }, kLoadDeadlineMs));
     EXPECT_EQ(events.engineFailures.size(), 1u);
@@ -189,7 +190,7 @@ TEST_F(WebBrowserTest, PageProcessCrashWhileMeasuringIsANavigationError)
                       " document.body.append(late); };</script></body>");
     TWebBrowserActiveX& browser = MakeBrowser();
     BrowserEvents events(browser);
-    browser.Navigate2(server.Url("/"));
+    browser.Navigate2(RequestFor(server.Url("/")));
     Track(browser);
     // The measuring waits for the late image, which never comes.
     ASSERT_TRUE(WaitUntil([&] { return server.RequestCount("/late.png") == 1; }, kLoadDeadlineMs));
@@ -220,7 +221,7 @@ TEST_F(WebBrowserTest, FolderAsFileAddressIsAMissingPage)
                            QUrl::fromLocalFile(folder.path()).toString()};
     for (size_t i = 0; i < size_t(urls.size()); ++i) {
         SCOPED_TRACE(urls[qsizetype(i)].toStdString());
-        browser.Navigate2(urls[qsizetype(i)]);
+        browser.Navigate2(RequestFor(urls[qsizetype(i)]));
         Track(browser);
         ASSERT_TRUE(WaitUntil([&] { return events.failures.size() > i; }, kLoadDeadlineMs));
         EXPECT_TRUE(events.failures[i].topLevel);
@@ -237,11 +238,11 @@ TEST_F(WebBrowserTest, OneEngineServesEveryNavigation)
     server.Serve("/2", "<p>two</p>");
     TWebBrowserActiveX& browser = MakeBrowser();
     BrowserEvents events(browser);
-    browser.Navigate2(server.Url("/1"));
+    browser.Navigate2(RequestFor(server.Url("/1")));
     const qint64 engine = browser.EngineProcessId();
     Track(browser);
     ASSERT_TRUE(WaitUntil([&] { return events.TopLevelCompletions() == 1; }, kLoadDeadlineMs));
-    browser.Navigate2(server.Url("/2"));
+    browser.Navigate2(RequestFor(server.Url("/2")));
     ASSERT_TRUE(WaitUntil([&] { return events.TopLevelCompletions() == 2; }, kLoadDeadlineMs));
     EXPECT_EQ(browser.EngineProcessId(), engine);
     EXPECT_EQ(events.completions.back().url, server.Url("/2"));

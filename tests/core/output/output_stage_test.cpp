@@ -17,6 +17,19 @@
 
 namespace {
 
+// The failure a stage ended with (kind and text), or nothing.
+std::optional<std::pair<TFailureKind, QString>> Failure(const OutputResult& result)
+{
+    if (result.Outcome != OutputOutcome::Failed)
+        return std::nullopt;
+    return std::make_pair(result.Failure.Kind, result.Failure.Text);
+}
+
+std::optional<std::pair<TFailureKind, QString>> Failed(TFailureKind kind, const char* text)
+{
+    return std::make_pair(kind, QString::fromUtf8(text));
+}
+
 const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kBlue = qRgb(0, 0, 255);
 const QRgb kGreen = qRgb(0, 255, 0);
@@ -108,21 +121,12 @@ TEST(OutputStage, UnsupportedThumbnailExtensionStopsEverythingAfterIt)
         QImage page = TwoBandPage();
         RecordingFrontEnd frontEnd(program);
 
-        const QString message = QStringLiteral("message image: Unsupported Thumbnail extention! [thumbnails: 0]");
-        if (program == Program::Desktop) {
-            try {
-                RunOutputStage(job, page, frontEnd.Output());
-                ADD_FAILURE() << "no error";
-            } catch (const UnsupportedExtensionError& error) {
-                EXPECT_EQ(error.text(), QStringLiteral("Unsupported Thumbnail extention!"));
-            }
-            EXPECT_EQ(frontEnd.calls,
-                      (QStringList{QStringLiteral("cancel test"), message, QStringLiteral("leave [thumbnails: 0]")}));
-        } else {
-            EXPECT_EQ(RunOutputStage(job, page, frontEnd.Output()), OutputOutcome::Stopped);
-            EXPECT_EQ(frontEnd.calls, (QStringList{QStringLiteral("cancel test"), QStringLiteral("stamp"), message,
-                                                    QStringLiteral("leave [thumbnails: 0]")}));
-        }
+        EXPECT_EQ(Failure(RunOutputStage(job, page, frontEnd.Output())),
+                  Failed(TFailureKind::UnsupportedExtension, "Unsupported Thumbnail extention!"));
+        QStringList expected{QStringLiteral("cancel test"), QStringLiteral("leave [thumbnails: 0]")};
+        if (program == Program::CommandLine)
+            expected.insert(1, QStringLiteral("stamp"));
+        EXPECT_EQ(frontEnd.calls, expected);
         EXPECT_EQ(page.height(), 100) << "the page was cropped";
         EXPECT_TRUE(FolderEntries(dir.path()).isEmpty());
     }
@@ -162,14 +166,8 @@ TEST(OutputStage, PrintFailureEndsTheStageBeforeTheImageIsWritten)
         QImage page = TwoBandPage();
         RecordingFrontEnd frontEnd(Program::Desktop);
 
-        try {
-            RunOutputStage(job, page, frontEnd.Output());
-            ADD_FAILURE() << "no error";
-        } catch (const UnsupportedExtensionError&) {
-            ADD_FAILURE() << "the image was written before printing";
-        } catch (const CaptureError& error) {
-            EXPECT_EQ(error.text(), QStringLiteral("Printer index out of range"));
-        }
+        EXPECT_EQ(Failure(RunOutputStage(job, page, frontEnd.Output())),
+                  Failed(TFailureKind::Output, "Printer index out of range"));
         EXPECT_EQ(frontEnd.calls, (QStringList{QStringLiteral("cancel test"), QStringLiteral("leave [thumbnails: 0]")}));
         EXPECT_EQ(page.height(), 20);
         EXPECT_TRUE(FolderEntries(dir.path()).isEmpty());
@@ -202,12 +200,7 @@ TEST(OutputStage, ThumbnailThatCannotBeMadeEndsTheStage)
         job.SuppressErrors = true;  // not a write failure: still passed on
         QImage page = TwoBandPage();
         RecordingFrontEnd frontEnd(Program::CommandLine);
-        try {
-            RunOutputStage(job, page, frontEnd.Output());
-            ADD_FAILURE() << "no error";
-        } catch (const CaptureError& error) {
-            EXPECT_EQ(error.text(), QString::fromLatin1(c.text));
-        }
+        EXPECT_EQ(Failure(RunOutputStage(job, page, frontEnd.Output())), Failed(TFailureKind::Output, c.text));
         EXPECT_EQ(frontEnd.calls, (QStringList{QStringLiteral("cancel test"), QStringLiteral("leave [thumbnails: 0]")}));
         EXPECT_EQ(page.height(), 100);
         EXPECT_TRUE(FolderEntries(dir.path()).isEmpty());
@@ -222,12 +215,8 @@ TEST(OutputStage, PercentTextThatDoesNotConvertEndsTheStage)
     QImage page = TwoBandPage();
     RecordingFrontEnd frontEnd(Program::Desktop);
     frontEnd.percentError = QStringLiteral("'1x' is not a valid floating point value");
-    try {
-        RunOutputStage(job, page, frontEnd.Output());
-        ADD_FAILURE() << "no error";
-    } catch (const CaptureError& error) {
-        EXPECT_EQ(error.text(), *frontEnd.percentError);
-    }
+    EXPECT_EQ(Failure(RunOutputStage(job, page, frontEnd.Output())),
+              Failed(TFailureKind::Output, "'1x' is not a valid floating point value"));
     EXPECT_EQ(frontEnd.calls, (QStringList{QStringLiteral("cancel test"), QStringLiteral("leave [thumbnails: 0]")}));
     EXPECT_EQ(page.height(), 100);
 }
@@ -265,9 +254,9 @@ TEST(OutputStage, ThumbnailShowsTheWholeStampedPageAndTheImageIsCropped)
     EXPECT_EQ(page.size(), QSize(30, 20));
 }
 
-// A failed write of either picture: passed on without SuppressErrors,
-// a quiet stop with it; nothing after it runs either way.
-TEST(OutputStage, WriteFailureWithAndWithoutSuppressErrors)
+// A failed write of either picture is a failure of its own kind (which "/s"
+// keeps out of every box); nothing after it runs.
+TEST(OutputStage, WriteFailureEndsTheStage)
 {
     ScopedEnv noDisplay("DISPLAY", std::nullopt);  // a clipboard step would fail
     for (const bool thumbnailFails : {false, true}) {
@@ -283,19 +272,10 @@ TEST(OutputStage, WriteFailureWithAndWithoutSuppressErrors)
             QImage page = TwoBandPage();
             RecordingFrontEnd frontEnd(Program::CommandLine);
 
-            std::optional<OutputOutcome> outcome;
-            try {
-                outcome = RunOutputStage(job, page, frontEnd.Output());
-                EXPECT_TRUE(suppress) << "no error";
-            } catch (const UnsupportedExtensionError&) {
-                ADD_FAILURE() << "taken for an unsupported extension";
-            } catch (const CaptureError& error) {
-                EXPECT_FALSE(suppress) << "error passed on under SuppressErrors";
-                EXPECT_TRUE(error.text().contains(QStringLiteral("folder.png"))) << error.what();
-            }
-            if (outcome) {
-                EXPECT_EQ(*outcome, OutputOutcome::Stopped);
-            }
+            const OutputResult result = RunOutputStage(job, page, frontEnd.Output());
+            EXPECT_EQ(result.Outcome, OutputOutcome::Failed);
+            EXPECT_EQ(result.Failure.Kind, TFailureKind::Write);
+            EXPECT_TRUE(result.Failure.Text.contains(QStringLiteral("folder.png"))) << result.Failure.Text.toStdString();
             EXPECT_EQ(frontEnd.calls,
                       (QStringList{QStringLiteral("cancel test"), QStringLiteral("leave [thumbnails: 0]")}));
             EXPECT_EQ(page.height(), thumbnailFails ? 100 : 20);
@@ -313,11 +293,9 @@ TEST(OutputStage, UnsupportedImageExtensionComesAfterThumbnailAndCrop)
     QImage page = TwoBandPage();
     RecordingFrontEnd frontEnd(Program::CommandLine);
 
-    EXPECT_EQ(RunOutputStage(job, page, frontEnd.Output()), OutputOutcome::Stopped);
-    EXPECT_EQ(frontEnd.calls,
-              (QStringList{QStringLiteral("cancel test"),
-                           QStringLiteral("message image: Unsupported file extention! [thumbnails: 0]"),
-                           QStringLiteral("leave [thumbnails: 0]")}));
+    EXPECT_EQ(Failure(RunOutputStage(job, page, frontEnd.Output())),
+              Failed(TFailureKind::UnsupportedExtension, "Unsupported file extention!"));
+    EXPECT_EQ(frontEnd.calls, (QStringList{QStringLiteral("cancel test"), QStringLiteral("leave [thumbnails: 0]")}));
     EXPECT_TRUE(QFileInfo::exists(job.ThumbFile));
     EXPECT_FALSE(QFileInfo::exists(job.ImageFile));
     EXPECT_EQ(page.height(), 20);
@@ -335,12 +313,8 @@ TEST(OutputStage, ClipboardFailureComesAfterTheImageAndBeforeTheMessage)
         job.SuppressErrors = true;  // not a write failure: still passed on
         QImage page = TwoBandPage();
         RecordingFrontEnd frontEnd(program);
-        try {
-            RunOutputStage(job, page, frontEnd.Output());
-            ADD_FAILURE() << "no error";
-        } catch (const CaptureError& error) {
-            EXPECT_EQ(error.text(), QStringLiteral("Cannot open clipboard"));
-        }
+        EXPECT_EQ(Failure(RunOutputStage(job, page, frontEnd.Output())),
+                  Failed(TFailureKind::Output, "Cannot open clipboard"));
         EXPECT_EQ(frontEnd.calls,
                   (QStringList{QStringLiteral("cancel test"), QStringLiteral("leave [thumbnails: 0]")}));
         EXPECT_TRUE(QFileInfo::exists(job.ImageFile));

@@ -43,23 +43,22 @@ std::string Describe(QColor c)
     return QStringLiteral("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue()).toStdString();
 }
 
+// The rules of the two programs.
+const TRenderRules kCommandLine{51, false};
+const TRenderRules kDesktop{1, true};
+
 class PageRendererEngineTest : public EngineTest {
 protected:
     // Runs one capture to its end, as the given program would.
-    void Capture(TRendererKind kind, const TCaptureJob& job)
+    void Capture(const TRenderRules& rules, const TCaptureJob& job)
     {
         if (!renderer) {
-            renderer = std::make_unique<PageRenderer>(kind, MakeBrowser(), pageBitmap, front);
+            renderer = std::make_unique<PageRenderer>(MakeBrowser(), pageBitmap, front, rules);
             front.renderer = renderer.get();
             browser = browsers_.back().get();
         }
         front.calls.clear();
-        if (kind == TRendererKind::Desktop) {
-            renderer->StartCapture(job);
-        } else {
-            renderer->PrepareRun();
-            renderer->StartRun(job);
-        }
+        renderer->Start(job);
         Track(*browser);
         ASSERT_TRUE(WaitUntil([&] { return front.Ended(); }, kCaptureDeadlineMs)) << front.calls.join("; ").toStdString();
     }
@@ -84,20 +83,20 @@ TEST_F(PageRendererEngineTest, SizeModesGiveTheirPictureSizes)
                       "<div style='width:2500px;height:3000px;background:#f00'></div>");
     const QSize screen = PrimaryScreenSize();
     struct Case {
-        TRendererKind kind;
+        TRenderRules rules;
         int option, width, height;
         QSize expected;
     };
     const std::vector<Case> cases{
-        {TRendererKind::CommandLine, 0, 0, 0, {2500, 3000}},
-        {TRendererKind::CommandLine, 2, 1024, 768, {1024, 768}},
-        {TRendererKind::CommandLine, 2, 333, 4100, {333, 4100}},
+        {kCommandLine, 0, 0, 0, {2500, 3000}},
+        {kCommandLine, 2, 1024, 768, {1024, 768}},
+        {kCommandLine, 2, 333, 4100, {333, 4100}},
     };
     for (const Case& c : cases) {
         renderer.reset();
         front = RecordingFrontEnd();
-        Capture(c.kind, RenderJob(server.Url("/"), c.option, c.width, c.height));
-        ASSERT_EQ(front.calls.join("; "), "StopTimeLimit; RunOutputStage") << c.option;
+        Capture(c.rules, RenderJob(server.Url("/"), c.option, c.width, c.height));
+        ASSERT_EQ(front.calls.join("; "), "PictureReady") << c.option;
         EXPECT_EQ(pageBitmap.size(), c.expected) << c.option << " " << c.width;
         EXPECT_EQ(pageBitmap.format(), kPageBitmapFormat);
         EXPECT_TRUE(Near(PixelAt(pageBitmap, 0, 0), Qt::red));
@@ -111,8 +110,8 @@ TEST_F(PageRendererEngineTest, SizeModesGiveTheirPictureSizes)
     // The desktop's screen resolution mode: the screen's size, whatever the page.
     renderer.reset();
     front = RecordingFrontEnd();
-    Capture(TRendererKind::Desktop, RenderJob(server.Url("/"), 1));
-    EXPECT_EQ(front.calls.join("; "), "DisablePanel; ClearStatusAndCursor; RunOutputStage");
+    Capture(kDesktop, RenderJob(server.Url("/"), 1));
+    EXPECT_EQ(front.calls.join("; "), "PictureReady");
     EXPECT_EQ(pageBitmap.size(), screen);
 }
 
@@ -125,8 +124,8 @@ TEST_F(PageRendererEngineTest, TallPageComesOutWholeBandByBand)
     for (int i = 0; i < 40; ++i)
         page += QStringLiteral("<div style='height:1000px;background:%1'></div>").arg(bandColour(i).name());
     server.Serve("/", page.toUtf8());
-    Capture(TRendererKind::CommandLine, RenderJob(server.Url("/")));
-    ASSERT_EQ(front.calls.join("; "), "StopTimeLimit; RunOutputStage");
+    Capture(kCommandLine, RenderJob(server.Url("/")));
+    ASSERT_EQ(front.calls.join("; "), "PictureReady");
     ASSERT_EQ(pageBitmap.size(), QSize(PrimaryScreenSize().width(), 40000));
     for (int i = 0; i < 40; ++i) {
         for (const int row : {i * 1000, i * 1000 + 500, i * 1000 + 999}) {
@@ -144,7 +143,7 @@ TEST_F(PageRendererEngineTest, FullScreenHeroKeepsTheScreenHeight)
 {
     server.Serve("/", "<!doctype html><body style='margin:0'><section style='height:100vh;background:#f00'>"
                       "</section><div style='height:3000px;background:#00f'></div>");
-    Capture(TRendererKind::CommandLine, RenderJob(server.Url("/")));
+    Capture(kCommandLine, RenderJob(server.Url("/")));
     const int screenHeight = PrimaryScreenSize().height();
     ASSERT_EQ(pageBitmap.height(), screenHeight + 3000);
     EXPECT_TRUE(Near(PixelAt(pageBitmap, 10, screenHeight - 1), Qt::red));
@@ -160,8 +159,8 @@ TEST_F(PageRendererEngineTest, LazyImagesArePresentInTheFullPage)
                       "<div style='height:500px'></div>");
     server.Serve("/a.png", PngOf(Qt::green, 200, 200), "image/png");
     server.Serve("/b.png", PngOf(Qt::magenta, 200, 200), "image/png", 200, 300);
-    Capture(TRendererKind::CommandLine, RenderJob(server.Url("/")));
-    ASSERT_EQ(front.calls.join("; "), "StopTimeLimit; RunOutputStage");
+    Capture(kCommandLine, RenderJob(server.Url("/")));
+    ASSERT_EQ(front.calls.join("; "), "PictureReady");
     const QImage& picture = pageBitmap;
     // Images sit on the text baseline: look inside their boxes, not at an edge.
     EXPECT_TRUE(Near(PixelAt(picture, 100, 6100), Qt::green)) << Describe(PixelAt(picture, 100, 6100));
@@ -179,7 +178,7 @@ TEST_F(PageRendererEngineTest, LateWebFontIsInPlaceBeforeTheDraw)
     server.Serve("/", page);
     const auto captureWith = [&](int status, int delayMs) {
         server.Serve("/font.ttf", font, "font/ttf", status, delayMs);
-        Capture(TRendererKind::CommandLine, RenderJob(server.Url("/"), 2, 800, 200));
+        Capture(kCommandLine, RenderJob(server.Url("/"), 2, 800, 200));
         return QImage(pageBitmap);
     };
     const QImage prompt = captureWith(200, 0);
@@ -193,7 +192,7 @@ TEST_F(PageRendererEngineTest, NoScrollBarIsEverDrawn)
 {
     server.Serve("/", "<!doctype html><body style='margin:0;background:#f00;overflow:scroll'>"
                       "<div style='width:3000px;height:3000px'></div>");
-    Capture(TRendererKind::CommandLine, RenderJob(server.Url("/"), 2, 800, 600));
+    Capture(kCommandLine, RenderJob(server.Url("/"), 2, 800, 600));
     ASSERT_EQ(pageBitmap.size(), QSize(800, 600));
     int wrong = 0;
     for (int y = 0; y < 600; ++y)
@@ -229,7 +228,7 @@ TEST_F(PageRendererEngineTest, ViewportPictureEqualsTheEngineScreenshot)
     const QImage expected = QImage(reference).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(expected.size(), QSize(800, 600));
 
-    Capture(TRendererKind::CommandLine, RenderJob(pagePath, 2, 800, 600));
+    Capture(kCommandLine, RenderJob(pagePath, 2, 800, 600));
     ASSERT_EQ(pageBitmap.size(), QSize(800, 600));
     int different = 0;
     for (int y = 0; y < 600; ++y) {

@@ -28,24 +28,33 @@ QString Size(QSize size)
     return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
 }
 
+// The rules of the two programs: the command line's size check needs more
+// than 50 pixels; the desktop's hands over only a complete document.
+const TRenderRules kCommandLine{51, false};
+const TRenderRules kDesktop{1, true};
+
+QString NoDocument()
+{
+    return "NoDocument: Unable to capture \"" + kAddress + "\"! The page has no document to draw.";
+}
+
 class PageRendererTest : public ::testing::Test {
 protected:
-    void Make(TRendererKind kind)
+    void Make(const TRenderRules& rules)
     {
-        renderer = std::make_unique<PageRenderer>(kind, browser, pageBitmap, front);
+        renderer = std::make_unique<PageRenderer>(browser, pageBitmap, front, rules);
         front.renderer = renderer.get();
     }
 
-    void Start(TRendererKind kind, const TCaptureJob& job)
+    // The desktop's captures start from a page bitmap of one pixel, as its
+    // window makes it.
+    void Start(const TRenderRules& rules, const TCaptureJob& job)
     {
         if (!renderer)
-            Make(kind);
-        if (kind == TRendererKind::Desktop) {
-            renderer->StartCapture(job);
-        } else {
-            renderer->PrepareRun();
-            renderer->StartRun(job);
-        }
+            Make(rules);
+        if (rules.CompleteDocumentOnly)
+            pageBitmap = QImage(1, 1, kPageBitmapFormat);
+        renderer->Start(job);
     }
 
     ScriptedBrowserControl browser;
@@ -58,28 +67,25 @@ TEST_F(PageRendererTest, SizeModesGiveTheControlAndPictureSizes)
 {
     const QSize screen = PrimaryScreenSize();
     struct Case {
-        TRendererKind kind;
+        TRenderRules rules;
         int option, width, height;
         QSize expected;
-        QString frontEnd;
     };
-    const QString commandLine = QStringLiteral("StopTimeLimit; RunOutputStage");
-    const QString desktop = QStringLiteral("DisablePanel; ClearStatusAndCursor; RunOutputStage");
     // The page: body 800 x 3000, root element 1000 x 2500.
     const std::vector<Case> cases{
-        {TRendererKind::CommandLine, 0, 0, 0, {1000, 3000}, commandLine},
-        {TRendererKind::CommandLine, 2, 1024, 768, {1024, 768}, commandLine},
-        {TRendererKind::CommandLine, 2, 333, 4100, {333, 4100}, commandLine},
-        {TRendererKind::Desktop, 0, 0, 0, {1000, 3000}, desktop},
-        {TRendererKind::Desktop, 1, 0, 0, screen, desktop},
-        {TRendererKind::Desktop, 2, 640, 480, {640, 480}, desktop},
+        {kCommandLine, 0, 0, 0, {1000, 3000}},
+        {kCommandLine, 2, 1024, 768, {1024, 768}},
+        {kCommandLine, 2, 333, 4100, {333, 4100}},
+        {kDesktop, 0, 0, 0, {1000, 3000}},
+        {kDesktop, 1, 0, 0, screen},
+        {kDesktop, 2, 640, 480, {640, 480}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("option %1, %2 x %3").arg(c.option).arg(c.width).arg(c.height).toStdString());
         renderer.reset();
         front = RecordingFrontEnd();
         browser.calls.clear();
-        Start(c.kind, Job(c.option, c.width, c.height));
+        Start(c.rules, Job(c.option, c.width, c.height));
         // Loaded and measured at the screen's size, as a maximised window.
         EXPECT_EQ(QSize(browser.Width(), browser.Height()), screen);
         browser.document = TBrowserDocument::Measured(TBrowserElement{800, 3000}, TBrowserElement{1000, 2500},
@@ -89,7 +95,7 @@ TEST_F(PageRendererTest, SizeModesGiveTheControlAndPictureSizes)
         EXPECT_EQ(browser.calls.mid(browser.calls.size() - 2).join("; "),
                   "SetSize " + Size(c.expected) + "; Draw " + Size(c.expected));
         browser.FinishDraw(Qt::blue);
-        EXPECT_EQ(front.calls.join("; "), c.frontEnd);
+        EXPECT_EQ(front.calls.join("; "), "PictureReady");
         ASSERT_EQ(pageBitmap.size(), c.expected);
         EXPECT_EQ(pageBitmap.format(), kPageBitmapFormat);
         EXPECT_EQ(pageBitmap.pixelColor(c.expected.width() - 1, c.expected.height() - 1), QColor(Qt::blue));
@@ -101,30 +107,27 @@ TEST_F(PageRendererTest, CommandLineSizeCheckNeedsMoreThan50Pixels)
 {
     struct Case {
         int width, height;
-        bool suppress;
         QString expected;
     };
-    const QString box = "ShowErrorMessage: " + PageRenderer::SizeCheckMessage();
+    const QString failed = QStringLiteral("SizeCheck: Unable to determine Page width and height!");
     const std::vector<Case> cases{
-        {50, 200, false, "StopTimeLimit; " + box + "; EndRun"},
-        {200, 50, false, "StopTimeLimit; " + box + "; EndRun"},
-        {50, 50, true, "StopTimeLimit; ShowMessageImage: Unable to determine Page width and height!; EndRun"},
-        {0, 0, false, "StopTimeLimit; " + box + "; EndRun"},
-        {51, 51, false, "StopTimeLimit; RunOutputStage"},
+        {50, 200, failed},
+        {200, 50, failed},
+        {50, 50, failed},
+        {0, 0, failed},
+        {51, 51, "PictureReady"},
     };
-    Make(TRendererKind::CommandLine);
+    Make(kCommandLine);
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 x %2").arg(c.width).arg(c.height).toStdString());
         pageBitmap = QImage();
         front.calls.clear();
-        TCaptureJob job = Job(2, c.width, c.height);
-        job.SuppressErrors = c.suppress;
-        Start(TRendererKind::CommandLine, job);
+        Start(kCommandLine, Job(2, c.width, c.height));
         browser.CompletePage(10, 10);
         if (browser.Drawing())
             browser.FinishDraw(Qt::green);
         EXPECT_EQ(front.calls.join("; "), c.expected);
-        if (c.expected.endsWith("RunOutputStage")) {
+        if (c.expected == u"PictureReady") {
             EXPECT_EQ(pageBitmap.size(), QSize(c.width, c.height));
             EXPECT_EQ(pageBitmap.pixelColor(50, 50), QColor(Qt::green));
         } else {
@@ -133,8 +136,8 @@ TEST_F(PageRendererTest, CommandLineSizeCheckNeedsMoreThan50Pixels)
     }
 }
 
-// A size below one pixel cannot be drawn: the desktop says so and is idle
-// again, with the page bitmap as it was.
+// A size below one pixel cannot be drawn: the size check fails, with the
+// page bitmap as it was.
 TEST_F(PageRendererTest, DesktopPageWithoutSizeFailsTheSizeCheck)
 {
     struct Case {
@@ -146,18 +149,17 @@ TEST_F(PageRendererTest, DesktopPageWithoutSizeFailsTheSizeCheck)
         SCOPED_TRACE(c.option);
         front.calls.clear();
         browser.calls.clear();
-        Start(TRendererKind::Desktop, Job(c.option, c.width, c.height));
+        Start(kDesktop, Job(c.option, c.width, c.height));
         browser.CompletePage(c.page.width(), c.page.height());
         EXPECT_FALSE(browser.Drawing());
-        EXPECT_EQ(front.calls.join("; "),
-                  "DisablePanel; ShowErrorMessage: " + PageRenderer::SizeCheckMessage() + "; ReturnToIdle");
+        EXPECT_EQ(front.calls.join("; "), "SizeCheck: Unable to determine Page width and height!");
         EXPECT_EQ(pageBitmap.size(), QSize(1, 1));
     }
 }
 
 TEST_F(PageRendererTest, OnlyThePageItselfIsCaptured)
 {
-    Start(TRendererKind::CommandLine, Job(2, 300, 200));
+    Start(kCommandLine, Job(2, 300, 200));
     browser.CompleteFrame();
     browser.CompleteFrame();
     EXPECT_FALSE(browser.Drawing());
@@ -165,42 +167,42 @@ TEST_F(PageRendererTest, OnlyThePageItselfIsCaptured)
     browser.CompletePage(300, 200);
     ASSERT_TRUE(browser.Drawing());
     browser.FinishDraw();
-    EXPECT_EQ(front.calls.join("; "), "StopTimeLimit; RunOutputStage");
+    EXPECT_EQ(front.calls.join("; "), "PictureReady");
 }
 
-TEST_F(PageRendererTest, DocumentWithoutItsPartsEndsQuietly)
+TEST_F(PageRendererTest, DocumentWithoutItsPartsHasNoDocumentToDraw)
 {
     const std::vector<std::optional<TBrowserDocument>> documents{
         std::nullopt,
         TBrowserDocument::Measured(std::nullopt, TBrowserElement{800, 600}, QStringLiteral("complete")),
         TBrowserDocument::Measured(TBrowserElement{800, 600}, std::nullopt, QStringLiteral("complete")),
     };
-    Make(TRendererKind::Desktop);
+    Make(kDesktop);
     for (size_t i = 0; i < documents.size(); ++i) {
         SCOPED_TRACE(i);
         front.calls.clear();
-        Start(TRendererKind::Desktop, Job());
+        Start(kDesktop, Job());
         browser.document = documents[i];
         emit browser.DocumentComplete(ScriptedBrowserControl::kPage, kAddress);
         EXPECT_FALSE(browser.Drawing());
-        EXPECT_EQ(front.calls.join("; "), "DisablePanel; CompletionEndedQuietly");
+        EXPECT_EQ(front.calls.join("; "), NoDocument());
         EXPECT_EQ(pageBitmap.size(), QSize(1, 1));
     }
 }
 
-TEST_F(PageRendererTest, FailedReadOrDrawIsAHandlerErrorWithoutAPicture)
+TEST_F(PageRendererTest, FailedReadOrDrawIsACaptureFailureWithoutAPicture)
 {
-    Start(TRendererKind::CommandLine, Job());
+    Start(kCommandLine, Job());
     browser.document = TBrowserDocument::Failed(QStringLiteral("The web engine did not answer Runtime.evaluate"));
     emit browser.DocumentComplete(ScriptedBrowserControl::kPage, kAddress);
     EXPECT_FALSE(browser.Drawing());
-    EXPECT_EQ(front.calls.join("; "), "HandlerFailed: The web engine did not answer Runtime.evaluate");
+    EXPECT_EQ(front.calls.join("; "), "Capture: The web engine did not answer Runtime.evaluate");
 
     front.calls.clear();
-    Start(TRendererKind::CommandLine, Job(2, 300, 200));
+    Start(kCommandLine, Job(2, 300, 200));
     browser.CompletePage(300, 200);
     browser.FinishDraw(Qt::blue, QStringLiteral("The web engine ended while waiting for Page.captureScreenshot"));
-    EXPECT_EQ(front.calls.join("; "), "HandlerFailed: The web engine ended while waiting for Page.captureScreenshot");
+    EXPECT_EQ(front.calls.join("; "), "Capture: The web engine ended while waiting for Page.captureScreenshot");
     EXPECT_TRUE(pageBitmap.isNull());
 }
 
@@ -209,47 +211,55 @@ TEST_F(PageRendererTest, FailedReadOrDrawIsAHandlerErrorWithoutAPicture)
 // top-level completion, which runs the whole handler again.
 TEST_F(PageRendererTest, DesktopHandsOverOnlyACompleteDocument)
 {
-    Start(TRendererKind::Desktop, Job(2, 300, 200));
+    const QString notComplete = "NoDocument: Unable to capture \"" + kAddress + "\"! The page has not completed.";
+    Start(kDesktop, Job(2, 300, 200));
     browser.CompletePage(300, 200, QStringLiteral("interactive"));
     browser.FinishDraw(Qt::red);
-    EXPECT_EQ(front.calls.join("; "), "DisablePanel; CompletionEndedQuietly");
+    EXPECT_EQ(front.calls.join("; "), notComplete);
     EXPECT_EQ(pageBitmap.size(), QSize(300, 200));
     EXPECT_EQ(pageBitmap.pixelColor(0, 0), QColor(Qt::red));
 
     browser.CompletePage(300, 200, QStringLiteral("Complete"));
     browser.FinishDraw(Qt::blue);
-    EXPECT_EQ(front.calls.join("; "), "DisablePanel; CompletionEndedQuietly; ClearStatusAndCursor; RunOutputStage");
+    EXPECT_EQ(front.calls.join("; "), notComplete + "; PictureReady");
     EXPECT_EQ(front.handedOver.pixelColor(0, 0), QColor(Qt::blue));
+
+    // The command line hands over whatever the document says.
+    renderer.reset();
+    front.calls.clear();
+    Start(kCommandLine, Job(2, 300, 200));
+    browser.CompletePage(300, 200, QStringLiteral("interactive"));
+    browser.FinishDraw(Qt::red);
+    EXPECT_EQ(front.calls.join("; "), "PictureReady");
+    EXPECT_EQ(front.handedOver.pixelColor(0, 0), QColor(Qt::red));
 }
 
 TEST_F(PageRendererTest, CompletionAfterCancelFillsTheBitmapButTheOutputStageSeesTheFlag)
 {
-    Start(TRendererKind::Desktop, Job(2, 300, 200));
+    Start(kDesktop, Job(2, 300, 200));
     EXPECT_FALSE(renderer->CancelRequested());
     renderer->Cancel();
     EXPECT_EQ(browser.calls.last(), "Stop");
     EXPECT_TRUE(renderer->CancelRequested());
     browser.CompletePage(300, 200);
     browser.FinishDraw(Qt::blue);
-    EXPECT_EQ(front.calls.join("; "), "DisablePanel; ClearStatusAndCursor; RunOutputStage");
+    EXPECT_EQ(front.calls.join("; "), "PictureReady");
     EXPECT_TRUE(front.outputCancelled);
     EXPECT_EQ(pageBitmap.pixelColor(299, 199), QColor(Qt::blue));
 }
 
-TEST_F(PageRendererTest, DesktopSecondCaptureStartsFromOnePixelAtTheScreenSize)
+TEST_F(PageRendererTest, SecondCaptureStartsAtTheScreenSize)
 {
-    Start(TRendererKind::Desktop, Job());
+    Start(kDesktop, Job());
     browser.CompletePage(1000, 2000);
     browser.FinishDraw();
     ASSERT_EQ(pageBitmap.size(), QSize(1000, 2000));
     renderer->Cancel();
 
     browser.calls.clear();
-    renderer->StartCapture(Job());
-    EXPECT_EQ(pageBitmap.size(), QSize(1, 1));
+    renderer->Start(Job());
     EXPECT_FALSE(renderer->CancelRequested());
     EXPECT_EQ(browser.calls.join("; "), "SetSize " + Size(PrimaryScreenSize()) + "; Navigate2 " + kAddress);
-    EXPECT_TRUE(browser.Silent());
 }
 
 // A draw the control still ends after the user cancelled and started again
@@ -257,64 +267,56 @@ TEST_F(PageRendererTest, DesktopSecondCaptureStartsFromOnePixelAtTheScreenSize)
 // picture is handed over.
 TEST_F(PageRendererTest, DrawOfAnEarlierCaptureIsDropped)
 {
-    Start(TRendererKind::Desktop, Job(2, 300, 200));
+    Start(kDesktop, Job(2, 300, 200));
     browser.CompletePage(300, 200);
     const TBrowserControl::DrawCompletion late = browser.TakeDraw();
     renderer->Cancel();
-    renderer->StartCapture(Job(2, 400, 100));
+    Start(kDesktop, Job(2, 400, 100));
     late(QString());
-    EXPECT_EQ(front.calls.join("; "), "DisablePanel; DisablePanel");
+    EXPECT_TRUE(front.calls.isEmpty());
     EXPECT_EQ(pageBitmap.size(), QSize(1, 1));
 
     browser.CompletePage(400, 100);
     browser.FinishDraw(Qt::green);
-    EXPECT_EQ(front.calls.join("; "), "DisablePanel; DisablePanel; ClearStatusAndCursor; RunOutputStage");
+    EXPECT_EQ(front.calls.join("; "), "PictureReady");
     EXPECT_EQ(front.handedOver.size(), QSize(400, 100));
     EXPECT_EQ(front.handedOver.pixelColor(0, 0), QColor(Qt::green));
     EXPECT_FALSE(front.outputCancelled);
 }
 
-TEST_F(PageRendererTest, NavigationThatCannotStartRaisesTheControlsText)
+TEST_F(PageRendererTest, NavigationThatCannotStartFailsWithTheControlsText)
 {
     browser.navigateFailure = QStringLiteral("No web engine is installed");
-    for (const TRendererKind kind : {TRendererKind::Desktop, TRendererKind::CommandLine}) {
-        renderer.reset();
-        try {
-            Start(kind, Job());
-            ADD_FAILURE() << "started";
-        } catch (const CaptureError& error) {
-            EXPECT_EQ(error.text(), "No web engine is installed");
-        }
-    }
+    Start(kCommandLine, Job());
+    EXPECT_EQ(front.calls.join("; "), "Start: No web engine is installed");
 }
 
 TEST_F(PageRendererTest, NavigationErrorsReachTheFrontEnd)
 {
-    Start(TRendererKind::CommandLine, Job());
+    Start(kCommandLine, Job());
     browser.FailNavigation(ScriptedBrowserControl::kFrame, 404);
     browser.FailNavigation(ScriptedBrowserControl::kPage, -102);
-    EXPECT_EQ(front.calls.join("; "),
-              QStringLiteral("ReportNavigateError: %1 404; ReportNavigateError: %1 -102").arg(kAddress));
+    EXPECT_EQ(front.calls.join("; "), QStringLiteral("Navigation: %1 404; Navigation: %1 -102").arg(kAddress));
 }
 
-// The engine's own failure is no navigation error of the page: it reaches
-// the front end as a failed step, with the control's text.
-TEST_F(PageRendererTest, EngineFailureIsAHandlerErrorWithTheControlsText)
+// The engine's own failure is no navigation error of the page: a failure of
+// its own kind, with the control's text.
+TEST_F(PageRendererTest, EngineFailureIsNoNavigationError)
 {
-    Start(TRendererKind::CommandLine, Job());
+    Start(kCommandLine, Job());
     const QString text = QStringLiteral("The web engine ended unexpectedly while loading \"%1\".").arg(kAddress);
     emit browser.EngineFailed(text);
-    EXPECT_EQ(front.calls.join("; "), "HandlerFailed: " + text);
+    EXPECT_EQ(front.calls.join("; "), "EngineLost: " + text);
     EXPECT_FALSE(browser.Drawing());
 }
 
 TEST_F(PageRendererTest, PageTooLargeForMemoryIsAClearError)
 {
-    Start(TRendererKind::CommandLine, Job());
+    Start(kCommandLine, Job());
     browser.CompletePage(3000, 20000000);
     EXPECT_FALSE(browser.Drawing());
     ASSERT_EQ(front.calls.size(), 1);
-    EXPECT_TRUE(front.calls.first().startsWith("HandlerFailed: The page is too large to capture: 3000 x 20000000"))
+    EXPECT_TRUE(front.calls.first().startsWith("Capture: The page is too large to capture: 3000 x 20000000"))
         << front.calls.first().toStdString();
 }
 

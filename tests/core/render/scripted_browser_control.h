@@ -17,12 +17,12 @@ public:
     static inline const TBrowserFrame kPage{QStringLiteral("page")};
     static inline const TBrowserFrame kFrame{QStringLiteral("frame")};
 
-    void Navigate2(const QString& address) override
+    void Navigate2(const PageRequest& request) override
     {
         if (navigateFailure)
             throw CaptureError(*navigateFailure);
-        calls << "Navigate2 " + address;
-        address_ = address;
+        calls << "Navigate2 " + request.Address;
+        address_ = request.Address;
         document.reset();
     }
     void Stop() override { calls << "Stop"; }

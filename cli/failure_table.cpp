@@ -1,0 +1,53 @@
+#include "failure_table.h"
+
+#include <iterator>
+
+#include "exit_code.h"
+#include "frontend/failure_texts.h"
+
+namespace {
+
+using K = TFailureKind;
+using S = TFailureShown;
+
+// Every failure ends the run; "/s" only silences failed writes and turns a
+// too-small page into a message image.
+constexpr TFailureRow kFailureTable[] = {
+    {K::Start, S::MessageImageBeforeOutput, S::MessageImageBeforeOutput, kExitRunFailed},
+    {K::Navigation, S::MessageImage, S::MessageImage, kExitRunFailed},
+    {K::TimeLimit, S::MessageImage, S::MessageImage, kExitRunFailed},
+    {K::EngineLost, S::MessageImageBeforeOutput, S::MessageImageBeforeOutput, kExitRunFailed},
+    {K::NoDocument, S::MessageImageWithoutTimeLimit, S::MessageImageWithoutTimeLimit, kExitRunFailed},
+    {K::Capture, S::MessageImageBeforeOutput, S::MessageImageBeforeOutput, kExitRunFailed},
+    {K::SizeCheck, S::ErrorBox, S::MessageImage, kExitRunFailed},
+    {K::UnsupportedExtension, S::MessageImage, S::MessageImage, kExitRunFailed},
+    {K::Write, S::FailureBox, S::ErrorLine, kExitRunFailed},
+    {K::Output, S::FailureBox, S::FailureBox, kExitRunFailed},
+    {K::Stopped, S::FailureBox, S::FailureBox, kExitRunFailed},
+};
+
+// One row for every kind, in the order of the kinds.
+constexpr bool RowsFollowTheKinds()
+{
+    for (size_t i = 0; i < std::size(kFailureTable); ++i)
+        if (size_t(kFailureTable[i].kind) != i)
+            return false;
+    return std::size(kFailureTable) == size_t(TFailureKind::Stopped) + 1;
+}
+static_assert(RowsFollowTheKinds());
+
+}  // namespace
+
+const TFailureRow& PixcliFailureRow(TFailureKind kind)
+{
+    return kFailureTable[size_t(kind)];
+}
+
+QString PixcliFailureText(const TCaptureFailure& failure, TFailureShown shown)
+{
+    if (failure.Kind == TFailureKind::Navigation)
+        return QStringLiteral("Unable to retrieve data from \"%1\"! Error Code: %2.").arg(failure.Url).arg(failure.StatusCode);
+    if (failure.Kind == TFailureKind::SizeCheck && shown == TFailureShown::ErrorBox)
+        return SizeCheckBoxText();
+    return failure.Text;
+}

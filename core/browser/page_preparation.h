@@ -1,0 +1,48 @@
+#pragma once
+
+#include "base/page_request.h"
+#include "browser/browser_document.h"
+
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class DevToolsConnection;
+
+// The one place where a page is prepared for its capture, in two ordered
+// step tables (page_preparation.cpp): before it loads, on a fresh page, and
+// after it has loaded, before the capture. Each step reads its fields of the
+// request and sends what the engine needs on the page's session; a step with
+// nothing asked of it sends nothing.
+
+// The page that a step prepares.
+struct PreparedPage {
+    DevToolsConnection& connection;
+    QString sessionId;
+    const PageRequest& request;
+    // The viewport in CSS pixels, as the control's size gives it.
+    QSize viewport;
+    // The engine's own user agent: languages without a user agent of the
+    // request's go with it.
+    QString engineUserAgent;
+};
+
+// Before load: every step, in order, on a fresh page before it loads the
+// request's address.
+void PrepareBeforeLoad(const PreparedPage& page);
+
+// Whether PrepareBeforeLoad needs the engine's own user agent.
+bool NeedsEngineUserAgent(const PageRequest& request);
+
+// The viewport step alone, again whenever the control's size changes.
+void ApplyViewport(DevToolsConnection& connection, const QString& sessionId, QSize viewport, double deviceScale);
+
+// After load, before the capture: every step, in order, the last one the
+// measurement that gives the capture area. done runs once with the document
+// (a failed one when a step failed or the page could not be measured), or
+// with nothing when the engine went away meanwhile, whose end is reported
+// on its own.
+void PrepareAfterLoad(DevToolsConnection& connection, const QString& sessionId, const PageRequest& request,
+                      std::function<void(std::optional<TBrowserDocument>)> done);
