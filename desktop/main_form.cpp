@@ -562,6 +562,17 @@ void TPixelpressMainForm::LeaveOutputStage()
     ui_->ProgressBar->setVisible(false);
     ui_->ButtonLoad->setEnabled(true);
     ui_->ButtonCancel->setEnabled(false);
+    PrepareNextPage();
+}
+
+// While the window is idle, the next capture's page is made on the running
+// engine, so that the next "Save Image" navigates at once.
+void TPixelpressMainForm::PrepareNextPage()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (!closed_ && !busy_ && webBrowser_)
+            webBrowser_->PrepareNextPage();
+    });
 }
 
 void TPixelpressMainForm::ReturnToIdle()
@@ -606,6 +617,8 @@ void TPixelpressMainForm::WebBrowserNavigateError(const QString& url)
     busy_ = false;
     if (startedWithArguments_)
         close();
+    else
+        PrepareNextPage();
 }
 
 namespace {
@@ -700,4 +713,5 @@ void TPixelpressMainForm::WebBrowserOptionsDialogRequested()
         return;
     options_ = dialog.Options();
     webBrowser_->SetEngineSettings(options_.Engine);
+    PrepareNextPage();
 }

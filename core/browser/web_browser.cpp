@@ -99,6 +99,22 @@ void TWebBrowserActiveX::Prestart()
     }
 }
 
+void TWebBrowserActiveX::PrepareNextPage()
+{
+    if (!tab_ || engine_->IsLost() || engine_->HasEnded())
+        return;
+    if (!sharedSource_ && EngineLaunchFlags(settings_) != engineFlags_) {
+        Prestart();
+        return;
+    }
+    tab_->PrepareFreshPage();
+}
+
+bool TWebBrowserActiveX::HasNextPage() const
+{
+    return tab_ && tab_->HasFreshPage();
+}
+
 void TWebBrowserActiveX::UseEngineSource(std::shared_ptr<EngineSource> source)
 {
     if (source == source_)

@@ -40,6 +40,14 @@ public:
     // that lives through many captures finds it ready. An engine that cannot
     // be started is reported by the next Navigate2.
     void Prestart();
+    // Between navigations: makes the next navigation's page now, on the
+    // running engine, so that the navigation goes at once. An engine of our
+    // own whose launch settings have changed gives way now to one that takes
+    // them, its first page made as it starts. A lost engine is left alone:
+    // the next navigation replaces it.
+    void PrepareNextPage();
+    // A page made ahead waits for the next navigation.
+    bool HasNextPage() const;
 
     // Loads the request's address (typed as a user would; see
     // NavigationAddress) on a fresh page prepared as the request asks
