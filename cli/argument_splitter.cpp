@@ -23,3 +23,19 @@ QStringList SplitArguments(QStringView line)
         arguments << current;
     return arguments;
 }
+
+std::optional<QString> JoinArguments(const QStringList& arguments)
+{
+    QStringList written;
+    for (const QString& argument : arguments) {
+        bool needsQuotes = argument.isEmpty();
+        for (const QChar c : argument) {
+            if (c == u'"' || c == u'\n' || c == u'\r')
+                return std::nullopt;
+            if (c.unicode() <= u' ')
+                needsQuotes = true;
+        }
+        written << (needsQuotes ? u'"' + argument + u'"' : argument);
+    }
+    return written.join(u' ');
+}

@@ -16,6 +16,7 @@
 #include "command_line_reader.h"
 #include "exit_code.h"
 #include "frontend/message_kind.h"
+#include "list_records.h"
 #include "list_source.h"
 #include "pixcli_form.h"
 #include "progress_line.h"
@@ -47,6 +48,7 @@ public:
             Fail(kind == MessageKind::Failure ? FailureText(text) : text);
     }
     void WriteErrorLine(const QString& text) override { Fail(text); }
+    void PictureMade(const QImage& picture) override { list_.records_->PictureMade(report_.line, picture); }
     void RunEnded(int exitCode) override
     {
         report_.outcome = exitCode == kExitCaptured ? PageOutcome::Captured : PageOutcome::Failed;
@@ -81,6 +83,7 @@ TListRun::TListRun(QStringList arguments, const ReadList& read, QString imageFol
       options_(read.list),
       imageFolder_(std::move(imageFolder)),
       progress_(std::make_unique<TProgressLine>()),
+      records_(std::make_unique<TListRecords>(options_, [this](const QString& text) { progress_->WriteLine(text); })),
       // A remote engine is connected to again after a loss: a browser that
       // restarted serves the rest of the list, and one that is gone fails
       // each page in turn. Our own engine is started again.
@@ -107,8 +110,11 @@ void TListRun::EndUnusable(const QString& message)
 void TListRun::Start()
 {
     QString error;
-    source_ = TListSource::Open(options_.list, error);
-    if (!source_) {
+    std::function<bool(int)> takes;
+    if (options_.shard)
+        takes = [shard = *options_.shard](int line) { return shard.Takes(line); };
+    source_ = TListSource::Open(options_.list, error, std::move(takes));
+    if (!source_ || !records_->Start(error)) {
         EndUnusable(error);
         return;
     }
@@ -157,6 +163,7 @@ void TListRun::WarmNextPage()
 
 void TListRun::StartLine(int number, const QString& line)
 {
+    records_->LineRead(number, line);
     const QStringList arguments = SplitArguments(line) + arguments_;
     const auto reading = ReadListLine(arguments, QLocale::system(), imageFolder_);
     if (const auto* failed = std::get_if<FailedCheck>(&reading)) {
@@ -220,6 +227,7 @@ void TListRun::Report(const PageReport& report)
         ++pagesFailed_;
     std::fputs(PageReportLine(report).toUtf8().constData(), stdout);
     std::fflush(stdout);
+    records_->PageEnded(report);
 }
 
 void TListRun::WriteFailure(int line, const QString& text)
@@ -236,10 +244,12 @@ void TListRun::Finish()
     // A list cut short is a failure too: its last pages were never run.
     if (!source_->ReadError().isEmpty())
         progress_->WriteLine(source_->ReadError());
+    records_->RunEnded(signal != 0 ? TTerminationSignals::Name(signal) : QString());
     if (signal != 0)
         exitCode_ = ExitCodeOfSignal(signal);
     else
-        exitCode_ = pagesFailed_ > 0 || !source_->ReadError().isEmpty() ? kExitRunFailed : kExitCaptured;
+        exitCode_ = pagesFailed_ > 0 || !source_->ReadError().isEmpty() || records_->Failed() ? kExitRunFailed
+                                                                                              : kExitCaptured;
     progress_->Close();
     QCoreApplication::exit(exitCode_);
 }
@@ -256,6 +266,7 @@ void TListRun::EndBySignal(int signal)
         pages.push_back(page.get());
     for (Page* page : pages)
         page->Form().EndBySignal(signal);
+    records_->RunEnded(TTerminationSignals::Name(signal));
     progress_->Close();
     QCoreApplication::exit(exitCode_);
 }

@@ -16,6 +16,7 @@
 #include "pixcli_form.h"
 
 class EngineSource;
+class TListRecords;
 class TListSource;
 class TProgressLine;
 
@@ -70,6 +71,8 @@ private:
     QString imageFolder_;
     std::unique_ptr<TListSource> source_;
     std::unique_ptr<TProgressLine> progress_;
+    // The contact sheet and the failed list, when asked for.
+    std::unique_ptr<TListRecords> records_;
     // The engine every page uses: the browser of "/cdp", or our own.
     std::shared_ptr<EngineSource> engines_;
     std::map<int, std::unique_ptr<Page>> running_;

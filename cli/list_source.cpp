@@ -8,9 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::unique_ptr<TListSource> TListSource::Open(const QString& path, QString& error)
+std::unique_ptr<TListSource> TListSource::Open(const QString& path, QString& error, std::function<bool(int)> takes)
 {
     std::unique_ptr<TListSource> source(new TListSource());
+    source->takes_ = std::move(takes);
     if (path == u"-") {
         source->fd_ = STDIN_FILENO;
     } else {
@@ -74,7 +75,7 @@ void TListSource::Take(const QByteArray& bytes)
             line.chop(1);
         ++linesSeen_;
         QString text = QString::fromLocal8Bit(line);
-        if (!text.trimmed().isEmpty())
+        if (!text.trimmed().isEmpty() && (!takes_ || takes_(linesSeen_)))
             lines_.push_back({linesSeen_, std::move(text)});
         start = end + 1;
     }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,7 +25,9 @@ class TListSource final : public QObject {
     Q_OBJECT
 public:
     // Opens the list; null with the reason in error when it cannot be read.
-    static std::unique_ptr<TListSource> Open(const QString& path, QString& error);
+    // takes: whether the line of that number is this run's (all when empty).
+    static std::unique_ptr<TListSource> Open(const QString& path, QString& error,
+                                             std::function<bool(int)> takes = {});
     ~TListSource() override;
 
     // The next whole line, without its line end, once it has arrived.
@@ -53,6 +56,7 @@ private:
     QByteArray partial_;
     std::deque<ListLine> lines_;
     int linesSeen_ = 0;
+    std::function<bool(int)> takes_;
     bool ended_ = false;
     QString readError_;
 };

@@ -12,6 +12,7 @@
 #include "browser/page_settings.h"
 #include "browser/page_steering.h"
 #include "command_line_reader.h"
+#include "failed_list.h"
 #include "option_values.h"
 #include "stamp_format.h"
 
@@ -177,6 +178,27 @@ QString CheckUserAgent(OptionReading& reading)
     return {};
 }
 
+bool Shard(OptionReading& reading, const QString& value)
+{
+    reading.list.shard = ParseListShard(value);
+    return reading.list.shard.has_value();
+}
+
+// The failed list's lines carry the page defaults of the command line,
+// which must be able to stand in a line.
+QString FoldDefaults(OptionReading& reading)
+{
+    if (reading.list.failedFile.isEmpty())
+        return {};
+    QString failing;
+    const std::optional<QString> defaults = FoldedDefaults(reading.arguments, failing);
+    if (!defaults)
+        return u"The option \"%1\" cannot stand in a line of the failed list \"/failed\": it holds a double "
+               u"quote or a line break!"_s.arg(failing);
+    reading.list.foldedDefaults = *defaults;
+    return {};
+}
+
 bool ThumbFile(OptionReading& reading, const QString& value)
 {
     reading.job.ThumbFile = value;
@@ -268,6 +290,45 @@ const OptionRow kRows[] = {
      .onlyWith = "/l"_L1,
      .manual = "With */l*: the number of pages captured at once, 1 to 64 (the number of\n"
                "cores when absent)."},
+    {.name = "/shard"_L1,
+     .syntax = "K/N"_L1,
+     .store = Shard,
+     .help = "with /l: take only share K of N (lines K, K+N, K+2N, ...)"_L1,
+     .group = OptionGroup::ManyPages,
+     .scope = OptionScope::Run,
+     .whenUnreadable = "Share \"/shard\" must be K/N, two whole numbers with K from 1 to N!",
+     .onlyWith = "/l"_L1,
+     .manual = "With */l*: take only the non-empty lines whose number (counted from 1,\n"
+               "blank lines counted) leaves remainder _K_-1 when divided by _N_, with\n"
+               "1 <= _K_ <= _N_. _N_ workers given the same list and _K_ = 1 to _N_\n"
+               "capture every page exactly once."},
+    {.name = "/report"_L1,
+     .syntax = "FILE"_L1,
+     .store = Text<&ListOptions::reportFile>,
+     .help = "with /l: write an HTML contact sheet of the run"_L1,
+     .group = OptionGroup::ManyPages,
+     .scope = OptionScope::Run,
+     .completion = ValueCompletion::FileName,
+     .onlyWith = "/l"_L1,
+     .manual = "With */l*: write a contact sheet of the run to _FILE_ (an HTML page that\n"
+               "needs nothing beyond itself), one card per page with a preview (JPEG, at\n"
+               "most 400 pixels wide, in the folder _FILE_ with \"\\_files\" in place of its\n"
+               "extension), the outcome, time and size, and a link to the picture. It is\n"
+               "rewritten as pages end and is complete when the run ends, also after a\n"
+               "signal."},
+    {.name = "/failed"_L1,
+     .syntax = "FILE"_L1,
+     .store = Text<&ListOptions::failedFile>,
+     .help = "with /l: write the failed lines to FILE, to run them again"_L1,
+     .group = OptionGroup::ManyPages,
+     .scope = OptionScope::Run,
+     .completion = ValueCompletion::FileName,
+     .onlyWith = "/l"_L1,
+     .then = FoldDefaults,
+     .manual = "With */l*: write every line that failed, as it stood in the list, with the\n"
+               "command line's page defaults appended, so that *Pixcli /l=*_FILE_ runs\n"
+               "exactly those pages again. Kept up to date as pages fail; absent when\n"
+               "nothing failed (an old _FILE_ is removed)."},
 
     {.name = "/u"_L1,
      .syntax = "ADDRESS"_L1,

@@ -11,6 +11,7 @@
 
 #include "base/capture_job.h"
 #include "browser/devtools_endpoint.h"
+#include "list_shard.h"
 
 // Pixcli's options: one row each, in the order they are read and checked.
 // The rows drive the reader (the command line and every line of a list), the
@@ -48,6 +49,11 @@ enum class ValueCompletion { None, FileName };
 struct ListOptions {
     QString list;  // a file, or "-" for standard input
     int pagesAtOnce = 1;
+    std::optional<ListShard> shard;  // this run's share of the list; all of it when absent
+    QString reportFile;              // the contact sheet; none when empty
+    QString failedFile;              // the list of failed lines; none when empty
+    // The command line's page defaults, as text to append to a failed line.
+    QString foldedDefaults;
 
     bool operator==(const ListOptions&) const = default;
 };

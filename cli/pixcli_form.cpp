@@ -161,6 +161,7 @@ bool TPixcliForm::RunStageWithDoneMessage(PageBitmap& pageBitmap)
     }
     if (result.Outcome != OutputOutcome::Completed || ended_)
         return false;
+    host_.PictureMade(pageBitmap);
     return !job_.ShowDoneMessage || Show(MessageKind::Information, SecondSuccessText(job_));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 #include "frontend/message_kind.h"
@@ -15,6 +16,8 @@ public:
     virtual void ShowMessage(MessageKind kind, const QString& text) = 0;
     // The one line that says why the run failed where no box says it.
     virtual void WriteErrorLine(const QString& text) = 0;
+    // The picture the run wrote, every output made, while it is in memory.
+    virtual void PictureMade(const QImage& picture) { (void)picture; }
     // The run has ended; called once, as the run's last action.
     virtual void RunEnded(int exitCode) = 0;
 };

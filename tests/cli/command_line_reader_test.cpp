@@ -67,6 +67,15 @@ void ExpectJobs(const QLocale& locale, const std::vector<JobCase>& cases)
     }
 }
 
+// A list's options with the list and the pages at once, the rest by default.
+ListOptions List(const char* list, int pagesAtOnce)
+{
+    ListOptions options;
+    options.list = QString::fromLatin1(list);
+    options.pagesAtOnce = pagesAtOnce;
+    return options;
+}
+
 TEST(CliReader, FillsTheJobFromOptionsAndFlags)
 {
     const std::vector<JobCase> cases = {
@@ -459,10 +468,10 @@ TEST(CliReader, ListOptionsAreReadFromTheCommandLineOnly)
         CommandLineReading reading;
     };
     const Case cases[] = {
-        {Args({"/l=pages.txt"}), ReadList{{QStringLiteral("pages.txt"), cores}, {}}},
-        {Args({"/L=pages.txt", "/J=3", "/j=5", "/w=10"}), ReadList{{QStringLiteral("pages.txt"), 3}, {}}},
-        {Args({"/l=-", "/j=$40"}), ReadList{{QStringLiteral("-"), 64}, {}}},
-        {Args({"/l=-", "/cdp=http://127.0.0.1:9222"}), ReadList{{QStringLiteral("-"), cores}, endpoint}},
+        {Args({"/l=pages.txt"}), ReadList{List("pages.txt", cores), {}}},
+        {Args({"/L=pages.txt", "/J=3", "/j=5", "/w=10"}), ReadList{List("pages.txt", 3), {}}},
+        {Args({"/l=-", "/j=$40"}), ReadList{List("-", 64), {}}},
+        {Args({"/l=-", "/cdp=http://127.0.0.1:9222"}), ReadList{List("-", cores), endpoint}},
         // "/j" fails before any option of the pages.
         {Args({"/l=-", "/j=0", "/w=abc"}), FailedCheck{jobs, true}},
         {Args({"/l=-", "/j=65"}), FailedCheck{jobs, true}},
