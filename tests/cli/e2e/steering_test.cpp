@@ -158,7 +158,7 @@ TEST_F(PixcliSteering, SelectorTheEngineCannotReadIsAnUnusableCommandLine)
         const PixcliOutcome run = Run({Page("/banner.html"), QString::fromLatin1(option),
                                        QStringLiteral("/i=") + Out(QStringLiteral("bad.png"))});
         EXPECT_EQ(run.exitCode, 2);
-        EXPECT_EQ(run.err, QStringLiteral("Pixcli: \"%1\" is not a valid CSS selector!\n").arg(selector));
+        EXPECT_EQ(run.err, QStringLiteral("Pixcli: Error: \"%1\" is not a valid CSS selector!\n").arg(selector));
         EXPECT_EQ(OutFiles(), QStringList());
         EXPECT_EQ(server_.RequestCount(QStringLiteral("/banner.html")), before);
     }
@@ -225,7 +225,7 @@ protected:
 TEST_P(PixcliLooks, StylesScriptsAndTheColourSchemeShowInThePicture)
 {
     QStringList options = GetParam().options;
-    options.replaceInStrings(QStringLiteral("OUT/"), dir_.path() + u'/');
+    options.replaceInStrings(QStringLiteral("OUT/"), Out(QString()));
     const QImage picture = Capture(QStringList{Page(GetParam().page), "/iw=200", "/ih=150"} + options);
     ASSERT_EQ(picture.size(), QSize(200, 150));
     ExpectPixel(picture, {100, 75}, GetParam().colour);
