@@ -517,6 +517,11 @@ TCaptureJob TPixelpressMainForm::JobFromControls() const
     job.Languages = options_.Languages;
     job.JavaScript = options_.JavaScript;
     job.TrueColor = options_.TrueColor;
+    job.DelayMs = options_.DelayMs;
+    job.WaitFor = options_.WaitFor;
+    job.Hide = options_.Hide;
+    job.DeviceScale = options_.ScalePercent / 100.0;
+    job.DarkColorScheme = options_.DarkColorScheme;
     return job;
 }
 
@@ -648,6 +653,7 @@ constexpr FailureRow kFailureTable[] = {
     {TFailureKind::Write, Shown::ApplicationError},
     {TFailureKind::Output, Shown::ApplicationError},
     {TFailureKind::Stopped, Shown::ApplicationError},
+    {TFailureKind::Request, Shown::ApplicationError},
 };
 
 constexpr bool RowsFollowTheKinds()
@@ -655,7 +661,7 @@ constexpr bool RowsFollowTheKinds()
     for (size_t i = 0; i < std::size(kFailureTable); ++i)
         if (size_t(kFailureTable[i].kind) != i)
             return false;
-    return std::size(kFailureTable) == size_t(TFailureKind::Stopped) + 1;
+    return std::size(kFailureTable) == size_t(TFailureKind::Request) + 1;
 }
 static_assert(RowsFollowTheKinds());
 

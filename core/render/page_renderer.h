@@ -6,6 +6,7 @@
 #include "render/renderer_front_end.h"
 
 #include <QObject>
+#include <QRect>
 
 // The rules a program captures by.
 struct TRenderRules {
@@ -72,4 +73,6 @@ private:
     int pictureRequest_ = 0;
     // The control's picture at CaptureWidth x CaptureHeight while it is drawn.
     QImage offscreen_;
+    // What of the page the picture shows, in CSS pixels.
+    QRect area_;
 };
