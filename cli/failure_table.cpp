@@ -24,6 +24,8 @@ constexpr TFailureRow kFailureTable[] = {
     {K::Write, S::FailureBox, S::ErrorLine, kExitRunFailed},
     {K::Output, S::FailureBox, S::FailureBox, kExitRunFailed},
     {K::Stopped, S::FailureBox, S::FailureBox, kExitRunFailed},
+    // A selector the engine cannot read: an unusable command line.
+    {K::Request, S::ErrorBox, S::ErrorBox, kExitUnusableCommandLine},
 };
 
 // One row for every kind, in the order of the kinds.
@@ -32,7 +34,7 @@ constexpr bool RowsFollowTheKinds()
     for (size_t i = 0; i < std::size(kFailureTable); ++i)
         if (size_t(kFailureTable[i].kind) != i)
             return false;
-    return std::size(kFailureTable) == size_t(TFailureKind::Stopped) + 1;
+    return std::size(kFailureTable) == size_t(TFailureKind::Request) + 1;
 }
 static_assert(RowsFollowTheKinds());
 

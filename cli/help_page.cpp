@@ -8,6 +8,7 @@ namespace {
 
 // Where the help texts begin; a longer option stands on a line of its own.
 constexpr int kHelpColumn = 18;
+constexpr int kLineWidth = 80;
 
 QStringList OptionLines(OptionGroup group)
 {
@@ -16,14 +17,19 @@ QStringList OptionLines(OptionGroup group)
         if (row.group != group)
             continue;
         const QString written = QStringLiteral("  ") + WrittenForm(row);
-        QString help = QString(row.help);
-        if (row.kind == OptionKind::RepeatableValue)
-            help += QStringLiteral(" (may be given more than once)");
+        const QString help = QString(row.help);
         if (written.size() + 2 > kHelpColumn) {
             lines << written;
             lines << QString(kHelpColumn, u' ') + help;
         } else {
             lines << written.leftJustified(kHelpColumn) + help;
+        }
+        if (row.kind == OptionKind::RepeatableValue) {
+            const QString again = QStringLiteral("(may be given more than once)");
+            if (lines.last().size() + 1 + again.size() <= kLineWidth)
+                lines.last() += u' ' + again;
+            else
+                lines << QString(kHelpColumn, u' ') + again;
         }
     }
     return lines;

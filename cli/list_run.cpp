@@ -13,6 +13,7 @@
 
 #include "argument_splitter.h"
 #include "base/capture_error.h"
+#include "base/memory_room.h"
 #include "browser/engine_source.h"
 #include "command_line_reader.h"
 #include "exit_code.h"
@@ -69,6 +70,11 @@ public:
             Fail(kind == MessageKind::Failure ? FailureText(text) : text);
     }
     void WriteErrorLine(const QString& text) override { Fail(text); }
+    bool HoldForRoom(qint64 bytes, std::function<void()> resume) override
+    {
+        return !list_.memory_.Ask(this, bytes, std::move(resume));
+    }
+    void PictureDrawn() override { list_.memory_.Drawn(this); }
     void PictureMade(const QImage& picture) override { list_.records_->PictureMade(report_.line, picture); }
     void RunEnded(int exitCode) override
     {
@@ -108,7 +114,16 @@ TListRun::TListRun(QStringList arguments, const ReadList& read, QString imageFol
       // A remote engine is connected to again after a loss: a browser that
       // restarted serves the rest of the list, and one that is gone fails
       // each page in turn. Our own engine is started again.
-      engines_(read.remoteEngine ? EngineSource::Remote(*read.remoteEngine) : EngineSource::Own())
+      engines_(read.remoteEngine ? EngineSource::Remote(*read.remoteEngine) : EngineSource::Own()),
+      memory_([] { return MemoryRoom(ReadMemoryLimits()); },
+              [this](const void* page, TPageMemory::Resume resume) {
+                  // Pages go on from the event loop, never inside another
+                  // page's handler; one that has ended meanwhile stays ended.
+                  QTimer::singleShot(0, this, [this, page, resume = std::move(resume)] {
+                      if (!ended_ && memory_.Holds(page))
+                          resume();
+                  });
+              })
 {
     // A remote browser that answers again takes the lines still waiting.
     engines_->OnReconnected([this] { ScheduleFill(); });
@@ -252,6 +267,7 @@ void TListRun::PageEnded(Page& page)
         return;
     finished_.push_back(std::move(entry->second));
     running_.erase(entry);
+    memory_.Release(&page);
     if (ended_)
         return;
     Report(page.Report());

@@ -13,6 +13,7 @@
 #include "browser/devtools_endpoint.h"
 #include "command_line_reader.h"
 #include "exit_code.h"
+#include "page_memory.h"
 #include "page_report.h"
 #include "pixcli_form.h"
 
@@ -81,6 +82,8 @@ private:
     // The engine every page uses: the browser of "/cdp", or our own.
     std::shared_ptr<EngineSource> engines_;
     std::map<int, std::unique_ptr<Page>> running_;
+    // The pictures of the pages running, against the memory there is.
+    TPageMemory memory_;
     // The next page, its browser made ready before its line is read.
     std::unique_ptr<Page> warm_;
     // Pages that have ended, released on the next turn of the event loop

@@ -8,6 +8,9 @@
 #include <type_traits>
 
 #include "browser/navigation_address.h"
+#include "browser/page_cookies.h"
+#include "browser/page_settings.h"
+#include "browser/page_steering.h"
 #include "command_line_reader.h"
 #include "failed_list.h"
 #include "option_values.h"
@@ -106,6 +109,73 @@ bool PagesAtOnce(OptionReading& reading, const QString& value)
         return false;
     FieldOf<Field>(reading) = *number;
     return true;
+}
+
+template <auto Field>
+bool NotNegative(OptionReading& reading, const QString& value)
+{
+    const std::optional<std::int32_t> number = ParseWholeNumber(value);
+    if (!number || *number < 0)
+        return false;
+    FieldOf<Field>(reading) = *number;
+    return true;
+}
+
+// A scale is written with a point, or with the decimal separator of the
+// user's region.
+template <auto Field>
+bool Scale(OptionReading& reading, const QString& value)
+{
+    bool point = false;
+    double number = QLocale::c().toDouble(value, &point);
+    if (!point) {
+        const std::optional<double> local = ParseDecimalNumber(value, reading.locale);
+        if (!local)
+            return false;
+        number = *local;
+    }
+    if (!(number >= kLeastScale && number <= kGreatestScale))
+        return false;
+    FieldOf<Field>(reading) = number;
+    return true;
+}
+
+// A value of a repeatable option, appended when it passes its check.
+template <auto Field, bool (*Usable)(const QString&)>
+bool Appended(OptionReading& reading, const QString& value)
+{
+    if (!Usable(value))
+        return false;
+    FieldOf<Field>(reading).append(value);
+    return true;
+}
+
+bool IsHeader(const QString& value)
+{
+    QString name;
+    QString content;
+    return SplitHeader(value, name, content);
+}
+
+bool IsCookieList(const QString& value) { return CookiesFromHeaderText(value).has_value(); }
+
+template <auto Field>
+bool Credentials(OptionReading& reading, const QString& value)
+{
+    QString user;
+    QString password;
+    if (!SplitCredentials(value, user, password))
+        return false;
+    FieldOf<Field>(reading) = value;
+    return true;
+}
+
+QString CheckUserAgent(OptionReading& reading)
+{
+    const QString problem = UserAgentProblem(reading.job.UserAgent);
+    if (!problem.isEmpty())
+        return QStringLiteral("User agent \"/ua\": %1!").arg(problem);
+    return {};
 }
 
 bool Shard(OptionReading& reading, const QString& value)
@@ -448,10 +518,138 @@ const OptionRow kRows[] = {
                "(give */cdp* on the command line, not in a line); a line with a local\n"
                "file is skipped as unusable. The DevTools address gives full control of\n"
                "that browser: never expose it beyond a trusted network."},
+    // Steering the page: after the options above, so that a command line
+    // without them reads and fails as it always did.
+    {.name = "/delay"_L1,
+     .syntax = "MS"_L1,
+     .store = NotNegative<&PageRequest::DelayMs>,
+     .help = "wait this many milliseconds after load, before the capture"_L1,
+     .group = OptionGroup::Steering,
+     .whenUnreadable = "Delay \"/delay\" must be a whole number of milliseconds from 0!",
+     .manual = "Wait this many milliseconds once the page has loaded (and after */waitfor*),\n"
+               "before the capture. The wait counts against */ti*."},
+    {.name = "/waitfor"_L1,
+     .syntax = "CSS"_L1,
+     .store = Text<&PageRequest::WaitFor>,
+     .help = "wait until an element matching the selector is visible"_L1,
+     .group = OptionGroup::Steering,
+     .manual = "Wait after load until an element matching the CSS selector list is\n"
+               "visible: a box that is not empty, not *visibility:hidden*, not\n"
+               "*display:none*. The wait ends with */ti*; without */ti* it gives up after 30\n"
+               "seconds with a message image that names the selector."},
+    {.name = "/hide"_L1,
+     .syntax = "CSS"_L1,
+     .store = Text<&PageRequest::Hide>,
+     .help = "hide the elements matching the selector; the layout stays"_L1,
+     .group = OptionGroup::Steering,
+     .manual = "Make every element matching the CSS selector list invisible\n"
+               "(*visibility:hidden*), in every frame and open shadow root; the layout\n"
+               "keeps their place."},
+    {.name = "/remove"_L1,
+     .syntax = "CSS"_L1,
+     .store = Text<&PageRequest::Remove>,
+     .help = "remove the elements matching the selector; the layout closes"_L1,
+     .group = OptionGroup::Steering,
+     .manual = "Take every element matching the CSS selector list out of the layout\n"
+               "(*display:none*), in every frame and open shadow root."},
+    {.name = "/el"_L1,
+     .syntax = "CSS"_L1,
+     .store = Text<&PageRequest::Element>,
+     .help = "capture only the first element matching the selector"_L1,
+     .group = OptionGroup::Steering,
+     .manual = "The picture is the border box of the first element matching the CSS\n"
+               "selector list, where it lies in the page, also beyond the screen. An\n"
+               "element that does not exist or has an empty box fails the run. */iw* and\n"
+               "*/ih* do not apply."},
+    {.name = "/pad"_L1,
+     .syntax = "N"_L1,
+     .store = NotNegative<&PageRequest::ElementPadding>,
+     .help = "with /el: this many CSS pixels of the page around the element"_L1,
+     .group = OptionGroup::Steering,
+     .whenUnreadable = "Padding \"/pad\" must be a whole number of pixels from 0!",
+     .manual = "With */el*: take this many CSS pixels of the page around the element, as\n"
+               "far as the page reaches."},
+    {.name = "/scale"_L1,
+     .syntax = "F"_L1,
+     .store = Scale<&PageRequest::DeviceScale>,
+     .help = "device scale factor from 1 to 4: the picture is F times larger"_L1,
+     .group = OptionGroup::Steering,
+     .whenUnreadable = "Scale \"/scale\" must be a number from 1 to 4!",
+     .manual = "Device pixels per CSS pixel, from 1 to 4 (such as 2 or 1.5): the page is\n"
+               "drawn as on a screen of that density and the picture is its CSS size\n"
+               "times _F_. */iw* and */ih* stay in CSS pixels."},
+    {.name = "/dark"_L1,
+     .kind = OptionKind::Flag,
+     .store = Flag<&PageRequest::DarkColorScheme>,
+     .help = "the page sees prefers-color-scheme: dark"_L1,
+     .group = OptionGroup::Steering,
+     .manual = "The page sees the dark colour scheme (*prefers-color-scheme: dark*)."},
+    {.name = "/css"_L1,
+     .syntax = "TEXT"_L1,
+     .store = Text<&PageRequest::Style>,
+     .help = "add a style sheet after load (@FILE reads it from a file)"_L1,
+     .group = OptionGroup::Steering,
+     .manual = "Add a style sheet to the page after load, in every frame and open shadow\n"
+               "root. _@FILE_ reads it from a file (UTF-8); a text that starts with \"@\"\n"
+               "itself (an at-rule) is given with a blank in front."},
+    {.name = "/js"_L1,
+     .syntax = "TEXT"_L1,
+     .store = Text<&PageRequest::Script>,
+     .help = "run a script after load and /css (@FILE reads it from a file)"_L1,
+     .group = OptionGroup::Steering,
+     .manual = "Run a script in the page after load and after */css*; a promise it\n"
+               "returns is awaited (within */ti*, or 30 seconds without). _@FILE_ reads\n"
+               "it from a file (UTF-8); it is never handed to a shell. A script that\n"
+               "throws fails the run with its message."},
+    {.name = "/header"_L1,
+     .kind = OptionKind::RepeatableValue,
+     .syntax = "NAME: VALUE"_L1,
+     .store = Appended<&PageRequest::ExtraHeaders, IsHeader>,
+     .help = "an extra request header for the page and its resources"_L1,
+     .group = OptionGroup::Steering,
+     .whenUnreadable = "Header \"/header\" must be written as \"Name: value\"!",
+     .manual = "An extra request header, sent with the requests of the page and of its\n"
+               "resources."},
+    {.name = "/cookie"_L1,
+     .kind = OptionKind::RepeatableValue,
+     .syntax = "NAME=VALUE"_L1,
+     .store = Appended<&PageRequest::Cookies, IsCookieList>,
+     .help = "a cookie for the address's host; several as \"a=1; b=2\""_L1,
+     .group = OptionGroup::Steering,
+     .whenUnreadable = "Cookie \"/cookie\" must be written as \"name=value\" or \"a=1; b=2\"!",
+     .manual = "A cookie for the host of the address, sent from the first request on;\n"
+               "several in one value as a Cookie header writes them (\"a=1; b=2\")."},
+    {.name = "/cookies"_L1,
+     .syntax = "FILE"_L1,
+     .store = Text<&PageRequest::CookieFile>,
+     .help = "cookies from a Netscape cookies.txt file (as curl writes it)"_L1,
+     .group = OptionGroup::Steering,
+     .completion = ValueCompletion::FileName,
+     .manual = "Cookies from a Netscape cookies.txt file, as curl and wget write it. A\n"
+               "file that cannot be read or holds no valid line fails the run."},
+    {.name = "/ua"_L1,
+     .syntax = "TEXT"_L1,
+     .store = Text<&PageRequest::UserAgent>,
+     .help = "the user agent the page and its server see"_L1,
+     .group = OptionGroup::Steering,
+     .then = CheckUserAgent,
+     .manual = "The user agent the page and its server see (printable ASCII, at most 512\n"
+               "characters)."},
+    {.name = "/auth"_L1,
+     .syntax = "USER:PASSWORD"_L1,
+     .store = Credentials<&PageRequest::Credentials>,
+     .help = "answer the server's HTTP authentication challenge once"_L1,
+     .group = OptionGroup::Steering,
+     .whenUnreadable = "Credentials \"/auth\" must be written as \"user:password\"!",
+     .manual = "Answer the HTTP authentication challenge of the address's own server\n"
+               "once; the password is all after the first colon. A second challenge (a\n"
+               "wrong password) fails the run with the server's status. The credentials\n"
+               "go to no other server and into no file or log."},
 };
 
 const OptionGroupHeading kGroups[] = {
     {OptionGroup::Page, "Page"_L1},
+    {OptionGroup::Steering, "Steering the page"_L1},
     {OptionGroup::Picture, "Picture"_L1},
     {OptionGroup::ThumbnailAndCrops, "Thumbnail and crops"_L1},
     {OptionGroup::AfterSaving, "After saving"_L1},

@@ -28,6 +28,7 @@ enum class OptionKind {
 // Where the help page and the manual page list an option; in this order.
 enum class OptionGroup {
     Page,
+    Steering,
     Picture,
     ThumbnailAndCrops,
     AfterSaving,
@@ -116,5 +117,8 @@ QString WrittenForm(const OptionRow& row);
 
 // The most pages a list runs at once.
 inline constexpr int kMostPagesAtOnce = 64;
+// The device scales "/scale" accepts.
+inline constexpr double kLeastScale = 1.0;
+inline constexpr double kGreatestScale = 4.0;
 // The longest time limit "/ti" accepts: its milliseconds fit 32 bits.
 inline constexpr int kLongestTimeLimitSeconds = 4294967;

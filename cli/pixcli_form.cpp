@@ -34,9 +34,14 @@ public:
     void PictureReady(const TCaptureJob&, PageBitmap& pageBitmap) override
     {
         form_.timer_.Stop();
+        form_.host_.PictureDrawn();
         form_.RunPageOutputStage(pageBitmap);
     }
     void CaptureFailed(const TCaptureFailure& failure) override { form_.Fail(failure); }
+    bool HoldForRoom(qint64 bytes, std::function<void()> resume) override
+    {
+        return form_.host_.HoldForRoom(bytes, std::move(resume));
+    }
 
 private:
     TPixcliForm& form_;

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
 #include "frontend/message_kind.h"
 
 // Where one run of a page sends what it has to say, and its end. A run on
@@ -20,6 +22,15 @@ public:
     virtual void PictureMade(const QImage& picture) { (void)picture; }
     // The run has ended; called once, as the run's last action.
     virtual void RunEnded(int exitCode) = 0;
+    // The page's picture of bytes is about to be made: true when the host
+    // holds it back and calls resume once there is room for it.
+    virtual bool HoldForRoom(qint64 bytes, std::function<void()> resume)
+    {
+        (void)bytes, (void)resume;
+        return false;
+    }
+    // The page's picture is drawn, before its output stage.
+    virtual void PictureDrawn() {}
 };
 
 // A run that is the whole process: boxes where a display is, every message

@@ -4,11 +4,15 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 #include "browser/web_browser.h"
 #include "message_dialogs.h"
@@ -34,6 +38,11 @@ TEngineOptionsDialog::TEngineOptionsDialog(const TWebBrowserActiveX& browser, co
       languages_(Named(new QLineEdit(options.Languages, this), "EditLanguages")),
       javaScript_(Named(new QCheckBox(QStringLiteral("Run &JavaScript"), this), "CheckBoxJavaScript")),
       images_(Named(new QCheckBox(QStringLiteral("Load &images"), this), "CheckBoxImages")),
+      delay_(Named(new QSpinBox(this), "EditDelay")),
+      waitFor_(Named(new QLineEdit(options.WaitFor, this), "EditWaitFor")),
+      hide_(Named(new QLineEdit(options.Hide, this), "EditHide")),
+      scale_(Named(new QDoubleSpinBox(this), "EditScale")),
+      dark_(Named(new QCheckBox(QStringLiteral("&Dark colour scheme"), this), "CheckBoxDark")),
       trueColor_(Named(new QCheckBox(QStringLiteral("&True-colour pictures (8 bits a channel instead of 5-6-5)"), this),
                        "CheckBoxTrueColor"))
 {
@@ -49,6 +58,17 @@ TEngineOptionsDialog::TEngineOptionsDialog(const TWebBrowserActiveX& browser, co
     javaScript_->setChecked(options.JavaScript);
     images_->setChecked(options.Engine.Images);
     trueColor_->setChecked(options.TrueColor);
+    delay_->setRange(0, kLongestDelayMs);
+    delay_->setSuffix(QStringLiteral(" ms"));
+    delay_->setGroupSeparatorShown(false);
+    delay_->setValue(options.DelayMs);
+    waitFor_->setPlaceholderText(QStringLiteral("a CSS selector (for instance #chart)"));
+    hide_->setPlaceholderText(QStringLiteral("CSS selectors (for instance #consent, .ad)"));
+    scale_->setRange(kLeastScalePercent / 100.0, kGreatestScalePercent / 100.0);
+    scale_->setDecimals(2);
+    scale_->setSingleStep(0.25);
+    scale_->setValue(options.ScalePercent / 100.0);
+    dark_->setChecked(options.DarkColorScheme);
 
     auto* engineBox = new QGroupBox(QStringLiteral("Web engine"), this);
     auto* engineForm = new QFormLayout(engineBox);
@@ -63,6 +83,14 @@ TEngineOptionsDialog::TEngineOptionsDialog(const TWebBrowserActiveX& browser, co
     pagesForm->addRow(javaScript_);
     pagesForm->addRow(images_);
 
+    auto* beforeBox = new QGroupBox(QStringLiteral("Before the picture"), this);
+    auto* beforeForm = new QFormLayout(beforeBox);
+    beforeForm->addRow(QStringLiteral("&Wait for:"), waitFor_);
+    beforeForm->addRow(QStringLiteral("D&elay:"), delay_);
+    beforeForm->addRow(QStringLiteral("&Hide:"), hide_);
+    beforeForm->addRow(QStringLiteral("&Scale:"), scale_);
+    beforeForm->addRow(dark_);
+
     auto* picturesBox = new QGroupBox(QStringLiteral("Pictures"), this);
     auto* picturesLayout = new QVBoxLayout(picturesBox);
     picturesLayout->addWidget(trueColor_);
@@ -74,6 +102,7 @@ TEngineOptionsDialog::TEngineOptionsDialog(const TWebBrowserActiveX& browser, co
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(engineBox);
     layout->addWidget(pagesBox);
+    layout->addWidget(beforeBox);
     layout->addWidget(picturesBox);
     layout->addWidget(buttons);
 
@@ -98,6 +127,11 @@ TWindowOptions TEngineOptionsDialog::Options() const
     options.JavaScript = javaScript_->isChecked();
     options.Engine.Images = images_->isChecked();
     options.TrueColor = trueColor_->isChecked();
+    options.DelayMs = delay_->value();
+    options.WaitFor = waitFor_->text().trimmed();
+    options.Hide = hide_->text().trimmed();
+    options.ScalePercent = int(std::lround(scale_->value() * 100));
+    options.DarkColorScheme = dark_->isChecked();
     return options;
 }
 

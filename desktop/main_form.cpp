@@ -517,6 +517,11 @@ TCaptureJob TPixelpressMainForm::JobFromControls() const
     job.Languages = options_.Languages;
     job.JavaScript = options_.JavaScript;
     job.TrueColor = options_.TrueColor;
+    job.DelayMs = options_.DelayMs;
+    job.WaitFor = options_.WaitFor;
+    job.Hide = options_.Hide;
+    job.DeviceScale = options_.ScalePercent / 100.0;
+    job.DarkColorScheme = options_.DarkColorScheme;
     return job;
 }
 
@@ -562,6 +567,17 @@ void TPixelpressMainForm::LeaveOutputStage()
     ui_->ProgressBar->setVisible(false);
     ui_->ButtonLoad->setEnabled(true);
     ui_->ButtonCancel->setEnabled(false);
+    PrepareNextPage();
+}
+
+// While the window is idle, the next capture's page is made on the running
+// engine, so that the next "Save Image" navigates at once.
+void TPixelpressMainForm::PrepareNextPage()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (!closed_ && !busy_ && webBrowser_)
+            webBrowser_->PrepareNextPage();
+    });
 }
 
 void TPixelpressMainForm::ReturnToIdle()
@@ -606,6 +622,8 @@ void TPixelpressMainForm::WebBrowserNavigateError(const QString& url)
     busy_ = false;
     if (startedWithArguments_)
         close();
+    else
+        PrepareNextPage();
 }
 
 namespace {
@@ -635,6 +653,7 @@ constexpr FailureRow kFailureTable[] = {
     {TFailureKind::Write, Shown::ApplicationError},
     {TFailureKind::Output, Shown::ApplicationError},
     {TFailureKind::Stopped, Shown::ApplicationError},
+    {TFailureKind::Request, Shown::ApplicationError},
 };
 
 constexpr bool RowsFollowTheKinds()
@@ -642,7 +661,7 @@ constexpr bool RowsFollowTheKinds()
     for (size_t i = 0; i < std::size(kFailureTable); ++i)
         if (size_t(kFailureTable[i].kind) != i)
             return false;
-    return std::size(kFailureTable) == size_t(TFailureKind::Stopped) + 1;
+    return std::size(kFailureTable) == size_t(TFailureKind::Request) + 1;
 }
 static_assert(RowsFollowTheKinds());
 
@@ -700,4 +719,5 @@ void TPixelpressMainForm::WebBrowserOptionsDialogRequested()
         return;
     options_ = dialog.Options();
     webBrowser_->SetEngineSettings(options_.Engine);
+    PrepareNextPage();
 }

@@ -85,6 +85,7 @@ private:
     void Fail(const TCaptureFailure& failure);
 
     void StartWarmBrowser();
+    void PrepareNextPage();
     bool AddToAddressHistory(const QString& address);
     TCaptureJob JobFromControls() const;
     void EnterBusy();

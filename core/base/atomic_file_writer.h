@@ -1,12 +1,43 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSaveFile>
 #include <QString>
 
-// Replaces the file at path by bytes, all or nothing: the bytes go to a
-// temporary file in the target's folder that is renamed over the target only
-// once it is complete, so a failure (disk full, no access) leaves the old file
-// as it was and no partial file behind. A symbolic link keeps pointing at the
-// file it named, which receives the new content. Raises CaptureError naming
-// the file and the system's reason.
+#include <memory>
+#include <vector>
+
+#include "base/byte_sink.h"
+
+// Replaces the file at path by the bytes written to it, all or nothing: the
+// bytes go to a temporary file in the target's folder that is renamed over
+// the target only by Commit, so a failure (disk full, no access, a stop, an
+// encoder's error) leaves the old file as it was and no partial file behind.
+// A symbolic link keeps pointing at the file it named, which receives the new
+// content. The temporary file is made at the first write, so an encoder that
+// refuses a picture before writing anything never touches the folder.
+// Failures raise CaptureError naming the file and the system's reason.
+class AtomicFileWriter final : public ByteSink {
+public:
+    explicit AtomicFileWriter(QString path);
+    ~AtomicFileWriter() override;
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    void Write(const std::uint8_t* data, std::size_t size) override;
+    // Writes what is left and puts the file in place of the target; a file
+    // nothing was written to is made empty.
+    void Commit();
+
+private:
+    void Open();
+    void Flush();
+    [[noreturn]] void FailWrite(int error);
+
+    QString path_;
+    std::unique_ptr<QSaveFile> file_;
+    std::vector<std::uint8_t> pending_;
+};
+
+// The same for bytes already in memory.
 void WriteFileAtomically(const QString& path, const QByteArray& bytes);

@@ -17,6 +17,7 @@ enum class TFailureKind {
     Write,                 // a picture could not be written to its file
     Output,                // another step of the output stage failed
     Stopped,               // a step was given up because a stop was requested
+    Request,               // the request cannot be used as given (a selector the engine cannot read)
 };
 
 struct TCaptureFailure {

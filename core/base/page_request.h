@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // What to load and how to prepare it before the capture: the part of a job
 // that the browser control is handed whole when it navigates (Navigate2).
@@ -26,6 +27,25 @@ struct PageRequest {
 
     // Device pixels per CSS pixel of the page's viewport and picture.
     double DeviceScale = 1.0;
+
+    // Steering the page. Each is left out of the preparation while it has
+    // its default, so a request without any loads and draws as it always did.
+    bool DarkColorScheme = false;      // the page sees prefers-color-scheme: dark
+    QStringList ExtraHeaders;          // "Name: value", for the page and its resources
+    QStringList Cookies;               // "name=value; name2=value2", for the address's host
+    QString CookieFile;                // a Netscape cookies.txt file
+    QString Credentials;               // "user:password" for the server's first challenge
+    // After load, in this order: styles, the script, the waits.
+    QString Style;                     // CSS text, or "@" and a file holding it
+    QString Hide;                      // selector list: visibility hidden
+    QString Remove;                    // selector list: display none
+    QString Script;                    // JavaScript text, or "@" and a file holding it
+    QString WaitFor;                   // selector list: until one matching element is visible
+    int DelayMs = 0;
+    // The picture is this element's border box (its first match), grown by
+    // ElementPadding CSS pixels on each side within the page.
+    QString Element;
+    int ElementPadding = 0;
 
     bool operator==(const PageRequest&) const = default;
 };

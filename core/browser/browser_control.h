@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -55,7 +56,11 @@ public:
     // failed (an engine that ends meanwhile is named by the error text). One
     // draw at a time. A new navigation abandons a draw still running:
     // nothing more is painted into target and done is never called.
-    virtual void Draw(QImage& target, DrawCompletion done) = 0;
+    void Draw(QImage& target, DrawCompletion done) { DrawArea(target, QRect(0, 0, Width(), Height()), std::move(done)); }
+    // As Draw, for an area of the page (origin and size in CSS pixels, in
+    // page coordinates, also beyond the control's size), at the request's
+    // device scale.
+    virtual void DrawArea(QImage& target, QRect area, DrawCompletion done) = 0;
 
 signals:
     void DocumentComplete(const TBrowserFrame& pDisp, const QString& URL);
@@ -64,6 +69,9 @@ signals:
     // answering): no fault of the page, whose own failures come as
     // NavigateError. The text names the engine and the address.
     void EngineFailed(const QString& Text);
+    // The request cannot be used as given (a selector the engine cannot
+    // read); the page was not loaded.
+    void RequestRefused(const QString& Text);
     void NewWindow2();
     void StatusTextChange(const QString& Text);
     void ProgressChange(int Progress, int ProgressMax);

@@ -8,9 +8,10 @@ TBrowserDocument TBrowserDocument::Failed(QString reason)
 }
 
 TBrowserDocument TBrowserDocument::Measured(std::optional<TBrowserElement> body, std::optional<TBrowserElement> root,
-                                            QString readyState)
+                                            QString readyState, std::optional<QRectF> element)
 {
     TBrowserDocument document;
+    document.element_ = element;
     document.body_ = body;
     document.root_ = root;
     document.readyState_ = std::move(readyState);

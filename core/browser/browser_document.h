@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRectF>
 #include <QString>
 
 #include <optional>
@@ -17,7 +18,7 @@ class TBrowserDocument {
 public:
     static TBrowserDocument Failed(QString reason);
     static TBrowserDocument Measured(std::optional<TBrowserElement> body, std::optional<TBrowserElement> root,
-                                     QString readyState);
+                                     QString readyState, std::optional<QRectF> element = std::nullopt);
 
     // Why the document could not be measured; empty when it was.
     const QString& Failure() const { return failure_; }
@@ -25,10 +26,14 @@ public:
     const TBrowserElement* body() const;
     const TBrowserElement* documentElement() const;
     QString readyState() const;
+    // The border box of the element the request asked for, in CSS pixels of
+    // the page; null when none was asked for.
+    const QRectF* element() const { return element_ ? &*element_ : nullptr; }
 
 private:
     QString failure_;
     std::optional<TBrowserElement> body_;
     std::optional<TBrowserElement> root_;
     QString readyState_;
+    std::optional<QRectF> element_;
 };

@@ -1,6 +1,7 @@
 #include "browser/page_measure.h"
 
 #include "browser/devtools_connection.h"
+#include "browser/steering_scripts.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -26,7 +27,15 @@ const char* const kMeasureScript = R"JS(
   await settle(Promise.all([fonts, ...images]), %1);
   window.scrollTo(0, 0);
   const size = element => element ? [element.scrollWidth, element.scrollHeight] : null;
-  return {readyState: document.readyState, body: size(document.body), root: size(document.documentElement)};
+  const box = selectors => {
+    if (selectors === null) return null;
+    const element = document.querySelector(selectors);
+    if (!element) return 'none';
+    const rect = element.getBoundingClientRect();
+    return [rect.left + window.scrollX, rect.top + window.scrollY, rect.width, rect.height];
+  };
+  return {readyState: document.readyState, body: size(document.body), root: size(document.documentElement),
+          element: box(%2)};
 })()
 )JS";
 
@@ -38,7 +47,15 @@ std::optional<TBrowserElement> ElementFrom(const QJsonValue& value)
     return TBrowserElement{pair.at(0).toInt(), pair.at(1).toInt()};
 }
 
-TBrowserDocument DocumentFrom(const DevToolsReply& reply)
+std::optional<QRectF> BoxFrom(const QJsonValue& value)
+{
+    const QJsonArray box = value.toArray();
+    if (box.size() != 4)
+        return std::nullopt;
+    return QRectF(box.at(0).toDouble(), box.at(1).toDouble(), box.at(2).toDouble(), box.at(3).toDouble());
+}
+
+TBrowserDocument DocumentFrom(const DevToolsReply& reply, const QString& element)
 {
     if (!reply.ok)
         return TBrowserDocument::Failed(reply.error);
@@ -48,25 +65,35 @@ TBrowserDocument DocumentFrom(const DevToolsReply& reply)
                 .arg(reply.result.value("exceptionDetails").toObject().value("text").toString()));
     }
     const QJsonObject value = reply.result.value("result").toObject().value("value").toObject();
+    std::optional<QRectF> box;
+    if (!element.isEmpty()) {
+        box = BoxFrom(value.value("element"));
+        if (!box)
+            return TBrowserDocument::Failed(QStringLiteral("No element matches \"%1\"").arg(element));
+        if (box->width() <= 0 || box->height() <= 0)
+            return TBrowserDocument::Failed(QStringLiteral("The element matching \"%1\" has an empty box").arg(element));
+    }
     return TBrowserDocument::Measured(ElementFrom(value.value("body")), ElementFrom(value.value("root")),
-                                      value.value("readyState").toString());
+                                      value.value("readyState").toString(), box);
 }
 
 }  // namespace
 
-void MeasureDocument(DevToolsConnection& connection, const QString& session,
+void MeasureDocument(DevToolsConnection& connection, const QString& session, const QString& element,
                      std::function<void(std::optional<TBrowserDocument>)> done)
 {
-    const QString script = QString::fromLatin1(kMeasureScript).arg(kSettleLimitMs);
+    const QString script = QString::fromLatin1(kMeasureScript)
+                               .arg(QString::number(kSettleLimitMs),
+                                    element.isEmpty() ? QStringLiteral("null") : JavaScriptString(element));
     QPointer<DevToolsConnection> link(&connection);
     connection.Call(
         "Runtime.evaluate", {{"expression", script}, {"awaitPromise", true}, {"returnByValue", true}}, session,
-        [link, done = std::move(done)](const DevToolsReply& reply) {
+        [link, element, done = std::move(done)](const DevToolsReply& reply) {
             if (!link || !link->IsOpen()) {
                 done(std::nullopt);
                 return;
             }
-            done(DocumentFrom(reply));
+            done(DocumentFrom(reply, element));
         },
         kMeasureDeadlineMs);
 }

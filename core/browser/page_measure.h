@@ -15,6 +15,8 @@ class DevToolsConnection;
 // arrive, the page is scrolled to its top, and what the renderer reads is
 // measured in the same call. done runs once with the document (a failed one
 // when the page could not be measured), or with nothing when the engine went
-// away meanwhile, whose end is reported on its own.
-void MeasureDocument(DevToolsConnection& connection, const QString& session,
+// away meanwhile, whose end is reported on its own. With element selectors,
+// the border box of the first element matching them is measured too, in
+// page coordinates; none, or one with an empty box, fails the document.
+void MeasureDocument(DevToolsConnection& connection, const QString& session, const QString& element,
                      std::function<void(std::optional<TBrowserDocument>)> done);

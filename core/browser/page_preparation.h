@@ -2,6 +2,7 @@
 
 #include "base/page_request.h"
 #include "browser/browser_document.h"
+#include "browser/page_steering.h"
 
 #include <QSize>
 #include <QString>
@@ -22,6 +23,9 @@ struct PreparedPage {
     DevToolsConnection& connection;
     QString sessionId;
     const PageRequest& request;
+    const PageSteering& steering;
+    // The address the page is about to load.
+    QString url;
     // The viewport in CSS pixels, as the control's size gives it.
     QSize viewport;
     // The engine's own user agent: languages without a user agent of the
@@ -29,9 +33,20 @@ struct PreparedPage {
     QString engineUserAgent;
 };
 
+// How the preparation before load ended: the page may load (an empty
+// failure), or it must not, because the request cannot be used (refused: a
+// selector the engine cannot read) or the engine did not take a setting.
+struct BeforeLoadEnd {
+    QString failure;
+    bool refused = false;
+};
+
 // Before load: every step, in order, on a fresh page before it loads the
-// request's address.
-void PrepareBeforeLoad(const PreparedPage& page);
+// request's address. done runs once the engine has taken every setting the
+// page's first request depends on: at once, before this returns, when no
+// step has to wait for the engine; never when the engine went away
+// meanwhile, whose end is reported on its own.
+void PrepareBeforeLoad(const PreparedPage& page, std::function<void(const BeforeLoadEnd&)> done);
 
 // Whether PrepareBeforeLoad needs the engine's own user agent.
 bool NeedsEngineUserAgent(const PageRequest& request);
@@ -45,4 +60,8 @@ void ApplyViewport(DevToolsConnection& connection, const QString& sessionId, QSi
 // with nothing when the engine went away meanwhile, whose end is reported
 // on its own.
 void PrepareAfterLoad(DevToolsConnection& connection, const QString& sessionId, const PageRequest& request,
-                      std::function<void(std::optional<TBrowserDocument>)> done);
+                      const PageSteering& steering, std::function<void(std::optional<TBrowserDocument>)> done);
+
+// How long a wait after load (for an element, for a script's promise) may
+// last when the request has no time limit of its own, in milliseconds.
+inline constexpr int kWaitLimitMs = 30000;

@@ -1,6 +1,7 @@
 #include "browser/web_browser.h"
 
 #include "browser/browser_engine.h"
+#include "browser/challenge_answer.h"
 #include "browser/chromium_process.h"
 #include "browser/devtools_connection.h"
 #include "browser/engine_source.h"
@@ -12,6 +13,7 @@
 #include "base/capture_error.h"
 #include "base/screen_metrics.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QUrl>
 #include <QTimer>
@@ -40,6 +42,7 @@ TWebBrowserActiveX::~TWebBrowserActiveX()
     draw_.reset();
     drawDone_ = nullptr;
     load_.reset();
+    challenge_.reset();
     // Tabs before engines: a tab closes its pages on its engine.
     tab_.reset();
     retiredTabs_.clear();
@@ -110,6 +113,22 @@ void TWebBrowserActiveX::Prestart()
     } catch (const CaptureError&) {
         // Navigate2 raises the same error when it is called.
     }
+}
+
+void TWebBrowserActiveX::PrepareNextPage()
+{
+    if (!tab_ || engine_->IsLost() || engine_->HasEnded())
+        return;
+    if (!sharedSource_ && EngineLaunchFlags(settings_) != engineFlags_) {
+        Prestart();
+        return;
+    }
+    tab_->PrepareFreshPage();
+}
+
+bool TWebBrowserActiveX::HasNextPage() const
+{
+    return tab_ && tab_->HasFreshPage();
 }
 
 void TWebBrowserActiveX::UseEngineSource(std::shared_ptr<EngineSource> source)
@@ -270,7 +289,10 @@ void TWebBrowserActiveX::Navigate2(const PageRequest& request)
     drawDone_ = nullptr;
     measuring_ = 0;
     events_.Clear();
+    challenge_.reset();
+    preparing_ = false;
     request_ = request;
+    steering_ = SteeringOf(request_, QDateTime::currentSecsSinceEpoch());
     StartEngine();
     Navigation::Listener& listener = *this;
     load_ = std::make_shared<Navigation>(url, listener);
@@ -285,7 +307,7 @@ void TWebBrowserActiveX::Stop()
 
 void TWebBrowserActiveX::SendWhenPageReady()
 {
-    if (!load_ || load_->IsSent() || load_->IsStopped() || !tab_)
+    if (!load_ || load_->IsSent() || load_->IsStopped() || !tab_ || preparing_)
         return;
     if (!tab_->HasFreshPage()) {
         // The page of the previous navigation goes now, not once the new one
@@ -299,13 +321,37 @@ void TWebBrowserActiveX::SendWhenPageReady()
     if (NeedsEngineUserAgent(request_) && !versionKnown_)
         return;
     const PageTarget page = tab_->TakeFreshPage();
-    PrepareBeforeLoad(PreparedPage{engine_->Connection(), page.sessionId, request_, ViewportSize(), engineUserAgent_});
-    load_->Send(engine_->Connection(), page);
-    Deliver([this, url = load_->Url()] { emit StatusTextChange(QStringLiteral("Opening page %1...").arg(url)); });
+    if (steering_.answersChallenge)
+        challenge_ = std::make_unique<ChallengeAnswer>(engine_->Connection(), page.sessionId, load_->Url(),
+                                                       steering_.user, steering_.password);
+    preparing_ = true;
+    const PreparedPage prepared{engine_->Connection(), page.sessionId, request_, steering_, load_->Url(),
+                                ViewportSize(), engineUserAgent_};
+    PrepareBeforeLoad(prepared, [this, weak = std::weak_ptr<Navigation>(load_), page](const BeforeLoadEnd& end) {
+        const std::shared_ptr<Navigation> load = weak.lock();
+        if (!load || load != load_ || !load->IsLoading())
+            return;
+        preparing_ = false;
+        if (!end.failure.isEmpty()) {
+            load->Stop();
+            Deliver([this, end] {
+                emit StatusTextChange(QString());
+                if (end.refused)
+                    emit RequestRefused(end.failure);
+                else
+                    emit EngineFailed(end.failure);
+            });
+            return;
+        }
+        load->Send(engine_->Connection(), page);
+        Deliver([this, url = load->Url()] { emit StatusTextChange(QStringLiteral("Opening page %1...").arg(url)); });
+    });
 }
 
 void TWebBrowserActiveX::OnPageEvent(const QString& method, const QJsonObject& params)
 {
+    if (challenge_ && challenge_->OnPageEvent(method, params))
+        return;
     if (load_)
         load_->OnPageEvent(method, params);
 }
@@ -336,7 +382,7 @@ void TWebBrowserActiveX::PageLoaded(const QString& url)
 {
     ++measuring_;
     events_.Hold();
-    PrepareAfterLoad(engine_->Connection(), load_->Session(), request_,
+    PrepareAfterLoad(engine_->Connection(), load_->Session(), request_, steering_,
                     [this, weak = std::weak_ptr<Navigation>(load_), url](std::optional<TBrowserDocument> document) {
                         const std::shared_ptr<Navigation> load = weak.lock();
                         if (!load || load != load_ || load->HasEnded())
@@ -359,12 +405,11 @@ void TWebBrowserActiveX::PageLoaded(const QString& url)
 
 // ---------------------------------------------------------------- drawing
 
-void TWebBrowserActiveX::Draw(QImage& target, DrawCompletion done)
+void TWebBrowserActiveX::DrawArea(QImage& target, QRect area, DrawCompletion done)
 {
     if (draw_)
         throw CaptureError(QStringLiteral("The page is already being drawn"));
-    const auto draw =
-        std::make_shared<TiledDraw>(target, QRect(0, 0, width_, height_), request_.DeviceScale, ViewportSize());
+    const auto draw = std::make_shared<TiledDraw>(target, area, request_.DeviceScale, ViewportSize());
     draw_ = draw;
     drawDone_ = std::move(done);
     events_.Hold();

@@ -4,6 +4,7 @@
 #include "browser/engine_settings.h"
 #include "browser/held_events.h"
 #include "browser/navigation.h"
+#include "browser/page_steering.h"
 
 #include <QImage>
 #include <QString>
@@ -14,6 +15,7 @@
 #include <vector>
 
 class BrowserEngine;
+class ChallengeAnswer;
 class EngineSource;
 class EngineTab;
 class TiledDraw;
@@ -40,12 +42,20 @@ public:
     // that lives through many captures finds it ready. An engine that cannot
     // be started is reported by the next Navigate2.
     void Prestart();
+    // Between navigations: makes the next navigation's page now, on the
+    // running engine, so that the navigation goes at once. An engine of our
+    // own whose launch settings have changed gives way now to one that takes
+    // them, its first page made as it starts. A lost engine is left alone:
+    // the next navigation replaces it.
+    void PrepareNextPage();
+    // A page made ahead waits for the next navigation.
+    bool HasNextPage() const;
 
     // Loads the request's address (typed as a user would; see
     // NavigationAddress) on a fresh page prepared as the request asks
     // (page_preparation.h). Raises CaptureError when the engine cannot be
     // started, naming the Debian package to install when no engine is
-    // installed.
+    // installed, or when a file the request names cannot be read.
     void Navigate2(const PageRequest& request) override;
     void Stop() override;
 
@@ -60,7 +70,7 @@ public:
 
     bool IsTopLevel(const TBrowserFrame& frame) const override;
 
-    void Draw(QImage& target, DrawCompletion done) override;
+    void DrawArea(QImage& target, QRect area, DrawCompletion done) override;
 
     // Asks the hosting window for the engine's options dialog; never fails.
     void Exec();
@@ -132,8 +142,12 @@ private:
     std::vector<std::unique_ptr<EngineTab>> retiredTabs_;
     std::vector<std::shared_ptr<BrowserEngine>> retired_;
 
-    // The request of the latest navigation.
+    // The request of the latest navigation, and what its steering amounts to.
     PageRequest request_;
+    PageSteering steering_;
+    std::unique_ptr<ChallengeAnswer> challenge_;
+    // The fresh page is being prepared for the latest navigation.
+    bool preparing_ = false;
     std::shared_ptr<Navigation> load_;
     std::optional<TBrowserDocument> document_;
     int measuring_ = 0;

@@ -3,15 +3,16 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "base/capture_error.h"
 #include "base/stop_request.h"
 #include "encoders/picture_pixels.h"
 
-QByteArray EncodeBmp(const QImage& source)
+void EncodeBmp(const QImage& source, ByteSink& sink)
 {
     if (IsEmptyPicture(source))
-        return {};
+        return;
     const QImage picture = InEncoderFormat(source);
     const bool is16 = picture.format() == QImage::Format_RGB16;
     // A true-colour page becomes a 24-bit file; a thumbnail keeps the
@@ -26,51 +27,57 @@ QByteArray EncodeBmp(const QImage& source)
     if (dataOffset + imageSize > std::numeric_limits<std::uint32_t>::max())
         throw CaptureError(QStringLiteral("The picture is too large for a Windows bitmap"));
 
-    QByteArray bytes(dataOffset + imageSize, Qt::Uninitialized);
-    auto* out = reinterpret_cast<std::uint8_t*>(bytes.data());
-    std::memset(out, 0, dataOffset);
-    out[0] = 'B';
-    out[1] = 'M';
-    PutU32(out + 2, static_cast<std::uint32_t>(dataOffset + imageSize));
-    PutU32(out + 10, dataOffset);
-    PutU32(out + 14, 40);
-    PutU32(out + 18, static_cast<std::uint32_t>(width));
-    PutU32(out + 22, static_cast<std::uint32_t>(height));
-    PutU16(out + 26, 1);
-    PutU16(out + 28, bitsPerPixel);
-    PutU32(out + 30, is16 ? 3 : 0);
-    PutU32(out + 34, static_cast<std::uint32_t>(imageSize));
+    std::uint8_t header[66] = {};
+    header[0] = 'B';
+    header[1] = 'M';
+    PutU32(header + 2, static_cast<std::uint32_t>(dataOffset + imageSize));
+    PutU32(header + 10, dataOffset);
+    PutU32(header + 14, 40);
+    PutU32(header + 18, static_cast<std::uint32_t>(width));
+    PutU32(header + 22, static_cast<std::uint32_t>(height));
+    PutU16(header + 26, 1);
+    PutU16(header + 28, bitsPerPixel);
+    PutU32(header + 30, is16 ? 3 : 0);
+    PutU32(header + 34, static_cast<std::uint32_t>(imageSize));
     if (is16) {
-        PutU32(out + 54, 0xF800);
-        PutU32(out + 58, 0x07E0);
-        PutU32(out + 62, 0x001F);
+        PutU32(header + 54, 0xF800);
+        PutU32(header + 58, 0x07E0);
+        PutU32(header + 62, 0x001F);
     }
+    sink.Write(header, dataOffset);
 
+    // The padding stays zero from here on; each row overwrites its pixels.
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(rowSize), 0);
     const std::size_t pixelBytes = static_cast<std::size_t>(width) * (bitsPerPixel / 8);
-    for (int y = 0; y < height; ++y) {
+    for (int y = height - 1; y >= 0; --y) {
         ThrowIfStopRequested();
-        std::uint8_t* row = out + dataOffset + rowSize * (height - 1 - y);
-        std::memset(row + pixelBytes, 0, static_cast<std::size_t>(rowSize) - pixelBytes);
         if (is24) {
-            RowToBgr888(picture, y, row);
-            continue;
-        }
-        const std::uint8_t* src = picture.constScanLine(y);
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(row, src, pixelBytes);
+            RowToBgr888(picture, y, row.data());
         } else {
-            for (std::size_t i = 0; i < pixelBytes; i += bitsPerPixel / 8) {
-                if (is16)
-                    PutU16(row + i, *reinterpret_cast<const std::uint16_t*>(src + i));
-                else
-                    PutU32(row + i, *reinterpret_cast<const std::uint32_t*>(src + i));
+            const std::uint8_t* src = picture.constScanLine(y);
+            if constexpr (std::endian::native == std::endian::little) {
+                std::memcpy(row.data(), src, pixelBytes);
+            } else {
+                for (std::size_t i = 0; i < pixelBytes; i += bitsPerPixel / 8) {
+                    if (is16)
+                        PutU16(row.data() + i, *reinterpret_cast<const std::uint16_t*>(src + i));
+                    else
+                        PutU32(row.data() + i, *reinterpret_cast<const std::uint32_t*>(src + i));
+                }
+            }
+            if (!is16) {
+                // The fourth byte carries no colour; Qt keeps 0xFF there.
+                for (int x = 0; x < width; ++x)
+                    row[4 * static_cast<std::size_t>(x) + 3] = 0;
             }
         }
-        if (!is16) {
-            // The fourth byte carries no colour; Qt keeps 0xFF there.
-            for (int x = 0; x < width; ++x)
-                row[4 * x + 3] = 0;
-        }
+        sink.Write(row.data(), row.size());
     }
-    return bytes;
+}
+
+QByteArray EncodeBmp(const QImage& picture)
+{
+    ByteArraySink sink;
+    EncodeBmp(picture, sink);
+    return sink.Take();
 }

@@ -79,9 +79,11 @@ void RowIndices(const QImage& picture, int y, std::uint8_t* out)
 // from (prefix code, next index) to the code of that string, 0 meaning
 // none (no string can have code 0 as it is a root). Only the rows of codes
 // in use are cleared when the table fills, so a clear costs what was used.
+// The coded bytes go to the sink in sub-blocks of 255 bytes, each behind
+// its length, as they fill.
 class LzwCoder {
 public:
-    LzwCoder() : next_(static_cast<std::size_t>(kMaxCode + 1) * 256, 0) {}
+    explicit LzwCoder(ByteSink& sink) : next_(static_cast<std::size_t>(kMaxCode + 1) * 256, 0), sink_(sink) {}
 
     void Start(std::uint8_t first)
     {
@@ -114,14 +116,15 @@ public:
         current_ = current;
     }
 
-    // Ends the stream and returns its bytes.
-    std::vector<std::uint8_t>& Finish()
+    // Ends the stream and writes its last sub-block.
+    void Finish()
     {
         Emit(current_);
         Emit(kEndCode);
         if (bitCount_ > 0)
-            bytes_.push_back(static_cast<std::uint8_t>(bits_));
-        return bytes_;
+            PutByte(static_cast<std::uint8_t>(bits_));
+        if (block_[0] != 0)
+            sink_.Write(block_.data(), 1 + std::size_t{block_[0]});
     }
 
 private:
@@ -130,9 +133,19 @@ private:
         bits_ |= std::uint64_t{code} << bitCount_;
         bitCount_ += codeSize_;
         while (bitCount_ >= 8) {
-            bytes_.push_back(static_cast<std::uint8_t>(bits_));
+            PutByte(static_cast<std::uint8_t>(bits_));
             bits_ >>= 8;
             bitCount_ -= 8;
+        }
+    }
+
+    // block_[0] counts the bytes behind it.
+    void PutByte(std::uint8_t byte)
+    {
+        block_[1 + std::size_t{block_[0]}] = byte;
+        if (++block_[0] == 255) {
+            sink_.Write(block_.data(), block_.size());
+            block_[0] = 0;
         }
     }
 
@@ -146,7 +159,8 @@ private:
     }
 
     std::vector<std::uint16_t> next_;
-    std::vector<std::uint8_t> bytes_;
+    ByteSink& sink_;
+    std::array<std::uint8_t, 256> block_{};
     std::uint64_t bits_ = 0;
     int bitCount_ = 0;
     unsigned codeSize_ = kMinCodeSize + 1;
@@ -168,32 +182,18 @@ std::uint8_t GifPaletteIndex(std::uint8_t red, std::uint8_t green, std::uint8_t 
     return static_cast<std::uint8_t>(t.red[red] + t.green[green] + t.blue[blue]);
 }
 
-QByteArray EncodeGif(const QImage& source)
+void EncodeGif(const QImage& source, ByteSink& sink)
 {
     if (IsEmptyPicture(source))
-        return {};
+        return;
     const QImage picture = InEncoderFormat(source);
     const int width = picture.width();
     const int height = picture.height();
     if (width > 65535 || height > 65535)
         throw CaptureError(QStringLiteral("The picture is too large for a GIF file (at most 65535 pixels a side)"));
 
-    LzwCoder lzw;
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(width));
-    for (int y = 0; y < height; ++y) {
-        ThrowIfStopRequested();
-        RowIndices(picture, y, row.data());
-        if (y == 0) {
-            lzw.Start(row[0]);
-            lzw.Add(row.data() + 1, width - 1);
-        } else {
-            lzw.Add(row.data(), width);
-        }
-    }
-    const std::vector<std::uint8_t>& data = lzw.Finish();
-
     std::vector<std::uint8_t> out;
-    out.reserve(13 + 10 + 768 + 1 + data.size() + data.size() / 255 + 2 + 1);
+    out.reserve(13 + 10 + 768 + 1);
     for (const char c : {'G', 'I', 'F', '8', '7', 'a'})
         out.push_back(static_cast<std::uint8_t>(c));
     PutU16(out, static_cast<unsigned>(width));
@@ -214,13 +214,28 @@ QByteArray EncodeGif(const QImage& source)
         out.push_back(static_cast<std::uint8_t>(inPalette ? 51 * (i % 6) : 0));
     }
     out.push_back(kMinCodeSize);
-    for (std::size_t at = 0; at < data.size(); at += 255) {
-        const std::size_t size = std::min<std::size_t>(255, data.size() - at);
-        out.push_back(static_cast<std::uint8_t>(size));
-        out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
-                data.begin() + static_cast<std::ptrdiff_t>(at + size));
+    sink.Write(out.data(), out.size());
+
+    LzwCoder lzw(sink);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        ThrowIfStopRequested();
+        RowIndices(picture, y, row.data());
+        if (y == 0) {
+            lzw.Start(row[0]);
+            lzw.Add(row.data() + 1, width - 1);
+        } else {
+            lzw.Add(row.data(), width);
+        }
     }
-    out.push_back(0);
-    out.push_back(0x3B);
-    return QByteArray(reinterpret_cast<const char*>(out.data()), static_cast<qsizetype>(out.size()));
+    lzw.Finish();
+    static constexpr std::uint8_t kEnd[2] = {0, 0x3B}; // the empty sub-block, the trailer
+    sink.Write(kEnd, sizeof kEnd);
+}
+
+QByteArray EncodeGif(const QImage& picture)
+{
+    ByteArraySink sink;
+    EncodeGif(picture, sink);
+    return sink.Take();
 }

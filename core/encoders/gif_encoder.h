@@ -3,13 +3,17 @@
 #include <QByteArray>
 #include <QImage>
 
+#include "base/byte_sink.h"
+
 #include <cstdint>
 
 // A GIF87a file: the picture reduced to the fixed 216-colour palette (six
 // levels a channel, level (v + 3) / 51, no dithering), held in a local colour
 // table of 256 entries, LZW-coded with minimum code size 8 in sub-blocks of at
 // most 255 bytes. Raises CaptureError when the picture is larger than the
-// format's 65535 pixels a side.
+// format's 65535 pixels a side, before any byte is written. The file goes to
+// the sink a sub-block at a time.
+void EncodeGif(const QImage& picture, ByteSink& sink);
 QByteArray EncodeGif(const QImage& picture);
 
 // The palette index of an 8-bit colour: 36 x red level + 6 x green level +

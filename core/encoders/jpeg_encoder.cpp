@@ -2,8 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
+#include <exception>
 #include <vector>
 
 #include <jpeglib.h>
@@ -29,20 +28,65 @@ struct ErrorManager {
 
 void Silently(j_common_ptr, int) {}
 
-struct FreeDeleter {
-    void operator()(unsigned char* p) const { std::free(p); }
+constexpr std::size_t kOutputBytes = 64 * 1024;
+
+// libjpeg's output goes to the sink through this buffer. A sink's failure
+// cannot pass through libjpeg's C frames as an exception: it is kept here and
+// the compression left by the error jump, then raised again.
+struct SinkDestination {
+    jpeg_destination_mgr pub;
+    ByteSink* sink;
+    std::uint8_t* buffer;
+    ErrorManager* errors;
+    std::exception_ptr failure;
 };
+
+bool Deliver(SinkDestination& destination, std::size_t size) noexcept
+{
+    try {
+        destination.sink->Write(destination.buffer, size);
+        return true;
+    } catch (...) {
+        destination.failure = std::current_exception();
+        return false;
+    }
+}
+
+void StartOutput(j_compress_ptr info)
+{
+    auto* destination = static_cast<SinkDestination*>(info->client_data);
+    destination->pub.next_output_byte = destination->buffer;
+    destination->pub.free_in_buffer = kOutputBytes;
+}
+
+// libjpeg asks for room only when the whole buffer is full.
+boolean FlushFullOutput(j_compress_ptr info)
+{
+    auto* destination = static_cast<SinkDestination*>(info->client_data);
+    if (!Deliver(*destination, kOutputBytes))
+        std::longjmp(destination->errors->jump, 1);
+    StartOutput(info);
+    return TRUE;
+}
+
+void FlushLastOutput(j_compress_ptr info)
+{
+    auto* destination = static_cast<SinkDestination*>(info->client_data);
+    if (!Deliver(*destination, kOutputBytes - destination->pub.free_in_buffer))
+        std::longjmp(destination->errors->jump, 1);
+}
 
 // All state that must survive a longjmp lives with the caller; this frame
 // holds no object with a destructor, so jumping back out of libjpeg skips
 // nothing.
 bool Compress(jpeg_compress_struct& info, ErrorManager& errors, const QImage& picture,
-        std::uint8_t* rowBuffer, unsigned char** out, unsigned long* outSize)
+        std::uint8_t* rowBuffer, SinkDestination& destination)
 {
     if (setjmp(errors.jump))
         return false;
     jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, out, outSize);
+    info.dest = &destination.pub;
+    info.client_data = &destination;
     info.image_width = static_cast<JDIMENSION>(picture.width());
     info.image_height = static_cast<JDIMENSION>(picture.height());
     const bool is16 = picture.format() == QImage::Format_RGB16;
@@ -92,10 +136,10 @@ bool Compress(jpeg_compress_struct& info, ErrorManager& errors, const QImage& pi
 
 } // namespace
 
-QByteArray EncodeJpeg(const QImage& source)
+void EncodeJpeg(const QImage& source, ByteSink& sink)
 {
     if (IsEmptyPicture(source))
-        return {};
+        return;
     const QImage picture = InEncoderFormat(source);
     // Room for a row of 4-byte pixels, word-aligned.
     std::vector<std::uint32_t> rowWords(static_cast<std::size_t>(picture.width()));
@@ -105,15 +149,28 @@ QByteArray EncodeJpeg(const QImage& source)
     info.err = jpeg_std_error(&errors.pub);
     errors.pub.error_exit = OnError;
     errors.pub.emit_message = Silently;
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
+    std::vector<std::uint8_t> output(kOutputBytes);
+    SinkDestination destination{};
+    destination.pub.init_destination = StartOutput;
+    destination.pub.empty_output_buffer = FlushFullOutput;
+    destination.pub.term_destination = FlushLastOutput;
+    destination.sink = &sink;
+    destination.buffer = output.data();
+    destination.errors = &errors;
 
-    const bool done = Compress(info, errors, picture, rowBuffer, &out, &outSize);
-    const std::unique_ptr<unsigned char, FreeDeleter> owned(out);
+    const bool done = Compress(info, errors, picture, rowBuffer, destination);
     jpeg_destroy_compress(&info);
     if (!done) {
+        if (destination.failure)
+            std::rethrow_exception(destination.failure);
         ThrowIfStopRequested();
         throw CaptureError(QString::fromLocal8Bit(errors.message));
     }
-    return QByteArray(reinterpret_cast<const char*>(out), static_cast<qsizetype>(outSize));
+}
+
+QByteArray EncodeJpeg(const QImage& picture)
+{
+    ByteArraySink sink;
+    EncodeJpeg(picture, sink);
+    return sink.Take();
 }

@@ -3,8 +3,12 @@
 #include <QByteArray>
 #include <QImage>
 
+#include "base/byte_sink.h"
+
 // A baseline JFIF 1.01 file (density unit 0, 1 by 1) made by libjpeg with
 // its defaults and quality 90: 4:2:0 YCbCr, the standard tables, the
 // floating-point DCT, no optimising pass, no restart markers. Raises
-// CaptureError with libjpeg's text when it cannot encode the picture.
+// CaptureError with libjpeg's text when it cannot encode the picture. The
+// file goes to the sink in pieces of 64 KB as libjpeg makes it.
+void EncodeJpeg(const QImage& picture, ByteSink& sink);
 QByteArray EncodeJpeg(const QImage& picture);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "base/capture_error.h"
 #include "base/stop_request.h"
@@ -24,26 +25,27 @@ qint64 DibRowSize(int width) { return (qint64{width} * 24 + 31) / 32 * 4; }
 
 qint64 DibSize(const QImage& picture) { return kDibHeaderSize + DibRowSize(picture.width()) * picture.height(); }
 
-// A BITMAPINFOHEADER and the pixels, 24 bits, rows bottom-up.
-void PutDib(const QImage& picture, std::uint8_t* out)
+// A BITMAPINFOHEADER and the pixels, 24 bits, rows bottom-up, a row at a
+// time.
+void WriteDib(const QImage& picture, ByteSink& sink)
 {
     const int width = picture.width();
     const int height = picture.height();
     const qint64 rowSize = DibRowSize(width);
-    std::memset(out, 0, kDibHeaderSize);
-    PutU32(out, kDibHeaderSize);
-    PutU32(out + 4, static_cast<std::uint32_t>(width));
-    PutU32(out + 8, static_cast<std::uint32_t>(height));
-    PutU16(out + 12, 1);
-    PutU16(out + 14, 24);
-    PutU32(out + 20, static_cast<std::uint32_t>(rowSize * height));
-    std::uint8_t* bits = out + kDibHeaderSize;
-    const std::size_t pixelBytes = static_cast<std::size_t>(width) * 3;
-    for (int y = 0; y < height; ++y) {
+    std::uint8_t header[kDibHeaderSize] = {};
+    PutU32(header, kDibHeaderSize);
+    PutU32(header + 4, static_cast<std::uint32_t>(width));
+    PutU32(header + 8, static_cast<std::uint32_t>(height));
+    PutU16(header + 12, 1);
+    PutU16(header + 14, 24);
+    PutU32(header + 20, static_cast<std::uint32_t>(rowSize * height));
+    sink.Write(header, sizeof header);
+    // The padding stays zero; each row overwrites its pixels.
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(rowSize), 0);
+    for (int y = height - 1; y >= 0; --y) {
         ThrowIfStopRequested();
-        std::uint8_t* row = bits + rowSize * (height - 1 - y);
-        RowToBgr888(picture, y, row);
-        std::memset(row + pixelBytes, 0, static_cast<std::size_t>(rowSize) - pixelBytes);
+        RowToBgr888(picture, y, row.data());
+        sink.Write(row.data(), row.size());
     }
 }
 
@@ -63,10 +65,10 @@ TMetafileFrame MetafileFrame(const QImage& picture, const TReferenceDisplay& dis
             std::llround(picture.height() * 100.0 * display.heightMillimetres / display.heightPixels)};
 }
 
-QByteArray EncodeEmf(const QImage& source, const TReferenceDisplay& display)
+void EncodeEmf(const QImage& source, const TReferenceDisplay& display, ByteSink& sink)
 {
     if (IsEmptyPicture(source))
-        return {};
+        return;
     const QImage picture = InEncoderFormat(source);
     const int width = picture.width();
     const int height = picture.height();
@@ -82,9 +84,8 @@ QByteArray EncodeEmf(const QImage& source, const TReferenceDisplay& display)
             || frame.height > std::numeric_limits<std::int32_t>::max())
         throw CaptureError(QStringLiteral("The picture is too large for an enhanced metafile"));
 
-    QByteArray bytes(total, Qt::Uninitialized);
-    auto* out = reinterpret_cast<std::uint8_t*>(bytes.data());
-    std::memset(out, 0, kHeaderSize + kStretchModeSize + kStretchFixedSize);
+    // Everything before the bitmap's pixels, then the pixels, then the end.
+    std::uint8_t out[kHeaderSize + kStretchModeSize + kStretchFixedSize] = {};
 
     // EMR_HEADER with both header extensions and no description.
     PutU32(out, 1);
@@ -124,22 +125,30 @@ QByteArray EncodeEmf(const QImage& source, const TReferenceDisplay& display)
     PutU32(p + 68, kSrcCopy);
     PutU32(p + 72, static_cast<std::uint32_t>(width));
     PutU32(p + 76, static_cast<std::uint32_t>(height));
-    PutDib(picture, p + kStretchFixedSize);
-    p += kStretchFixedSize + dibSize;
+    sink.Write(out, sizeof out);
+    WriteDib(picture, sink);
 
     // EMR_EOF without a palette.
-    PutU32(p, 14);
-    PutU32(p + 4, kEofSize);
-    PutU32(p + 8, 0);
-    PutU32(p + 12, 16);
-    PutU32(p + 16, kEofSize);
-    return bytes;
+    std::uint8_t eof[kEofSize] = {};
+    PutU32(eof, 14);
+    PutU32(eof + 4, kEofSize);
+    PutU32(eof + 8, 0);
+    PutU32(eof + 12, 16);
+    PutU32(eof + 16, kEofSize);
+    sink.Write(eof, sizeof eof);
 }
 
-QByteArray EncodeWmf(const QImage& source, const TReferenceDisplay& display)
+QByteArray EncodeEmf(const QImage& picture, const TReferenceDisplay& display)
+{
+    ByteArraySink sink;
+    EncodeEmf(picture, display, sink);
+    return sink.Take();
+}
+
+void EncodeWmf(const QImage& source, const TReferenceDisplay& display, ByteSink& sink)
 {
     if (IsEmptyPicture(source))
-        return {};
+        return;
     const QImage picture = InEncoderFormat(source);
     const int width = picture.width();
     const int height = picture.height();
@@ -163,9 +172,9 @@ QByteArray EncodeWmf(const QImage& source, const TReferenceDisplay& display)
     if (metafileSize / 2 > std::numeric_limits<std::uint32_t>::max())
         throw CaptureError(QStringLiteral("The picture is too large for a Windows metafile"));
 
-    QByteArray bytes(kPlaceableSize + metafileSize, Qt::Uninitialized);
-    auto* out = reinterpret_cast<std::uint8_t*>(bytes.data());
-    std::memset(out, 0, kPlaceableSize + metafileSize - dibSize);
+    // Everything before the bitmap's pixels, then the pixels, then the end.
+    std::uint8_t out[kPlaceableSize + kHeaderSize + kMapModeSize + kOriginSize + kExtentSize + kStretchModeSize
+            + kStretchFixedSize] = {};
 
     // Placeable header; its checksum is the XOR of the ten words before it.
     PutU32(out, 0x9AC6CDD7);
@@ -212,9 +221,17 @@ QByteArray EncodeWmf(const QImage& source, const TReferenceDisplay& display)
     PutU16(p + 14, static_cast<std::uint32_t>(width));
     PutU16(p + 20, static_cast<std::uint32_t>(height)); // destination height, width, y, x
     PutU16(p + 22, static_cast<std::uint32_t>(width));
-    PutDib(picture, p + kStretchFixedSize);
-    p += bitmapRecordSize;
-    PutU32(p, kEofSize / 2);
-    PutU16(p + 4, 0x0000); // META_EOF
-    return bytes;
+    sink.Write(out, sizeof out);
+    WriteDib(picture, sink);
+    std::uint8_t eof[kEofSize] = {};
+    PutU32(eof, kEofSize / 2);
+    PutU16(eof + 4, 0x0000); // META_EOF
+    sink.Write(eof, sizeof eof);
+}
+
+QByteArray EncodeWmf(const QImage& picture, const TReferenceDisplay& display)
+{
+    ByteArraySink sink;
+    EncodeWmf(picture, display, sink);
+    return sink.Take();
 }

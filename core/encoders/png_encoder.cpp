@@ -34,9 +34,10 @@ private:
     z_stream stream_{};
 };
 
+// Makes one chunk at a time and hands each to the sink once it is sealed.
 class ChunkWriter {
 public:
-    explicit ChunkWriter(std::size_t expected) { out_.reserve(expected); }
+    explicit ChunkWriter(ByteSink& sink) : sink_(sink) {}
 
     void Put(const char type[4], const std::uint8_t* data, std::size_t size)
     {
@@ -49,15 +50,14 @@ public:
     // Room for a chunk's data; Close seals it with its real size.
     std::uint8_t* Open(const char type[4], std::size_t capacity)
     {
-        start_ = out_.size();
-        out_.resize(start_ + 8 + capacity + 4);
-        std::memcpy(out_.data() + start_ + 4, type, 4);
-        return out_.data() + start_ + 8;
+        chunk_.resize(8 + capacity + 4);
+        std::memcpy(chunk_.data() + 4, type, 4);
+        return chunk_.data() + 8;
     }
 
     void Close(std::size_t size)
     {
-        std::uint8_t* chunk = out_.data() + start_;
+        std::uint8_t* chunk = chunk_.data();
         chunk[0] = static_cast<std::uint8_t>(size >> 24);
         chunk[1] = static_cast<std::uint8_t>(size >> 16);
         chunk[2] = static_cast<std::uint8_t>(size >> 8);
@@ -68,21 +68,14 @@ public:
         end[1] = static_cast<std::uint8_t>(crc >> 16);
         end[2] = static_cast<std::uint8_t>(crc >> 8);
         end[3] = static_cast<std::uint8_t>(crc);
-        out_.resize(start_ + 8 + size + 4);
+        sink_.Write(chunk, 8 + size + 4);
     }
 
-    void Discard() { out_.resize(start_); }
-
-    void Append(const std::uint8_t* data, std::size_t size) { out_.insert(out_.end(), data, data + size); }
-
-    QByteArray Take() const
-    {
-        return QByteArray(reinterpret_cast<const char*>(out_.data()), static_cast<qsizetype>(out_.size()));
-    }
+    void Append(const std::uint8_t* data, std::size_t size) { sink_.Write(data, size); }
 
 private:
-    std::vector<std::uint8_t> out_;
-    std::size_t start_ = 0;
+    ByteSink& sink_;
+    std::vector<std::uint8_t> chunk_;
 };
 
 // One row with its filter byte, filtered with Sub: each byte minus the same
@@ -129,17 +122,16 @@ void PutSubFilteredRow(const QImage& picture, int y, std::uint8_t* out)
 
 } // namespace
 
-QByteArray EncodePng(const QImage& source)
+void EncodePng(const QImage& source, ByteSink& sink)
 {
     if (IsEmptyPicture(source))
-        return {};
+        return;
     const QImage picture = InEncoderFormat(source);
     const int width = picture.width();
     const int height = picture.height();
     const std::size_t rowBytes = 1 + static_cast<std::size_t>(width) * 3;
 
-    // Web pages compress well; start with a quarter of the raw size.
-    ChunkWriter png(rowBytes * static_cast<std::size_t>(height) / 4 + 1024);
+    ChunkWriter png(sink);
     static constexpr std::uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
     png.Append(kSignature, sizeof kSignature);
     std::uint8_t header[13] = {};
@@ -190,11 +182,16 @@ QByteArray EncodePng(const QImage& source)
         pump(Z_NO_FLUSH);
     }
     pump(Z_FINISH);
+    // The last chunk opened stays out when nothing went into it.
     const std::size_t lastSize = kMaxIdatData - z.avail_out;
     if (lastSize != 0)
         png.Close(lastSize);
-    else
-        png.Discard();
     png.Put("IEND", nullptr, 0);
-    return png.Take();
+}
+
+QByteArray EncodePng(const QImage& picture)
+{
+    ByteArraySink sink;
+    EncodePng(picture, sink);
+    return sink.Take();
 }

@@ -3,7 +3,11 @@
 #include <QByteArray>
 #include <QImage>
 
+#include "base/byte_sink.h"
+
 // A PNG file of 8-bit RGB, not interlaced, holding only IHDR, IDAT and IEND:
 // every row filtered with Sub, one zlib stream at level 7 cut into IDAT
-// chunks of at most 65535 bytes. Raises CaptureError when zlib fails.
+// chunks of at most 65535 bytes, each given to the sink as it fills. Raises
+// CaptureError when zlib fails.
+void EncodePng(const QImage& picture, ByteSink& sink);
 QByteArray EncodePng(const QImage& picture);

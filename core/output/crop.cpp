@@ -8,6 +8,20 @@ void CropToHeight(QImage& picture, int maxHeight)
         picture = QImage();
         return;
     }
-    // A copy of its own, so that the rows below stop taking memory.
-    picture = picture.copy(0, 0, picture.width(), maxHeight);
+    // A tall page cropped by a copy would be held twice for a moment.
+    auto* whole = new QImage(std::move(picture));
+    picture = QImage(whole->constBits(), whole->width(), maxHeight, whole->bytesPerLine(), whole->format(),
+                     [](void* held) { delete static_cast<QImage*>(held); }, whole);
+    if (picture.isNull()) {
+        // Only when Qt cannot make the view; a copy is then the way.
+        picture = whole->copy(0, 0, whole->width(), maxHeight);
+        delete whole;
+        return;
+    }
+    // A new view has the default resolution, as the page has; only another
+    // one is carried over (which may cost a copy).
+    if (picture.dotsPerMeterX() != whole->dotsPerMeterX())
+        picture.setDotsPerMeterX(whole->dotsPerMeterX());
+    if (picture.dotsPerMeterY() != whole->dotsPerMeterY())
+        picture.setDotsPerMeterY(whole->dotsPerMeterY());
 }

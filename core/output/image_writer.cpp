@@ -12,17 +12,16 @@
 
 namespace {
 
-QByteArray Encode(const QImage& picture, ImageFileFormat format)
+void Encode(const QImage& picture, ImageFileFormat format, ByteSink& sink)
 {
     switch (format) {
-    case ImageFileFormat::Bmp: return EncodeBmp(picture);
-    case ImageFileFormat::Jpeg: return EncodeJpeg(picture);
-    case ImageFileFormat::Png: return EncodePng(picture);
-    case ImageFileFormat::Gif: return EncodeGif(picture);
-    case ImageFileFormat::Wmf: return EncodeWmf(picture, ReferenceDisplay());
-    case ImageFileFormat::Emf: return EncodeEmf(picture, ReferenceDisplay());
+    case ImageFileFormat::Bmp: return EncodeBmp(picture, sink);
+    case ImageFileFormat::Jpeg: return EncodeJpeg(picture, sink);
+    case ImageFileFormat::Png: return EncodePng(picture, sink);
+    case ImageFileFormat::Gif: return EncodeGif(picture, sink);
+    case ImageFileFormat::Wmf: return EncodeWmf(picture, ReferenceDisplay(), sink);
+    case ImageFileFormat::Emf: return EncodeEmf(picture, ReferenceDisplay(), sink);
     }
-    return {};
 }
 
 } // namespace
@@ -70,5 +69,10 @@ void WriteImageFile(const QImage& picture, const QString& path, PictureRole role
     // nothing while the run reports success.
     if (picture.isNull() || picture.width() == 0 || picture.height() == 0)
         throw CaptureError(QStringLiteral("Cannot write file \"%1\". The picture has no pixels").arg(path));
-    WriteFileAtomically(path, Encode(picture, *format));
+    // The encoder writes the file as it goes, so no picture is ever held a
+    // second time as its file's bytes; the target is replaced only once the
+    // whole file is written.
+    AtomicFileWriter file(path);
+    Encode(picture, *format, file);
+    file.Commit();
 }

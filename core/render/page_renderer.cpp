@@ -1,6 +1,8 @@
 #include "render/page_renderer.h"
 
 #include "base/capture_error.h"
+#include "base/memory_room.h"
+#include "render/capture_area.h"
 #include "render/picture_allocation.h"
 #include "base/screen_metrics.h"
 
@@ -15,6 +17,8 @@ PageRenderer::PageRenderer(TBrowserControl& webBrowser, PageBitmap& pageBitmap, 
     connect(&WebBrowser, &TBrowserControl::DocumentComplete, this, &PageRenderer::WebBrowserDocumentComplete);
     connect(&WebBrowser, &TBrowserControl::NavigateError, this, &PageRenderer::WebBrowserNavigateError);
     connect(&WebBrowser, &TBrowserControl::EngineFailed, this, &PageRenderer::WebBrowserEngineFailed);
+    connect(&WebBrowser, &TBrowserControl::RequestRefused, this,
+            [this](const QString& text) { Fail(TFailureKind::Request, text); });
 }
 
 PageRenderer::~PageRenderer() = default;
@@ -92,38 +96,66 @@ void PageRenderer::CompleteDocument(const TBrowserFrame& pDisp)
         return;
     }
 
-    // The capture size.
-    switch (job_.ImageOption) {
-    case 0:
-        CaptureWidth = std::max(body->scrollWidth, root->scrollWidth) + ScrollBarWidth();
-        CaptureHeight = std::max(body->scrollHeight, root->scrollHeight) + ScrollBarHeight();
-        break;
-    case 1: {
-        const QSize screen = PrimaryScreenSize();
-        CaptureWidth = screen.width();
-        CaptureHeight = screen.height();
-        break;
-    }
-    case 2:
-        CaptureWidth = job_.ImageWidth;
-        CaptureHeight = job_.ImageHeight;
-        break;
-    default:
-        break;
+    // The capture size. An element is taken where it lies, in the page as
+    // it was laid out; the control keeps its size.
+    QRect area;
+    if (const QRectF* element = document->element()) {
+        const QSize page(std::max(body->scrollWidth, root->scrollWidth), std::max(body->scrollHeight, root->scrollHeight));
+        area = ElementCaptureArea(*element, job_.ElementPadding, page);
+        CaptureWidth = area.width();
+        CaptureHeight = area.height();
+    } else {
+        switch (job_.ImageOption) {
+        case 0:
+            CaptureWidth = std::max(body->scrollWidth, root->scrollWidth) + ScrollBarWidth();
+            CaptureHeight = std::max(body->scrollHeight, root->scrollHeight) + ScrollBarHeight();
+            break;
+        case 1: {
+            const QSize screen = PrimaryScreenSize();
+            CaptureWidth = screen.width();
+            CaptureHeight = screen.height();
+            break;
+        }
+        case 2:
+            CaptureWidth = job_.ImageWidth;
+            CaptureHeight = job_.ImageHeight;
+            break;
+        default:
+            break;
+        }
+
+        // The control at the capture size.
+        WebBrowser.SetSize(CaptureWidth, CaptureHeight);
+        area = QRect(0, 0, CaptureWidth, CaptureHeight);
     }
 
-    // The control at the capture size.
-    WebBrowser.SetSize(CaptureWidth, CaptureHeight);
-
-    // One picture of the whole control, drawn off-screen. Nothing can be
-    // drawn at a size below one pixel; the size check then fails.
+    // One picture of the whole area, drawn off-screen at the device scale:
+    // its memory is counted in device pixels. Nothing can be drawn at a size
+    // below one pixel; the size check then fails.
     if (CaptureWidth < 1 || CaptureHeight < 1) {
         FinishCapture(QString());
         return;
     }
-    offscreen_ = AllocatePicture(CaptureWidth, CaptureHeight, PageBitmapFormat(job_.TrueColor));
+    area_ = area;
+    const QImage::Format format = PageBitmapFormat(job_.TrueColor);
+    const qint64 bytes = PictureBytes(DevicePixels(CaptureWidth, job_.DeviceScale), DevicePixels(CaptureHeight, job_.DeviceScale),
+                                      QImage::toPixelFormat(format).bitsPerPixel() / 8)
+                             .value_or(0);
     QPointer<PageRenderer> self(this);
-    WebBrowser.Draw(offscreen_, [self, capture = capture_](const QString& error) {
+    const auto resume = [self, capture = capture_, request = ++pictureRequest_] {
+        if (self && self->capture_ == capture && self->pictureRequest_ == request)
+            self->RunHandler([&] { self->DrawPicture(); });
+    };
+    if (!front_.HoldForRoom(bytes, resume))
+        DrawPicture();
+}
+
+void PageRenderer::DrawPicture()
+{
+    offscreen_ = AllocatePicture(DevicePixels(CaptureWidth, job_.DeviceScale), DevicePixels(CaptureHeight, job_.DeviceScale),
+                                 PageBitmapFormat(job_.TrueColor));
+    QPointer<PageRenderer> self(this);
+    WebBrowser.DrawArea(offscreen_, area_, [self, capture = capture_](const QString& error) {
         if (self && self->capture_ == capture)
             self->RunHandler([&] { self->FinishCapture(error); });
     });
@@ -136,6 +168,10 @@ void PageRenderer::FinishCapture(const QString& drawError)
         Fail(TFailureKind::Capture, drawError);
         return;
     }
+
+    // From here on, the size of the picture, in device pixels.
+    CaptureWidth = DevicePixels(CaptureWidth, job_.DeviceScale);
+    CaptureHeight = DevicePixels(CaptureHeight, job_.DeviceScale);
 
     // The allowance comes off in every size mode.
     CaptureHeight = CaptureHeight - ScrollBarHeight() - EdgeHeight();

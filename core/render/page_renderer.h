@@ -6,6 +6,7 @@
 #include "render/renderer_front_end.h"
 
 #include <QObject>
+#include <QRect>
 
 // The rules a program captures by.
 struct TRenderRules {
@@ -54,6 +55,7 @@ private:
     void RunHandler(Steps&& steps);
     void Fail(TFailureKind kind, const QString& text);
     void CompleteDocument(const TBrowserFrame& pDisp);
+    void DrawPicture();
     void FinishCapture(const QString& drawError);
     void HandOver();
 
@@ -66,6 +68,11 @@ private:
     // Counts the captures started, so that the end of a draw that belongs to
     // an earlier one is recognised and dropped.
     int capture_ = 0;
+    // Counts the pictures asked for, so that a picture held back for room
+    // is drawn only if no later completion has asked for another.
+    int pictureRequest_ = 0;
     // The control's picture at CaptureWidth x CaptureHeight while it is drawn.
     QImage offscreen_;
+    // What of the page the picture shows, in CSS pixels.
+    QRect area_;
 };

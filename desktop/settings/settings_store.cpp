@@ -84,6 +84,7 @@ struct OptionRow {
     bool TEngineSettings::*engineFlag;
     QString TWindowOptions::*text;
     bool TWindowOptions::*flag;
+    int TWindowOptions::*number = nullptr;
 };
 
 const OptionRow kOptionRows[] = {
@@ -93,7 +94,25 @@ const OptionRow kOptionRows[] = {
     {"EngineJavaScript", nullptr, nullptr, nullptr, &TWindowOptions::JavaScript},
     {"EngineImages", nullptr, &TEngineSettings::Images, nullptr, nullptr},
     {"TrueColor", nullptr, nullptr, nullptr, &TWindowOptions::TrueColor},
+    {"CaptureDelay", nullptr, nullptr, nullptr, nullptr, &TWindowOptions::DelayMs},
+    {"CaptureWaitFor", nullptr, nullptr, &TWindowOptions::WaitFor, nullptr},
+    {"CaptureHide", nullptr, nullptr, &TWindowOptions::Hide, nullptr},
+    {"CaptureScale", nullptr, nullptr, nullptr, nullptr, &TWindowOptions::ScalePercent},
+    {"CaptureDark", nullptr, nullptr, nullptr, &TWindowOptions::DarkColorScheme},
 };
+
+// A selector list as the window keeps it: one line of printable text, or
+// none.
+QString UsableSelectors(const QString& selectors)
+{
+    constexpr int kLongest = 2000;
+    if (selectors.size() > kLongest)
+        return {};
+    for (const QChar c : selectors)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return {};
+    return selectors.trimmed();
+}
 
 QRadioButton* OneOf(QRadioButton* first, QRadioButton* second, QRadioButton* third, qint32 number)
 {
@@ -208,6 +227,8 @@ void ReadOptions(const TRegistry& registry, TWindowOptions& options)
                 options.Engine.*row.engineFlag = registry.ReadInteger(name) != 0;
             else if (row.text)
                 options.*row.text = registry.ReadString(name);
+            else if (row.number)
+                options.*row.number = registry.ReadInteger(name);
             else
                 options.*row.flag = registry.ReadInteger(name) != 0;
         } catch (const CaptureError&) {
@@ -217,6 +238,13 @@ void ReadOptions(const TRegistry& registry, TWindowOptions& options)
     options.Engine = Checked(options.Engine);
     options.UserAgent = UsableUserAgent(options.UserAgent);
     options.Languages = UsableLanguages(options.Languages);
+    const TWindowOptions defaults;
+    if (options.DelayMs < 0 || options.DelayMs > kLongestDelayMs)
+        options.DelayMs = defaults.DelayMs;
+    if (options.ScalePercent < kLeastScalePercent || options.ScalePercent > kGreatestScalePercent)
+        options.ScalePercent = defaults.ScalePercent;
+    options.WaitFor = UsableSelectors(options.WaitFor);
+    options.Hide = UsableSelectors(options.Hide);
 }
 
 void WriteRow(const Row& row, const TSettingsControls& c, TRegistry& registry)
@@ -260,6 +288,8 @@ void WriteOptions(const TWindowOptions& options, TRegistry& registry)
             registry.WriteInteger(name, options.Engine.*row.engineFlag ? 1 : 0);
         else if (row.text)
             registry.WriteString(name, options.*row.text);
+        else if (row.number)
+            registry.WriteInteger(name, options.*row.number);
         else
             registry.WriteInteger(name, options.*row.flag ? 1 : 0);
     }

@@ -16,12 +16,24 @@ class QWidget;
 // to the browser control; what the page sees (user agent, languages,
 // JavaScript) goes into each capture's PageRequest, as Pixcli's command line
 // would set it.
+// The ranges the window accepts for its capture's delay and scale.
+inline constexpr int kLongestDelayMs = 600000;
+inline constexpr int kLeastScalePercent = 100;
+inline constexpr int kGreatestScalePercent = 400;
+
 struct TWindowOptions {
     TEngineSettings Engine;
     QString UserAgent;
     QString Languages;
     bool JavaScript = true;
     bool TrueColor = false;
+    // Before the picture: as Pixcli's /delay, /waitfor, /hide, /scale (in
+    // percent) and /dark.
+    int DelayMs = 0;
+    QString WaitFor;
+    QString Hide;
+    int ScalePercent = 100;
+    bool DarkColorScheme = false;
 
     bool operator==(const TWindowOptions&) const = default;
 };

@@ -302,6 +302,83 @@ TEST(CliReader, ReportsOnlyTheFirstFailedCheck)
     }
 }
 
+// The options that steer the page fill the request part of the job; a
+// value they cannot use is a failed check naming the option, read after
+// every older option so that their messages come first.
+TEST(CliReader, SteeringOptionsFillTheRequest)
+{
+    const std::vector<JobCase> cases = {
+        {"waits and styles",
+         Args({"/u=page.html", "/delay=1500", "/waitfor=#chart, .ready", "/hide=#consent", "/remove=.ad",
+               "/css=@extra.css", "/js=window.scrollTo(0, 9)"}),
+         [](TCaptureJob& j) {
+             j.DelayMs = 1500;
+             j.WaitFor = QStringLiteral("#chart, .ready");
+             j.Hide = QStringLiteral("#consent");
+             j.Remove = QStringLiteral(".ad");
+             j.Style = QStringLiteral("@extra.css");
+             j.Script = QStringLiteral("window.scrollTo(0, 9)");
+         }},
+        {"element, scale, scheme",
+         Args({"/u=page.html", "/el=main > svg", "/pad=0", "/scale=1.5", "/dark"}),
+         [](TCaptureJob& j) {
+             j.Element = QStringLiteral("main > svg");
+             j.DeviceScale = 1.5;
+             j.DarkColorScheme = true;
+         }},
+        {"requests",
+         Args({"/u=page.html", "/header=X-A: 1", "/cookie=a=1; b=2", "/header=Accept:", "/cookie=c=",
+               "/cookies=jar.txt", "/ua=Bot/1 (x)", "/auth=ann:pw: with:colons"}),
+         [](TCaptureJob& j) {
+             j.ExtraHeaders = QStringList{QStringLiteral("X-A: 1"), QStringLiteral("Accept:")};
+             j.Cookies = QStringList{QStringLiteral("a=1; b=2"), QStringLiteral("c=")};
+             j.CookieFile = QStringLiteral("jar.txt");
+             j.UserAgent = QStringLiteral("Bot/1 (x)");
+             j.Credentials = QStringLiteral("ann:pw: with:colons");
+         }},
+    };
+    ExpectJobs(Region("en_US"), cases);
+    // The scale with the region's decimal comma, too.
+    ExpectJobs(Region("de_DE"), {{"comma", Args({"/u=page.html", "/scale=2,5"}), [](TCaptureJob& j) { j.DeviceScale = 2.5; }}});
+
+    const QString delay = QStringLiteral("Delay \"/delay\" must be a whole number of milliseconds from 0!");
+    const QString pad = QStringLiteral("Padding \"/pad\" must be a whole number of pixels from 0!");
+    const QString scale = QStringLiteral("Scale \"/scale\" must be a number from 1 to 4!");
+    const QString header = QStringLiteral("Header \"/header\" must be written as \"Name: value\"!");
+    const QString cookie = QStringLiteral("Cookie \"/cookie\" must be written as \"name=value\" or \"a=1; b=2\"!");
+    const QString auth = QStringLiteral("Credentials \"/auth\" must be written as \"user:password\"!");
+    struct Case {
+        QStringList arguments;
+        QString message;
+    };
+    const Case failures[] = {
+        {Args({"/u=page.html", "/delay=-1"}), delay},
+        {Args({"/u=page.html", "/delay=1s"}), delay},
+        {Args({"/u=page.html", "/pad=-5"}), pad},
+        {Args({"/u=page.html", "/scale=0.5"}), scale},
+        {Args({"/u=page.html", "/scale=4.01"}), scale},
+        {Args({"/u=page.html", "/scale=two"}), scale},
+        {Args({"/u=page.html", "/scale=nan"}), scale},
+        {Args({"/u=page.html", "/header=X-A 1"}), header},
+        {Args({"/u=page.html", "/header=X-A: 1", "/header=Bad Name: 1"}), header},
+        {Args({"/u=page.html", "/header=: value"}), header},
+        {Args({"/u=page.html", "/cookie=novalue"}), cookie},
+        {Args({"/u=page.html", "/cookie=a=1; =2"}), cookie},
+        {Args({"/u=page.html", "/auth=nocolon"}), auth},
+        {Args({"/u=page.html", "/auth=:pw"}), auth},
+        {Args({"/u=page.html", "/ua=Bot\x01"}), QStringLiteral("User agent \"/ua\": The user agent may hold only printable ASCII characters!")},
+        // The older checks come first.
+        {Args({"/u=page.html", "/scale=9", "/ti=-1"}),
+         QStringLiteral("Time limit \"/ti\" must be a whole number of seconds from 0 to 4294967!")},
+    };
+    for (const Case& c : failures) {
+        const CommandLineReading reading = ReadCommandLine(c.arguments, Region("en_US"), kImageFolder);
+        const auto* failed = std::get_if<FailedCheck>(&reading);
+        ASSERT_NE(failed, nullptr) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(failed->message, c.message) << c.arguments.join(u' ').toStdString();
+    }
+}
+
 // "/cdp" is read after every other option: its checks never hide theirs.
 TEST(CliReader, RemoteEngineIsReadLastAndRefusesLocalFiles)
 {

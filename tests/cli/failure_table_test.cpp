@@ -17,6 +17,7 @@ TEST(PixcliFailureTable, EachKindIsShownAsTheRunLifecycleSays)
     struct Case {
         TFailureKind kind;
         TFailureShown shown, suppressed;
+        int exitCode = kExitRunFailed;
     };
     // "/s" changes two rows: a failed write is silent, a too-small page a
     // message image.
@@ -32,6 +33,8 @@ TEST(PixcliFailureTable, EachKindIsShownAsTheRunLifecycleSays)
         {K::Write, S::FailureBox, S::ErrorLine},
         {K::Output, S::FailureBox, S::FailureBox},
         {K::Stopped, S::FailureBox, S::FailureBox},
+        // A request the engine cannot read is an unusable command line.
+        {K::Request, S::ErrorBox, S::ErrorBox, kExitUnusableCommandLine},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.kind));
@@ -39,7 +42,7 @@ TEST(PixcliFailureTable, EachKindIsShownAsTheRunLifecycleSays)
         EXPECT_EQ(row.kind, c.kind);
         EXPECT_EQ(row.shown, c.shown);
         EXPECT_EQ(row.suppressed, c.suppressed);
-        EXPECT_EQ(row.exitCode, kExitRunFailed);
+        EXPECT_EQ(row.exitCode, c.exitCode);
     }
 }
 

@@ -109,7 +109,7 @@ TEST(CliOptionTable, HelpPageShowsEveryGroupExitCodesAndExamples)
     EXPECT_FALSE(help.contains(u'\r'));
     EXPECT_FALSE(help.contains(QStringLiteral("Please click OK")));
     qsizetype last = 0;
-    for (const char* heading : {"\nPage:\n", "\nPicture:\n", "\nThumbnail and crops:\n", "\nAfter saving:\n",
+    for (const char* heading : {"\nPage:\n", "\nSteering the page:\n", "\nPicture:\n", "\nThumbnail and crops:\n", "\nAfter saving:\n",
                                 "\nMessage image:\n", "\nMany pages and remote engine:\n", "\nExit codes:\n",
                                 "\nExamples:\n"}) {
         const qsizetype at = help.indexOf(QString::fromLatin1(heading));

@@ -82,6 +82,8 @@ TEST_F(CaptureTest, CapturesPageAndThumbnailThenASecondPageOnTheSameEngine)
 
     const qint64 engine = Browser().EngineProcessId();
     ASSERT_GT(engine, 0);
+    // While the window is idle, the next capture's page is made ahead.
+    EXPECT_TRUE(WaitUntil([&] { return Browser().HasNextPage(); }, 60000));
     const QString second = TempPath(QStringLiteral("second.png"));
     SetChecked("CheckBoxThumb", false);
     PrepareCapture(server.Url("/green"), second);

@@ -1,10 +1,15 @@
+#include <cmath>
+
 #include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <QFile>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include "base/screen_metrics.h"
 #include "desktop/window_fixture.h"
 #include "settings/settings_store.h"
 #include "support/decoders.h"
@@ -106,6 +111,69 @@ TEST_F(EngineOptionsTest, AUserAgentSetInTheDialogReachesTheNextPageLoadAndIsKep
     EXPECT_EQ(server.Header(QStringLiteral("/again"), "User-Agent"), "Pixelpress-Test/1.5 (options)");
     EXPECT_TRUE(server.Header(QStringLiteral("/again"), "Accept-Language").startsWith("de-CH,fr"));
 
+}
+
+// What the dialog sets to be done before the picture: the next capture waits
+// for the late element, hides the banner, takes the dark scheme and draws at
+// one and a half device pixels per pixel; a restart keeps every choice.
+TEST_F(EngineOptionsTest, ChoicesBeforeThePictureSteerTheNextCaptureAndAreKept)
+{
+    server.Serve(QStringLiteral("/steered"), R"(<!DOCTYPE html><html><head><style>
+body { margin:0; background:#fff }
+@media (prefers-color-scheme: dark) { body { background:#000 } }
+</style></head><body>
+<div id="consent" style="position:absolute;left:0;top:0;width:300px;height:100px;background:#f00"></div>
+<script>
+window.addEventListener('load', () => setTimeout(() => {
+  const late = document.createElement('div');
+  late.id = 'late';
+  late.style.cssText = 'position:absolute;left:0;top:200px;width:300px;height:100px;background:#0f0';
+  document.body.appendChild(late);
+}, 500));
+</script></body></html>)");
+    OpenWindow();
+    const size_t before = dialogs.Seen().size();
+    dialogs.Expect([](QWidget* widget) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit*>("EditWaitFor")->setText(QStringLiteral("#late"));
+        dialog->findChild<QSpinBox*>("EditDelay")->setValue(100);
+        dialog->findChild<QLineEdit*>("EditHide")->setText(QStringLiteral("#consent"));
+        dialog->findChild<QDoubleSpinBox*>("EditScale")->setValue(1.5);
+        dialog->findChild<QCheckBox*>("CheckBoxDark")->setChecked(true);
+        dialog->accept();
+    });
+    Browser().Exec();
+    ASSERT_TRUE(dialogs.WaitForDialogs(before + 1));
+    Capture(QStringLiteral("/steered"));
+    const QImage page = DecodeWithImageMagick(TempPath(QStringLiteral("page.png")));
+    ASSERT_FALSE(page.isNull());
+    const QSize screen = PrimaryScreenSize();
+    EXPECT_EQ(page.width(), int(std::lround(screen.width() * 1.5)));
+    EXPECT_EQ(page.pixel(150, 75) & 0xFFFFFF, 0x000000u) << "the banner is hidden on the dark page";
+    EXPECT_EQ(page.pixel(150, 375) & 0xFFFFFF, 0x00FF00u) << "the late element was waited for";
+    CloseWindow();
+
+    OpenWindow();
+    TWindowOptions shown;
+    const size_t again = dialogs.Seen().size();
+    dialogs.Expect([&shown](QWidget* widget) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        ASSERT_NE(dialog, nullptr);
+        shown.WaitFor = dialog->findChild<QLineEdit*>("EditWaitFor")->text();
+        shown.DelayMs = dialog->findChild<QSpinBox*>("EditDelay")->value();
+        shown.Hide = dialog->findChild<QLineEdit*>("EditHide")->text();
+        shown.ScalePercent = int(std::lround(dialog->findChild<QDoubleSpinBox*>("EditScale")->value() * 100));
+        shown.DarkColorScheme = dialog->findChild<QCheckBox*>("CheckBoxDark")->isChecked();
+        dialog->reject();
+    });
+    Browser().Exec();
+    ASSERT_TRUE(dialogs.WaitForDialogs(again + 1));
+    EXPECT_EQ(shown.WaitFor, QStringLiteral("#late"));
+    EXPECT_EQ(shown.DelayMs, 100);
+    EXPECT_EQ(shown.Hide, QStringLiteral("#consent"));
+    EXPECT_EQ(shown.ScalePercent, 150);
+    EXPECT_TRUE(shown.DarkColorScheme);
 }
 
 }  // namespace

@@ -213,7 +213,9 @@ TEST_F(SettingsStoreTest, WritesTheValuesInTheirOrder)
     EXPECT_EQ(ReadFile(), kHeader + kFullValues
                               + "\"EngineProxy\"=\"\"\n\"EngineUserAgent\"=\"\"\n\"EngineLanguages\"=\"\"\n"
                                 "\"EngineJavaScript\"=dword:00000001\n\"EngineImages\"=dword:00000001\n"
-                                "\"TrueColor\"=dword:00000000\n");
+                                "\"TrueColor\"=dword:00000000\n\"CaptureDelay\"=dword:00000000\n"
+                                "\"CaptureWaitFor\"=\"\"\n\"CaptureHide\"=\"\"\n\"CaptureScale\"=dword:00000064\n"
+                                "\"CaptureDark\"=dword:00000000\n");
 }
 
 TEST_F(SettingsStoreTest, WritesTwentyOfTwentyFiveAddressesAndKeepsWhatItDoesNotWrite)
@@ -275,7 +277,8 @@ TEST_F(SettingsStoreTest, TextsAndOptionsSurviveTheRoundTrip)
     Controls first(kScreen);
     for (const QString& address : addresses)
         first.Get().ComboBoxAddress->addItem(address);
-    first.Options() = {{"socks5://127.0.0.1:1080", false}, "Pixelpress-Test/1.0", "de-CH, en", false, true};
+    first.Options() = {{"socks5://127.0.0.1:1080", false}, "Pixelpress-Test/1.0", "de-CH, en", false, true, 2500,
+                       "#chart[data-ready=\"1\"]", "#consent, .ad", 150, true};
     WriteSettings(first.Get());
     EXPECT_TRUE(ReadFile().contains("\"url1\"=\"C:\\\\pages\\\\\\\"quoted\\\".html\"\n")) << ReadFile().toStdString();
 
@@ -294,10 +297,13 @@ TEST_F(SettingsStoreTest, OptionsThatFailTheirChecksAreNotTaken)
     WriteFile(kHeader + kFullValues
               + "\"EngineProxy\"=\"http://h:1 --disable-web-security\"\n\"EngineLanguages\"=\"en;rm -rf\"\n"
                 "\"EngineUserAgent\"=hex(1):41,00,0a,00,42,00,00,00\n\"TrueColor\"=\"yes\"\n"
-                "\"EngineImages\"=dword:00000000\n");
+                "\"EngineImages\"=dword:00000000\n"
+                "\"CaptureDelay\"=dword:ffffffff\n\"CaptureWaitFor\"=hex(1):23,00,61,00,0a,00,23,00,62,00,00,00\n\"CaptureHide\"=dword:00000001\n"
+                "\"CaptureScale\"=dword:000001f4\n\"CaptureDark\"=\"yes\"\n");
     Controls controls(kScreen);
     ReadSettings(controls.Get(), kScreen);
     EXPECT_EQ(controls.Describe().toStdString(), kFullState.toStdString());
+    // Each falls back to its default on its own.
     TWindowOptions expected;
     expected.Engine.Images = false;
     EXPECT_EQ(controls.Options(), expected);

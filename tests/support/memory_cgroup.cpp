@@ -94,3 +94,11 @@ qint64 MemoryCgroup::OomKills() const
             return line.mid(9).trimmed().toLongLong();
     return 0;
 }
+
+qint64 MemoryCgroup::PeakUsage() const
+{
+    QFile peak(folder_ + QStringLiteral("/memory.max_usage_in_bytes"));
+    if (!peak.open(QIODevice::ReadOnly))
+        return 0;
+    return peak.readAll().trimmed().toLongLong();
+}

@@ -23,6 +23,9 @@ public:
     // How often the limit was hit and the kernel killed a process for it.
     qint64 OomKills() const;
 
+    // The most memory the processes in it have used together, in bytes.
+    qint64 PeakUsage() const;
+
 private:
     explicit MemoryCgroup(QString folder);
 

@@ -20,7 +20,7 @@ QString FailureKindName(TFailureKind kind)
 {
     static const char* const kNames[] = {"Start",      "Navigation", "TimeLimit",            "EngineLost",
                                          "NoDocument", "Capture",    "SizeCheck",            "UnsupportedExtension",
-                                         "Write",      "Output",     "Stopped"};
+                                         "Write",      "Output",     "Stopped",              "Request"};
     return QString::fromLatin1(kNames[size_t(kind)]);
 }
 

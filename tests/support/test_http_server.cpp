@@ -25,7 +25,7 @@ TestHttpServer::~TestHttpServer()
 void TestHttpServer::Serve(const QString& path, const QByteArray& body, const QByteArray& contentType, int status,
                            int delayMs)
 {
-    routes_[path] = Route{status, contentType, body, delayMs, false};
+    routes_[path] = Route{status, contentType, body, delayMs, false, {}, false};
 }
 
 void TestHttpServer::ServeFile(const QString& path, const QString& filePath, int delayMs)
@@ -41,6 +41,15 @@ void TestHttpServer::Hang(const QString& path)
 {
     Route route;
     route.hang = true;
+    routes_[path] = route;
+}
+
+void TestHttpServer::ServeWithLogin(const QString& path, const QByteArray& body, const QByteArray& user,
+                                    const QByteArray& password)
+{
+    Route route;
+    route.body = body;
+    route.credentials = user + ':' + password;
     routes_[path] = route;
 }
 
@@ -119,6 +128,11 @@ void TestHttpServer::OnReadyRead(QTcpSocket* socket)
     }
     if (route.hang)
         return;  // keeps the connection open, answering nothing
+    if (!route.credentials.isEmpty() && headers.value("authorization") != "Basic " + route.credentials.toBase64()) {
+        route.status = 401;
+        route.body = "<!doctype html><title>Unauthorized</title><p>Unauthorized</p>";
+        route.challenge = true;
+    }
     if (route.delayMs > 0) {
         QPointer<QTcpSocket> guarded(socket);
         QTimer::singleShot(route.delayMs, this, [this, guarded, route] {
@@ -135,6 +149,8 @@ void TestHttpServer::Answer(QTcpSocket* socket, const Route& route)
     QByteArray reason = route.status < 400 ? "OK" : "Error";
     QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + " " + reason + "\r\n";
     head += "Content-Type: " + route.contentType + "\r\n";
+    if (route.challenge)
+        head += "WWW-Authenticate: Basic realm=\"pages\"\r\n";
     head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
     head += "Cache-Control: no-store\r\n";
     head += "Connection: close\r\n\r\n";

@@ -34,6 +34,10 @@ public:
         QByteArray body;
         int delayMs = 0;
         bool hang = false;
+        // "user:password" a request must bring (HTTP basic authentication);
+        // without it the answer is 401 with a challenge.
+        QByteArray credentials;
+        bool challenge = false;  // the answer asks for credentials
     };
 
     explicit TestHttpServer(QObject* parent = nullptr);
@@ -44,6 +48,9 @@ public:
     // Serves the file's bytes, the type guessed from its extension.
     void ServeFile(const QString& path, const QString& filePath, int delayMs = 0);
     void Hang(const QString& path);
+    // Serves body only to requests that bring these credentials (basic
+    // authentication); others get 401 and a challenge.
+    void ServeWithLogin(const QString& path, const QByteArray& body, const QByteArray& user, const QByteArray& password);
 
     quint16 Port() const { return server_.serverPort(); }
     QString Url(const QString& path) const;

@@ -5,9 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QImageReader>
+#include <QJsonObject>
+
+#include <iostream>
+#include <map>
 #include <memory>
 #include <unistd.h>
 
+#include "base/memory_room.h"
+#include "cli/e2e/list_reports.h"
 #include "cli/e2e/pixcli_run.h"
 #include "support/memory_cgroup.h"
 #include "support/decoders.h"
@@ -84,6 +91,88 @@ TEST_F(PixcliMemoryLimit, PageBeyondTheLimitLeavesItsMessageImage)
                        ExpectedMessageImage(QStringLiteral("The page is too large to capture: 32767 x 32767 pixels "
                                                            "need 2047 MB of memory")),
                        0);
+}
+
+}  // namespace
+
+namespace {
+
+// A list of long pages, four at once, under a limit that holds two of their
+// pictures at once beside what the run needs anyway: the pages that find no
+// room wait for it instead of failing, and nothing is killed.
+class PixcliListMemoryLimit : public PixcliEndToEnd {
+protected:
+    // The run with its processes in a cgroup of limit bytes; the cgroup's
+    // peak use comes back in peak.
+    PixcliOutcome RunInCgroup(const QStringList& arguments, qint64 limit, qint64& peak, qint64& kills)
+    {
+        QString whyNot;
+        const std::unique_ptr<MemoryCgroup> cgroup = MemoryCgroup::Create(limit, &whyNot);
+        if (!cgroup) {
+            skipped_ = whyNot;
+            return {};
+        }
+        RunOptions options;
+        options.inChild = [group = cgroup.get()] {
+            if (!group->JoinFromChild())
+                ::_exit(126);
+        };
+        const PixcliOutcome run = Run(arguments, options);
+        peak = cgroup->PeakUsage();
+        kills = cgroup->OomKills();
+        return run;
+    }
+
+    QString List(const QString& page, const QString& name)
+    {
+        QStringList lines;
+        for (int i = 1; i <= 4; ++i)
+            lines << QStringLiteral("/u=%1 /i=%2").arg(server_.Url(page), Out(QStringLiteral("%1%2.png").arg(name).arg(i)));
+        return WriteListFile(dir_.path(), lines);
+    }
+
+    QString skipped_;
+};
+
+TEST_F(PixcliListMemoryLimit, LongPagesBeyondTheLimitTogetherWaitForRoomAndAllSucceed)
+{
+    // What four short pages at once take: the engine, its pages, Pixcli.
+    const QString shortPage = ServeTallPage(server_, 2000);
+    qint64 basePeak = 0, kills = 0;
+    const PixcliOutcome measured = RunInCgroup(
+        {QStringLiteral("/l=") + List(shortPage, QStringLiteral("short")), QStringLiteral("/j=4"), QStringLiteral("/tc")},
+        qint64(16) * 1024 * 1024 * 1024, basePeak, kills);
+    if (!skipped_.isEmpty())
+        GTEST_SKIP() << "needs a memory cgroup, and " << skipped_.toStdString();
+    ASSERT_EQ(measured.exitCode, 0) << measured.err.toStdString();
+    ASSERT_GT(basePeak, 0);
+
+    // Long pages of 1920 x 40000 pixels at 3 bytes: 220 MiB a picture. The
+    // limit leaves the run its own share, what the engine takes more to draw
+    // long pages, the engine's reserve that every picture is checked against,
+    // and two and a half pictures.
+    constexpr int kHeight = 40000;
+    constexpr qint64 kLongPagesDrawing = qint64(256) * 1024 * 1024;
+    const qint64 picture = qint64(1920) * kHeight * 3;
+    const qint64 limit = basePeak + kLongPagesDrawing + kEngineReserveBytes + picture * 5 / 2;
+    const QString longPage = ServeTallPage(server_, kHeight);
+    qint64 peak = 0;
+    const PixcliOutcome run = RunInCgroup(
+        {QStringLiteral("/l=") + List(longPage, QStringLiteral("long")), QStringLiteral("/j=4"), QStringLiteral("/tc")},
+        limit, peak, kills);
+    EXPECT_FALSE(run.crashed);
+    EXPECT_EQ(kills, 0) << "the kernel killed a process for the limit";
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const std::map<int, QJsonObject> reports = ListReports(run);
+    ASSERT_EQ(reports.size(), 4u) << run.out.toStdString();
+    for (const auto& [line, report] : reports) {
+        EXPECT_EQ(report.value(QStringLiteral("outcome")).toString(), QStringLiteral("captured"))
+            << line << ": " << report.value(QStringLiteral("error")).toString().toStdString();
+        const QImageReader file(Out(QStringLiteral("long%1.png").arg(line)));
+        EXPECT_EQ(file.size(), QSize(1920, kHeight)) << line;
+    }
+    std::cout << "limit " << limit / (1024 * 1024) << " MiB, peak " << peak / (1024 * 1024)
+              << " MiB (four short pages: " << basePeak / (1024 * 1024) << " MiB)\n";
 }
 
 }  // namespace

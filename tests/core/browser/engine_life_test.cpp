@@ -1,4 +1,5 @@
 #include "browser/engine_reaper.h"
+#include "browser/engine_settings.h"
 #include "browser/web_browser.h"
 #include "core/browser/browser_events.h"
 #include "support/page_requests.h"
@@ -87,6 +88,56 @@ TEST_F(EngineLifeTest, EngineThatDiedBetweenNavigationsIsReplacedSilently)
         EXPECT_TRUE(events.failures.empty()) << events.log.join("\n").toStdString();
         EXPECT_EQ(events.completions.back().url, server.Url("/2"));
     }
+}
+
+// Between navigations the next page is made ahead on the running engine and
+// serves the next navigation. New launch settings give the engine way at
+// once, its successor with a page ahead; a lost engine is left to the next
+// navigation, which replaces it without a word.
+TEST_F(EngineLifeTest, NextPageIsMadeAheadOnTheRunningEngine)
+{
+    server.Serve("/1", "<p>one</p>");
+    server.Serve("/2", "<p>two</p>");
+    TWebBrowserActiveX& browser = MakeBrowser();
+    BrowserEvents events(browser);
+    browser.Navigate2(RequestFor(server.Url("/1")));
+    Track(browser);
+    ASSERT_TRUE(WaitUntil([&] { return events.TopLevelCompletions() == 1; }, kDeadlineMs));
+    EXPECT_FALSE(browser.HasNextPage());
+    const qint64 engine = browser.EngineProcessId();
+
+    browser.PrepareNextPage();
+    ASSERT_TRUE(WaitUntil([&] { return browser.HasNextPage(); }, kDeadlineMs));
+    browser.PrepareNextPage();  // one page ahead is kept, not another made
+    browser.Navigate2(RequestFor(server.Url("/2")));
+    EXPECT_FALSE(browser.HasNextPage());  // taken by the navigation at once
+    ASSERT_TRUE(WaitUntil([&] { return events.TopLevelCompletions() == 2; }, kDeadlineMs))
+        << events.log.join("\n").toStdString();
+    EXPECT_EQ(events.completions.back().url, server.Url("/2"));
+    EXPECT_EQ(browser.EngineProcessId(), engine);
+
+    TEngineSettings settings;
+    settings.Images = false;
+    browser.SetEngineSettings(settings);
+    browser.PrepareNextPage();
+    Track(browser);
+    EXPECT_GT(browser.EngineProcessId(), 0);
+    EXPECT_NE(browser.EngineProcessId(), engine);
+    ASSERT_TRUE(WaitUntil([&] { return browser.HasNextPage(); }, kDeadlineMs));
+
+    const qint64 dead = browser.EngineProcessId();
+    ::kill(pid_t(dead), SIGKILL);
+    ASSERT_TRUE(WaitUntil([&] { return LiveProcessesInGroup(dead) == 0; }, kDeadlineMs));
+    browser.PrepareNextPage();
+    RunEventLoopFor(300);
+    browser.PrepareNextPage();
+    const int before = events.TopLevelCompletions();
+    browser.Navigate2(RequestFor(server.Url("/1")));
+    Track(browser);
+    ASSERT_TRUE(WaitUntil([&] { return events.TopLevelCompletions() == before + 1; }, kDeadlineMs))
+        << events.log.join("\n").toStdString();
+    EXPECT_NE(browser.EngineProcessId(), dead);
+    EXPECT_TRUE(events.failures.empty()) << events.log.join("\n").toStdString();
 }
 
 // The first page scrolls itself down and would move on to another address

@@ -85,11 +85,13 @@ TEST(ImageWriterFile, ReadOnlyFolderFailsAndLeavesItUntouched)
 
 // A write that fails part-way (here: the file-size limit, as a full disk
 // would) leaves the old file as it was and no partial or temporary file.
+// Both when the writes fail at the end and while the encoder is still at
+// work: the larger picture's file passes the writer's 1 MiB gathering in
+// every format, so its first write fails with the encoder halfway.
 TEST(ImageWriterFile, FailurePartWayKeepsTheOldFile)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QImage big = NoisePicture(600, 400, QImage::Format_RGB16); // no format packs it below 64 KiB
     const QByteArray old = "the old picture";
 
     rlimit saved{};
@@ -98,19 +100,53 @@ TEST(ImageWriterFile, FailurePartWayKeepsTheOldFile)
     rlimit small = saved;
     small.rlim_cur = 64 * 1024;
 
-    for (const char* ext : kAllExtensions) {
-        const QString path = dir.filePath(QStringLiteral("page.%1").arg(QLatin1String(ext)));
-        ASSERT_TRUE(WriteText(path, old));
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const QString text = FailureText(big, path);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        SCOPED_TRACE(ext);
-        EXPECT_EQ(text.toStdString(), QStringLiteral("Cannot write file \"%1\". File too large").arg(path).toStdString());
-        EXPECT_EQ(ReadAll(path), old);
-        EXPECT_EQ(FolderEntries(dir.path()).size(), 1) << FolderEntries(dir.path()).join(u' ').toStdString();
-        QFile::remove(path);
+    // No format packs either below 64 KiB, nor the second below 1 MiB.
+    for (const QImage& big : {NoisePicture(600, 400, QImage::Format_RGB16),
+                              NoisePicture(2000, 1500, QImage::Format_RGB16)}) {
+        for (const char* ext : kAllExtensions) {
+            const QString path = dir.filePath(QStringLiteral("page.%1").arg(QLatin1String(ext)));
+            ASSERT_TRUE(WriteText(path, old));
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+            const QString text = FailureText(big, path);
+            setrlimit(RLIMIT_FSIZE, &saved);
+            SCOPED_TRACE(ext);
+            SCOPED_TRACE(big.width());
+            EXPECT_EQ(text.toStdString(),
+                      QStringLiteral("Cannot write file \"%1\". File too large").arg(path).toStdString());
+            EXPECT_EQ(ReadAll(path), old);
+            EXPECT_EQ(FolderEntries(dir.path()).size(), 1) << FolderEntries(dir.path()).join(u' ').toStdString();
+            QFile::remove(path);
+        }
     }
     std::signal(SIGXFSZ, savedSignal);
+}
+
+// The encoders write as they go, yet a picture a format cannot hold is
+// refused before anything is written: the old file stays, and no temporary
+// file is left.
+TEST(ImageWriterFile, PictureTheFormatCannotHoldLeavesTheFolderUntouched)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* file;
+        QSize size;
+        const char* text;
+    } cases[] = {
+        {"tall.wmf", {8, 40000}, "The picture is too large for a Windows metafile (at most 32767 pixels a side)"},
+        {"wide.gif", {70000, 1}, "The picture is too large for a GIF file (at most 65535 pixels a side)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = dir.filePath(QLatin1String(c.file));
+        ASSERT_TRUE(WriteText(path, "the old picture"));
+        QImage picture(c.size, QImage::Format_RGB16);
+        picture.fill(Qt::green);
+        EXPECT_EQ(FailureText(picture, path).toStdString(), std::string(c.text));
+        EXPECT_EQ(ReadAll(path), QByteArray("the old picture"));
+        EXPECT_EQ(FolderEntries(dir.path()), QStringList{QLatin1String(c.file)});
+        QFile::remove(path);
+    }
 }
 
 TEST(ImageWriterFile, ReplacesALongerOldFileWhole)

@@ -139,4 +139,30 @@ TEST(OutputCrop, KeepsTheTopRowsAndComparesStrictly)
     }
 }
 
+// A tall page is never held twice for its crop: the rows kept stay where they
+// are, and only a change to the cropped picture makes it a copy of its own,
+// leaving the original rows as they were.
+TEST(OutputCrop, KeepsTheRowsInPlaceUntilChanged)
+{
+    QImage picture = MakePage(7, 6, [](int x, int y) { return qRgb(x * 30, y * 40, 90); });
+    const QImage before = picture.copy();
+    const uchar* rows = picture.constBits();
+    CropToHeight(picture, 4);
+    EXPECT_EQ(picture.constBits(), rows) << "the rows kept were copied";
+    CropToHeight(picture, 3);
+    EXPECT_EQ(picture.constBits(), rows);
+    ASSERT_EQ(picture.size(), QSize(7, 3));
+    EXPECT_EQ(picture.format(), before.format());
+    EXPECT_EQ(picture.bytesPerLine(), before.bytesPerLine());
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 7; ++x)
+            EXPECT_EQ(picture.pixel(x, y), before.pixel(x, y));
+
+    QImage changed = picture;
+    changed.setPixel(0, 0, qRgb(255, 255, 255));
+    EXPECT_NE(changed.constBits(), rows);
+    EXPECT_EQ(picture.pixel(0, 0), before.pixel(0, 0));
+    EXPECT_EQ(changed.pixel(1, 2), before.pixel(1, 2));
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 // The renderer's own steps, on a control the test plays: what it asks of the
 // control, what it hands to its front end, and the picture it makes. The
@@ -318,6 +319,63 @@ TEST_F(PageRendererTest, PageTooLargeForMemoryIsAClearError)
     ASSERT_EQ(front.calls.size(), 1);
     EXPECT_TRUE(front.calls.first().startsWith("Capture: The page is too large to capture: 3000 x 20000000"))
         << front.calls.first().toStdString();
+}
+
+// An element is drawn where it lies, at its size, and the control keeps the
+// size the page was laid out at; the scale multiplies the picture, never
+// the control.
+TEST_F(PageRendererTest, ElementAndScaleGiveTheAreaAndThePicturesDeviceSize)
+{
+    const QSize screen = PrimaryScreenSize();
+    struct Case {
+        const char* name;
+        int option, width, height;
+        std::optional<QRectF> element;
+        int padding;
+        double scale;
+        QString draw;  // the control's calls from the completion on
+        QSize picture;
+    };
+    // The page: body 800 x 3000, root element 1000 x 2500.
+    const Case cases[] = {
+        {"element", 0, 0, 0, QRectF(100, 1500, 300, 1200), 0, 1.0, "Draw 300x1200 at 100,1500", {300, 1200}},
+        {"element padded, custom size ignored", 2, 640, 480, QRectF(100, 1500, 300, 1200), 20, 1.0,
+         "Draw 340x1240 at 80,1480", {340, 1240}},
+        {"element at 1.5", 0, 0, 0, QRectF(0.5, 0, 50, 60), 0, 1.5, "Draw 51x60", {77, 90}},
+        {"full page at 2", 0, 0, 0, std::nullopt, 0, 2.0, "SetSize 1000x3000; Draw 1000x3000", {2000, 6000}},
+        {"custom size at 2", 2, 300, 120, std::nullopt, 0, 2.0, "SetSize 300x120; Draw 300x120", {600, 240}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer.reset();
+        front = RecordingFrontEnd();
+        TCaptureJob job = Job(c.option, c.width, c.height);
+        job.DeviceScale = c.scale;
+        job.Element = c.element ? QStringLiteral("#chart") : QString();
+        job.ElementPadding = c.padding;
+        Start(kCommandLine, job);
+        browser.calls.clear();
+        browser.document = TBrowserDocument::Measured(TBrowserElement{800, 3000}, TBrowserElement{1000, 2500},
+                                                      QStringLiteral("complete"), c.element);
+        emit browser.DocumentComplete(ScriptedBrowserControl::kPage, kAddress);
+        ASSERT_TRUE(browser.Drawing());
+        EXPECT_EQ(browser.calls.join("; "), c.draw);
+        if (c.element) {
+            EXPECT_EQ(QSize(browser.Width(), browser.Height()), screen);
+        }
+        browser.FinishDraw(Qt::blue);
+        EXPECT_EQ(front.calls.join("; "), "PictureReady");
+        EXPECT_EQ(pageBitmap.size(), c.picture);
+        EXPECT_EQ(pageBitmap.pixelColor(c.picture.width() - 1, c.picture.height() - 1), QColor(Qt::blue));
+    }
+}
+
+// A request the engine refused is a failure of its own kind.
+TEST_F(PageRendererTest, RefusedRequestIsARequestFailure)
+{
+    Start(kCommandLine, Job());
+    emit browser.RequestRefused(QStringLiteral("\"#a[\" is not a valid CSS selector!"));
+    EXPECT_EQ(front.calls.join("; "), "Request: \"#a[\" is not a valid CSS selector!");
 }
 
 }  // namespace

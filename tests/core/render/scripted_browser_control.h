@@ -36,9 +36,14 @@ public:
         calls << QStringLiteral("SetSize %1x%2").arg(width).arg(height);
     }
     bool IsTopLevel(const TBrowserFrame& frame) const override { return frame.Id == kPage.Id; }
-    void Draw(QImage& target, DrawCompletion done) override
+    void DrawArea(QImage& target, QRect area, DrawCompletion done) override
     {
-        calls << QStringLiteral("Draw %1x%2").arg(width_).arg(height_);
+        calls << (area.topLeft().isNull() ? QStringLiteral("Draw %1x%2").arg(area.width()).arg(area.height())
+                                          : QStringLiteral("Draw %1x%2 at %3,%4")
+                                                .arg(area.width())
+                                                .arg(area.height())
+                                                .arg(area.x())
+                                                .arg(area.y()));
         target_ = &target;
         done_ = std::move(done);
     }
@@ -58,7 +63,7 @@ public:
     {
         if (error.isEmpty()) {
             QPainter painter(target_);
-            painter.fillRect(QRect(0, 0, width_, height_), colour);
+            painter.fillRect(target_->rect(), colour);
         }
         const DrawCompletion done = std::move(done_);
         done_ = nullptr;

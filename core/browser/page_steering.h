@@ -1,0 +1,43 @@
+#pragma once
+
+#include "base/page_request.h"
+#include "browser/page_cookies.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// What the steering fields of a request amount to once the files they name
+// are read: the texts and values the preparation of the page sends. A
+// request without steering gives an empty one, and the preparation then
+// sends nothing more than it always did.
+struct PageSteering {
+    // The request's style sheet, then the rules that hide and remove.
+    QString styleSheet;
+    QString script;
+    // How the script is named in a message: its file, or its first words.
+    QString scriptName;
+    QList<QPair<QString, QString>> headers;
+    std::vector<PageCookie> cookies;
+    QString user;
+    QString password;
+    bool answersChallenge = false;
+    // Every selector list of the request, checked by the engine before the
+    // page loads.
+    QStringList selectors;
+};
+
+// The steering of request; throws CaptureError naming the file or the value
+// that cannot be used.
+PageSteering SteeringOf(const PageRequest& request, qint64 now);
+
+// A header as "Name: value": its name and value, or false when it is not
+// one (a name of token characters, a value without line breaks).
+bool SplitHeader(const QString& text, QString& name, QString& value);
+
+// "user:password": split at the first colon; false without one or without a
+// user.
+bool SplitCredentials(const QString& text, QString& user, QString& password);
