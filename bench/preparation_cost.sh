@@ -31,7 +31,7 @@ run_ms() {
 
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-printf '%-28s %10s %10s %7s  %s\n' "page" "old ms" "new ms" "ratio" "pictures"
+printf '%-28s %10s %10s %7s  %-9s %s\n' "page" "old ms" "new ms" "ratio" "pictures" "pairs (old/new ms)"
 for case in "screen.html /iw=1920 /ih=1080" "screen.html" "tall.html"; do
     read -r page options <<<"$case"
     old_ms=()
@@ -51,6 +51,8 @@ for case in "screen.html /iw=1920 /ih=1080" "screen.html" "tall.html"; do
     new_median=$(median "${new_ms[@]}")
     same=different
     cmp -s "$work/old.png" "$work/new.png" && same=same
-    printf '%-28s %10s %10s %7s  %s\n' "$page $options" "$old_median" "$new_median" \
-        "$(awk -v n="$new_median" -v o="$old_median" 'BEGIN { printf "%.3f", n / o }')" "$same"
+    runs=""
+    for i in "${!old_ms[@]}"; do runs+="${old_ms[$i]}/${new_ms[$i]} "; done
+    printf '%-28s %10s %10s %7s  %-9s %s\n' "$page $options" "$old_median" "$new_median" \
+        "$(awk -v n="$new_median" -v o="$old_median" 'BEGIN { printf "%.3f", n / o }')" "$same" "$runs"
 done

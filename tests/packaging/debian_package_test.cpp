@@ -128,7 +128,8 @@ TEST_F(DebianPackage, PixelpressManualPageNamesEveryStoredSetting)
          {"WindowTop", "WindowLeft", "OpenImage", "ImageOption", "ImageWidth", "ImageHeight", "DoCropFull", "CropFull",
           "CreateThumb", "FillWidth", "ThumbWidth", "ThumbHeight", "url1", "url20", "SaveAsImage", "PrintImage",
           "CopyClipboard", "DoCropThumb", "CropThumb", "EngineProxy", "EngineUserAgent", "EngineLanguages",
-          "EngineJavaScript", "EngineImages", "TrueColor", "Norvalen/Pixelpress.reg",
+          "EngineJavaScript", "EngineImages", "TrueColor", "CaptureWaitFor", "CaptureDelay", "CaptureHide",
+          "CaptureScale", "CaptureDark", "Norvalen/Pixelpress.reg",
           "[HKEY_CURRENT_USER\\Software\\Norvalen\\Pixelpress]", "/usr/share/pixelpress/Pixelpress.chm", "F1", "F10",
           "Alt+Space", "Escape", "Enter"})
         EXPECT_TRUE(page.contains(QLatin1String(named))) << named;
