@@ -105,23 +105,10 @@ QString Bytes(qint64 bytes)
     return QString::number(double(bytes) / (1024 * 1024), 'f', 1) + QStringLiteral(" MB");
 }
 
-QString OutcomeClass(PageOutcome outcome)
-{
-    switch (outcome) {
-    case PageOutcome::Captured:
-        return QStringLiteral("captured");
-    case PageOutcome::Failed:
-        return QStringLiteral("failed");
-    case PageOutcome::Unusable:
-        return QStringLiteral("unusable");
-    }
-    return QStringLiteral("failed");
-}
-
 QString CardHtml(const SheetCard& card, const QString& folder, const QString& filesLink)
 {
     const PageReport& report = card.report;
-    const QString outcome = OutcomeClass(report.outcome);
+    const QString outcome = OutcomeWord(report.outcome);
     QString html = QStringLiteral("<article class=\"card ") + outcome + QStringLiteral("\" data-outcome=\"") + outcome
                    + QStringLiteral("\" data-address=\"") + Escaped(report.address) + QStringLiteral("\" id=\"line-")
                    + QString::number(report.line) + QStringLiteral("\">\n");

@@ -14,6 +14,9 @@ QString JsonText(const QString& text)
     return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
+
+}  // namespace
+
 QString OutcomeWord(PageOutcome outcome)
 {
     switch (outcome) {
@@ -26,8 +29,6 @@ QString OutcomeWord(PageOutcome outcome)
     }
     return QStringLiteral("failed");
 }
-
-}  // namespace
 
 QString PageReportLine(const PageReport& report)
 {

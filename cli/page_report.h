@@ -20,6 +20,9 @@ struct PageReport {
     qint64 milliseconds = 0;
 };
 
+// "captured", "failed" or "unusable".
+QString OutcomeWord(PageOutcome outcome);
+
 // The report as one line of JSON with its line feed, the fields in this
 // order: line, address, image, thumbnail, outcome ("captured", "failed" or
 // "unusable"), error, ms. A text that is empty is null.
