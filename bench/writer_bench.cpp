@@ -70,10 +70,10 @@ void Run(benchmark::State& state, Encode encode)
     state.counters["bytes"] = double(bytes);
 }
 
-void Bmp(benchmark::State& s) { Run(s, EncodeBmp); }
-void Jpeg(benchmark::State& s) { Run(s, EncodeJpeg); }
-void Png(benchmark::State& s) { Run(s, EncodePng); }
-void Gif(benchmark::State& s) { Run(s, EncodeGif); }
+void Bmp(benchmark::State& s) { Run(s, [](const QImage& p) { return EncodeBmp(p); }); }
+void Jpeg(benchmark::State& s) { Run(s, [](const QImage& p) { return EncodeJpeg(p); }); }
+void Png(benchmark::State& s) { Run(s, [](const QImage& p) { return EncodePng(p); }); }
+void Gif(benchmark::State& s) { Run(s, [](const QImage& p) { return EncodeGif(p); }); }
 void Wmf(benchmark::State& s) { Run(s, [](const QImage& p) { return EncodeWmf(p, TReferenceDisplay{}); }); }
 void Emf(benchmark::State& s) { Run(s, [](const QImage& p) { return EncodeEmf(p, TReferenceDisplay{}); }); }
 
