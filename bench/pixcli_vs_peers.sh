@@ -50,8 +50,22 @@ pw_view=$(median_ms node "$root/bench/playwright_capture.js" "$url_screen" "$wor
 
 pix_full=$(median_ms "$pixcli" "/u=$url_screen" "/i=$work/pf.png")
 pw_full=$(median_ms node "$root/bench/playwright_capture.js" "$url_screen" "$work/wf.png" full)
-pix_tall=$(median_ms "$pixcli" "/u=$url_tall" "/i=$work/pt.png")
-pw_tall=$(median_ms node "$root/bench/playwright_capture.js" "$url_tall" "$work/wt.png" full)
+# The long page in interleaved pairs, as the machine's load drifts; and the
+# engine's own share of a capture of it: the time spent waiting for its
+# tiles, which no work of ours can shorten.
+tall_ratios=() pix_talls=() pw_talls=() engine_talls=()
+for _ in $(seq "$runs"); do
+    start=$(date +%s%N); "$pixcli" "/u=$url_tall" "/i=$work/pt.png" >/dev/null 2>&1 || { echo "Pixcli failed" >&2; exit 1; }
+    pix=$(( ($(date +%s%N) - start) / 1000000 ))
+    start=$(date +%s%N); node "$root/bench/playwright_capture.js" "$url_tall" "$work/wt.png" full >/dev/null 2>&1 \
+        || { echo "Playwright failed" >&2; exit 1; }
+    pw=$(( ($(date +%s%N) - start) / 1000000 ))
+    pix_talls+=("$pix") pw_talls+=("$pw") tall_ratios+=("$(ratio "$pix" "$pw")")
+    engine_talls+=("$("$root/build/release/bench/render/pix_render_bench" "$url_tall" 0 0 | sed -E 's/.*engine ([0-9]+) ms.*/\1/')")
+done
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+pix_tall=$(median "${pix_talls[@]}") pw_tall=$(median "${pw_talls[@]}")
+tall_ratio=$(median "${tall_ratios[@]}") engine_tall=$(median "${engine_talls[@]}")
 
 echo "median of $runs runs, milliseconds (PNG output)"
 printf '%-34s %8s %8s %8s %s\n' case Pixcli bare Playwright ratio
@@ -60,4 +74,6 @@ printf '%-34s %8s %8s %8s %s\n' "viewport 1920x1080" "$pix_view" "$bare_view" "$
 printf '%-34s %8s %8s %8s %s\n' "full page (1 screen)" "$pix_full" - "$pw_full" \
     "Pixcli/Playwright $(ratio "$pix_full" "$pw_full") (goal <= 0.75)"
 printf '%-34s %8s %8s %8s %s\n' "full page 1920x40000" "$pix_tall" - "$pw_tall" \
-    "Pixcli/Playwright $(ratio "$pix_tall" "$pw_tall") (goal <= 0.75)"
+    "Pixcli/Playwright $tall_ratio, median of $runs interleaved pairs (goal <= 0.70)"
+echo "engine's share of the 1920x40000 page: $engine_tall ms waiting for its tiles," \
+     "$(ratio "$engine_tall" "$pix_tall") of Pixcli's run"

@@ -12,6 +12,7 @@
 #include "failure_table.h"
 #include "frontend/failure_texts.h"
 #include "message_image.h"
+#include "output/picture_stream.h"
 #include "termination_signals.h"
 
 namespace {
@@ -35,7 +36,14 @@ public:
     {
         form_.timer_.Stop();
         form_.host_.PictureDrawn();
-        form_.RunPageOutputStage(pageBitmap);
+        form_.RunPageOutputStage(pageBitmap, form_.renderer_->TakePictureStream());
+    }
+    // A page that only goes to its file is written while it is drawn.
+    std::unique_ptr<PictureStream> StreamPicture(const TCaptureJob& job, const QImage& picture) override
+    {
+        if (!PageFileIsWrittenAsDrawn(job))
+            return nullptr;
+        return PictureStream::Start(picture, job.ImageFile);
     }
     void CaptureFailed(const TCaptureFailure& failure) override { form_.Fail(failure); }
     bool HoldForRoom(qint64 bytes, std::function<void()> resume) override
@@ -160,9 +168,9 @@ void TPixcliForm::Fail(const TCaptureFailure& failure)
 
 void TPixcliForm::TimerTimer() { Fail(TCaptureFailure{TFailureKind::TimeLimit, QStringLiteral("Timeout!"), {}, 0}); }
 
-bool TPixcliForm::RunStageWithDoneMessage(PageBitmap& pageBitmap)
+bool TPixcliForm::RunStageWithDoneMessage(PageBitmap& pageBitmap, PictureStream* written)
 {
-    const OutputResult result = RunOutputStage(job_, pageBitmap, *outputSide_);
+    const OutputResult result = RunOutputStage(job_, pageBitmap, *outputSide_, written);
     if (result.Outcome == OutputOutcome::Failed) {
         Fail(result.Failure);
         return false;
@@ -173,13 +181,13 @@ bool TPixcliForm::RunStageWithDoneMessage(PageBitmap& pageBitmap)
     return !job_.ShowDoneMessage || Show(MessageKind::Information, SecondSuccessText(job_));
 }
 
-void TPixcliForm::RunPageOutputStage(PageBitmap& pageBitmap)
+void TPixcliForm::RunPageOutputStage(PageBitmap& pageBitmap, std::unique_ptr<PictureStream> written)
 {
     // A signal that came before the stage: no new file at all.
     if (ended_ || EndIfStopRequested())
         return;
     outputStarted_ = true;
-    if (RunDeferringSignals(pageBitmap))
+    if (RunDeferringSignals(pageBitmap, written.get()))
         exitCode_ = kExitCaptured;
     // A signal held back over the stage ends the run now, with its files.
     if (EndIfStopRequested())
@@ -190,7 +198,7 @@ void TPixcliForm::RunPageOutputStage(PageBitmap& pageBitmap)
 // The files of a run are all from this run or none: a signal that comes
 // while the stage writes them takes effect when the stage ends (a second
 // one still ends the program at once).
-bool TPixcliForm::RunDeferringSignals(PageBitmap& pageBitmap)
+bool TPixcliForm::RunDeferringSignals(PageBitmap& pageBitmap, PictureStream* written)
 {
     const StopDeferral deferral;
     stageRunning_ = true;
@@ -198,7 +206,7 @@ bool TPixcliForm::RunDeferringSignals(PageBitmap& pageBitmap)
         bool& running;
         ~StageEnd() { running = false; }
     } stageEnd{stageRunning_};
-    return RunStageWithDoneMessage(pageBitmap);
+    return RunStageWithDoneMessage(pageBitmap, written);
 }
 
 void TPixcliForm::ShowMessageImage(const QString& text)
@@ -228,7 +236,7 @@ void TPixcliForm::ShowMessageImage(const QString& text)
         ShowFailure(ExceptionText(error));
         return;
     }
-    RunDeferringSignals(pageBitmap_);
+    RunDeferringSignals(pageBitmap_, nullptr);
     if (EndIfStopRequested())
         return;
     EndRun();

@@ -61,12 +61,13 @@ private:
     void TimerTimer();
     // A failure of the run, shown as Pixcli's table of failures says.
     void Fail(const TCaptureFailure& failure);
-    void RunPageOutputStage(PageBitmap& pageBitmap);
+    // written: the page's file, written while the page was drawn.
+    void RunPageOutputStage(PageBitmap& pageBitmap, std::unique_ptr<PictureStream> written);
     // The output stage and, after its normal end, the second success
     // message. True when both went through and the run goes on.
-    bool RunStageWithDoneMessage(PageBitmap& pageBitmap);
+    bool RunStageWithDoneMessage(PageBitmap& pageBitmap, PictureStream* written);
     // RunStageWithDoneMessage, with a stop request held back until it ends.
-    bool RunDeferringSignals(PageBitmap& pageBitmap);
+    bool RunDeferringSignals(PageBitmap& pageBitmap, PictureStream* written);
     void ShowMessageImage(const QString& text);
     // Ends the run by its signal when one asked the core to stop; a failure
     // seen meanwhile (a write given up for it) is no failure of the page.

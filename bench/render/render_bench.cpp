@@ -4,8 +4,10 @@
 //   pix_render_bench URL WIDTH HEIGHT [tc]   custom size (0 0: the full page);
 //                                            tc: the true-colour page (/tc)
 //
-// Prints: "<milliseconds> ms <width>x<height> peak <MB> MB".
+// Prints: "<milliseconds> ms <width>x<height> peak <MB> MB engine <milliseconds> ms",
+// the last the time spent waiting for the engine's tiles (its share).
 
+#include "browser/tiled_draw.h"
 #include "browser/web_browser.h"
 #include "render/page_renderer.h"
 #include "render/renderer_front_end.h"
@@ -71,7 +73,7 @@ int main(int argc, char** argv)
     const qint64 elapsed = clock.elapsed();
     if (result != 0)
         return result;
-    std::printf("%lld ms %dx%d peak %.1f MB\n", static_cast<long long>(elapsed), pageBitmap.width(),
-                pageBitmap.height(), double(PeakMemoryKiB()) / 1024.0);
+    std::printf("%lld ms %dx%d peak %.1f MB engine %lld ms\n", static_cast<long long>(elapsed), pageBitmap.width(),
+                pageBitmap.height(), double(PeakMemoryKiB()) / 1024.0, static_cast<long long>(TiledDraw::EngineMilliseconds()));
     return 0;
 }

@@ -63,6 +63,9 @@ public:
     virtual void DrawArea(QImage& target, QRect area, DrawCompletion done) = 0;
 
 signals:
+    // While a draw runs: the first rows rows of its target are painted and
+    // will not change any more (told only by a control that draws in parts).
+    void RowsDrawn(int rows);
     void DocumentComplete(const TBrowserFrame& pDisp, const QString& URL);
     void NavigateError(const TBrowserFrame& pDisp, const QString& URL, int StatusCode);
     // The engine itself failed while a page loaded (it ended, or stopped

@@ -15,6 +15,9 @@ constexpr int kMaxTileSide = 8192;
 constexpr qint64 kMaxTilePixels = 8 * 1024 * 1024;
 constexpr int kCaptureDeadlineMs = 60000;
 
+// Only ever touched on the UI thread.
+qint64 engineMilliseconds = 0;
+
 }  // namespace
 
 TiledDraw::TiledDraw(QImage& target, QRect area, double deviceScale, QSize viewport)
@@ -29,6 +32,11 @@ TiledDraw::TiledDraw(QImage& target, QRect area, double deviceScale, QSize viewp
     for (int y = 0; y < height; y += tileHeight)
         for (int x = 0; x < width; x += tileWidth)
             tiles_.emplace_back(x, y, std::min(tileWidth, width - x), std::min(tileHeight, height - y));
+}
+
+qint64 TiledDraw::EngineMilliseconds()
+{
+    return engineMilliseconds;
 }
 
 void TiledDraw::Start(DevToolsConnection& connection, const QString& session, Finished finished)
@@ -60,6 +68,7 @@ void TiledDraw::RequestTile(size_t index)
     const double width = tile.width() / scale_;
     const double height = tile.height() / scale_;
     const bool beyondViewport = x + width > viewport_.width() || y + height > viewport_.height();
+    requested_.start();
     connection_->CallForData(
         "Page.captureScreenshot",
         {{"format", "png"},
@@ -79,6 +88,7 @@ void TiledDraw::PlaceTileFromReply(size_t index, const DevToolsReply& reply)
 {
     if (!finished_)
         return;  // already ended
+    engineMilliseconds += requested_.elapsed();
     if (!reply.ok) {
         Finish(reply.error);
         return;
@@ -89,9 +99,21 @@ void TiledDraw::PlaceTileFromReply(size_t index, const DevToolsReply& reply)
         if (!finished_)
             return;
     }
-    const QString error = PlaceTile(reply.data, target_, tiles_[index]);
-    if (!error.isEmpty() || last)
+    const QRect tile = tiles_[index];
+    const QString error = PlaceTile(reply.data, target_, tile);
+    if (!error.isEmpty()) {
         Finish(error);
+        return;
+    }
+    // Tiles come row band by row band, left to right.
+    const bool bandEnds = last || tiles_[index + 1].y() != tile.y();
+    if (bandEnds && rowsPlaced_) {
+        rowsPlaced_(tile.y() + tile.height());
+        if (!finished_)
+            return;  // ended meanwhile
+    }
+    if (last)
+        Finish(QString());
 }
 
 void TiledDraw::Finish(const QString& error)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <QRect>
@@ -19,6 +20,8 @@ struct DevToolsReply;
 class TiledDraw : public std::enable_shared_from_this<TiledDraw> {
 public:
     using Finished = std::function<void(const QString& error)>;
+    // The first rows rows of the picture are in place.
+    using RowsPlaced = std::function<void(int rows)>;
 
     // Plans the tiles of area (its origin and size in CSS pixels of the
     // page) at deviceScale device pixels per CSS pixel, clipped to target,
@@ -30,6 +33,13 @@ public:
     // when every tile is in place or why the draw failed; a draw dropped by
     // its owner before then ends silently.
     void Start(DevToolsConnection& connection, const QString& session, Finished finished);
+    // Told as each band of tiles is in place, before finished.
+    void OnRowsPlaced(RowsPlaced rowsPlaced) { rowsPlaced_ = std::move(rowsPlaced); }
+
+    // The time this process has spent waiting for the engine's tiles, from
+    // each request to its answer, over every draw: the engine's share of a
+    // capture, for benchmarks.
+    static qint64 EngineMilliseconds();
 
 private:
     void RequestTile(size_t index);
@@ -45,4 +55,6 @@ private:
     QPointer<DevToolsConnection> connection_;
     QString session_;
     Finished finished_;
+    RowsPlaced rowsPlaced_;
+    QElapsedTimer requested_;
 };

@@ -421,6 +421,10 @@ void TWebBrowserActiveX::DrawArea(QImage& target, QRect area, DrawCompletion don
         });
         return;
     }
+    draw->OnRowsPlaced([this, weak](int rows) {
+        if (!weak.expired() && weak.lock() == draw_)
+            emit RowsDrawn(rows);
+    });
     draw->Start(engine_->Connection(), load_->Session(), [this, weak](const QString& error) {
         if (weak.expired() || weak.lock() != draw_)
             return;

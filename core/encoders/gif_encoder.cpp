@@ -182,7 +182,7 @@ std::uint8_t GifPaletteIndex(std::uint8_t red, std::uint8_t green, std::uint8_t 
     return static_cast<std::uint8_t>(t.red[red] + t.green[green] + t.blue[blue]);
 }
 
-void EncodeGif(const QImage& source, ByteSink& sink)
+void EncodeGif(const QImage& source, ByteSink& sink, RowsAhead* rowsAhead)
 {
     if (IsEmptyPicture(source))
         return;
@@ -220,6 +220,8 @@ void EncodeGif(const QImage& source, ByteSink& sink)
     std::vector<std::uint8_t> row(static_cast<std::size_t>(width));
     for (int y = 0; y < height; ++y) {
         ThrowIfStopRequested();
+        if (rowsAhead && !rowsAhead->WaitForRows(y + 1))
+            throw StoppedError();
         RowIndices(picture, y, row.data());
         if (y == 0) {
             lzw.Start(row[0]);

@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include "base/byte_sink.h"
+#include "encoders/rows_ahead.h"
 
 #include <cstdint>
 
@@ -13,7 +14,9 @@
 // most 255 bytes. Raises CaptureError when the picture is larger than the
 // format's 65535 pixels a side, before any byte is written. The file goes to
 // the sink a sub-block at a time.
-void EncodeGif(const QImage& picture, ByteSink& sink);
+// With rows, each row is read only once rows has it in place; a picture
+// dropped meanwhile raises StoppedError.
+void EncodeGif(const QImage& picture, ByteSink& sink, RowsAhead* rows = nullptr);
 QByteArray EncodeGif(const QImage& picture);
 
 // The palette index of an 8-bit colour: 36 x red level + 6 x green level +

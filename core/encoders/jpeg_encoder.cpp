@@ -80,7 +80,7 @@ void FlushLastOutput(j_compress_ptr info)
 // holds no object with a destructor, so jumping back out of libjpeg skips
 // nothing.
 bool Compress(jpeg_compress_struct& info, ErrorManager& errors, const QImage& picture,
-        std::uint8_t* rowBuffer, SinkDestination& destination)
+        std::uint8_t* rowBuffer, SinkDestination& destination, RowsAhead* rowsAhead, bool& abandoned)
 {
     if (setjmp(errors.jump))
         return false;
@@ -112,6 +112,10 @@ bool Compress(jpeg_compress_struct& info, ErrorManager& errors, const QImage& pi
         if (StopRequested())
             return false;
         const int y = static_cast<int>(info.next_scanline);
+        if (rowsAhead && !rowsAhead->WaitForRows(y + 1)) {
+            abandoned = true;
+            return false;
+        }
         JSAMPROW row;
 #ifdef JCS_EXTENSIONS
         if (is16) {
@@ -136,7 +140,7 @@ bool Compress(jpeg_compress_struct& info, ErrorManager& errors, const QImage& pi
 
 } // namespace
 
-void EncodeJpeg(const QImage& source, ByteSink& sink)
+void EncodeJpeg(const QImage& source, ByteSink& sink, RowsAhead* rowsAhead)
 {
     if (IsEmptyPicture(source))
         return;
@@ -158,9 +162,12 @@ void EncodeJpeg(const QImage& source, ByteSink& sink)
     destination.buffer = output.data();
     destination.errors = &errors;
 
-    const bool done = Compress(info, errors, picture, rowBuffer, destination);
+    bool abandoned = false;
+    const bool done = Compress(info, errors, picture, rowBuffer, destination, rowsAhead, abandoned);
     jpeg_destroy_compress(&info);
     if (!done) {
+        if (abandoned)
+            throw StoppedError();
         if (destination.failure)
             std::rethrow_exception(destination.failure);
         ThrowIfStopRequested();

@@ -122,7 +122,7 @@ void PutSubFilteredRow(const QImage& picture, int y, std::uint8_t* out)
 
 } // namespace
 
-void EncodePng(const QImage& source, ByteSink& sink)
+void EncodePng(const QImage& source, ByteSink& sink, RowsAhead* rowsAhead)
 {
     if (IsEmptyPicture(source))
         return;
@@ -175,6 +175,8 @@ void EncodePng(const QImage& source, ByteSink& sink)
     for (int y = 0; y < height; y += batchRows) {
         ThrowIfStopRequested();
         const int rows = std::min(batchRows, height - y);
+        if (rowsAhead && !rowsAhead->WaitForRows(y + rows))
+            throw StoppedError();
         for (int i = 0; i < rows; ++i)
             PutSubFilteredRow(picture, y + i, batch.data() + rowBytes * static_cast<std::size_t>(i));
         z.next_in = batch.data();

@@ -4,10 +4,13 @@
 #include <QImage>
 
 #include "base/byte_sink.h"
+#include "encoders/rows_ahead.h"
 
 // A PNG file of 8-bit RGB, not interlaced, holding only IHDR, IDAT and IEND:
 // every row filtered with Sub, one zlib stream at level 7 cut into IDAT
 // chunks of at most 65535 bytes, each given to the sink as it fills. Raises
 // CaptureError when zlib fails.
-void EncodePng(const QImage& picture, ByteSink& sink);
+// With rows, each row is read only once rows has it in place; a picture
+// dropped meanwhile raises StoppedError.
+void EncodePng(const QImage& picture, ByteSink& sink, RowsAhead* rows = nullptr);
 QByteArray EncodePng(const QImage& picture);

@@ -10,21 +10,22 @@
 #include "encoders/metafile_encoder.h"
 #include "encoders/png_encoder.h"
 
-namespace {
+bool WritesTopDown(ImageFileFormat format)
+{
+    return format == ImageFileFormat::Jpeg || format == ImageFileFormat::Png || format == ImageFileFormat::Gif;
+}
 
-void Encode(const QImage& picture, ImageFileFormat format, ByteSink& sink)
+void EncodeImage(const QImage& picture, ImageFileFormat format, ByteSink& sink, RowsAhead* rows)
 {
     switch (format) {
     case ImageFileFormat::Bmp: return EncodeBmp(picture, sink);
-    case ImageFileFormat::Jpeg: return EncodeJpeg(picture, sink);
-    case ImageFileFormat::Png: return EncodePng(picture, sink);
-    case ImageFileFormat::Gif: return EncodeGif(picture, sink);
+    case ImageFileFormat::Jpeg: return EncodeJpeg(picture, sink, rows);
+    case ImageFileFormat::Png: return EncodePng(picture, sink, rows);
+    case ImageFileFormat::Gif: return EncodeGif(picture, sink, rows);
     case ImageFileFormat::Wmf: return EncodeWmf(picture, ReferenceDisplay(), sink);
     case ImageFileFormat::Emf: return EncodeEmf(picture, ReferenceDisplay(), sink);
     }
 }
-
-} // namespace
 
 QString ExtensionKey(const QString& path)
 {
@@ -73,6 +74,6 @@ void WriteImageFile(const QImage& picture, const QString& path, PictureRole role
     // second time as its file's bytes; the target is replaced only once the
     // whole file is written.
     AtomicFileWriter file(path);
-    Encode(picture, *format, file);
+    EncodeImage(picture, *format, file, nullptr);
     file.Commit();
 }

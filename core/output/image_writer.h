@@ -5,7 +5,9 @@
 
 #include <optional>
 
+#include "base/byte_sink.h"
 #include "base/capture_error.h"
+#include "encoders/rows_ahead.h"
 
 // Which picture is written; it chooses the text of an unsupported extension.
 enum class PictureRole { FullImage, Thumbnail };
@@ -34,3 +36,11 @@ QString ExtensionKey(const QString& path);
 // The format a key names (".bmp", ".jpg", ".png", ".gif", ".wmf", ".emf",
 // ASCII letters compared without case), or nothing.
 std::optional<ImageFileFormat> FormatOfExtensionKey(const QString& key);
+
+// Whether the format's encoder reads the picture from its top row down, so
+// its file can be written while the rows below are still being drawn.
+bool WritesTopDown(ImageFileFormat format);
+
+// The file's bytes in the format, to sink. rows is only for a format that
+// writes top-down; null when the picture is complete.
+void EncodeImage(const QImage& picture, ImageFileFormat format, ByteSink& sink, RowsAhead* rows);

@@ -14,6 +14,7 @@
 #include "output/crop.h"
 #include "output/image_writer.h"
 #include "output/open_file.h"
+#include "output/picture_stream.h"
 #include "output/printing.h"
 #include "output/thumb_bitmap.h"
 #include "output/thumb_size.h"
@@ -44,11 +45,16 @@ TCaptureFailure FailureOf(const std::exception& error)
     return {TFailureKind::Output, QString::fromLocal8Bit(error.what()), {}, 0};
 }
 
-// Writes one picture; a failure is told with its kind.
-std::optional<TCaptureFailure> WritePicture(const QImage& picture, const QString& path, PictureRole role)
+// Writes one picture, or puts in place its file written already; a failure
+// is told with its kind.
+std::optional<TCaptureFailure> WritePicture(const QImage& picture, const QString& path, PictureRole role,
+                                            PictureStream* written = nullptr)
 {
     try {
-        WriteImageFile(picture, path, role);
+        if (written)
+            written->Commit();
+        else
+            WriteImageFile(picture, path, role);
         return std::nullopt;
     } catch (const StoppedError& error) {
         return TCaptureFailure{TFailureKind::Stopped, error.text(), {}, 0};
@@ -62,7 +68,7 @@ std::optional<TCaptureFailure> WritePicture(const QImage& picture, const QString
 // The steps from the stamp on; a failure leaves as an exception or as the
 // failure of a write.
 std::optional<TCaptureFailure> RunSteps(const TCaptureJob& job, PageBitmap& pageBitmap, OutputFrontEnd& frontEnd,
-                                        ThumbBitmap& thumb, bool& runEnded)
+                                        ThumbBitmap& thumb, bool& runEnded, PictureStream* written)
 {
     if (!job.StampFormat.isEmpty())
         frontEnd.DrawDateStamp(pageBitmap);
@@ -85,7 +91,7 @@ std::optional<TCaptureFailure> RunSteps(const TCaptureJob& job, PageBitmap& page
         PrintPageBitmap(pageBitmap, job.Address, frontEnd.PrinterIndex(job), frontEnd.ScreenPixelsPerInch());
 
     if (job.SaveAsImage) {
-        if (std::optional<TCaptureFailure> failure = WritePicture(pageBitmap, job.ImageFile, PictureRole::FullImage))
+        if (std::optional<TCaptureFailure> failure = WritePicture(pageBitmap, job.ImageFile, PictureRole::FullImage, written))
             return failure;
         if (job.CopyClipboard)
             CopyPageBitmapToClipboard(pageBitmap, frontEnd.Clipboard());
@@ -104,7 +110,13 @@ int OutputFrontEnd::ScreenPixelsPerInch() const
     return PrimaryScreenMetrics().logicalDpiY;
 }
 
-OutputResult RunOutputStage(const TCaptureJob& job, PageBitmap& pageBitmap, OutputFrontEnd& frontEnd)
+bool PageFileIsWrittenAsDrawn(const TCaptureJob& job)
+{
+    return job.SaveAsImage && job.StampFormat.isEmpty() && !job.CreateThumb && !job.DoCropFull && !job.PrintImage;
+}
+
+OutputResult RunOutputStage(const TCaptureJob& job, PageBitmap& pageBitmap, OutputFrontEnd& frontEnd,
+                            PictureStream* written)
 {
     if (frontEnd.CancelRequested())
         return {OutputOutcome::Cancelled, {}};
@@ -114,7 +126,7 @@ OutputResult RunOutputStage(const TCaptureJob& job, PageBitmap& pageBitmap, Outp
     bool runEnded = false;
     std::optional<TCaptureFailure> failure;
     try {
-        failure = RunSteps(job, pageBitmap, frontEnd, thumb, runEnded);
+        failure = RunSteps(job, pageBitmap, frontEnd, thumb, runEnded, written);
     } catch (const std::exception& error) {
         failure = FailureOf(error);
     }

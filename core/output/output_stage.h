@@ -7,6 +7,8 @@
 #include "base/page_bitmap.h"
 #include "output/clipboard.h"
 
+class PictureStream;
+
 // The output stage: turns the captured page into everything the job asks
 // for, in one fixed order:
 //
@@ -82,5 +84,14 @@ public:
     virtual void LeaveOutputStage() noexcept {}
 };
 
+// Whether the stage's only use of the page as drawn is writing it to
+// ImageFile (no stamp, thumbnail, crop or print comes first), so that its
+// file can be written while the page is drawn.
+bool PageFileIsWrittenAsDrawn(const TCaptureJob& job);
+
 // Runs the output stage on the page (which it may stamp and crop in place).
-OutputResult RunOutputStage(const TCaptureJob& job, PageBitmap& pageBitmap, OutputFrontEnd& frontEnd);
+// written, when given, holds the page's file already encoded from this very
+// page (a job that neither stamps, thumbnails, crops nor prints): step 6
+// then puts that file in place instead of encoding the page again.
+OutputResult RunOutputStage(const TCaptureJob& job, PageBitmap& pageBitmap, OutputFrontEnd& frontEnd,
+                            PictureStream* written = nullptr);

@@ -5,10 +5,22 @@
 #include "render/capture_area.h"
 #include "render/picture_allocation.h"
 #include "base/screen_metrics.h"
+#include "output/picture_stream.h"
 
 #include <QPointer>
 
 #include <cstring>
+
+namespace {
+
+// The part of a drawn picture of width x height device pixels that is the
+// page's picture: without the scroll bars' allowance and the edge.
+QRect PictureRect(int width, int height)
+{
+    return QRect(EdgeWidth(), EdgeHeight(), width - ScrollBarWidth() - EdgeWidth(), height - ScrollBarHeight() - EdgeHeight());
+}
+
+}  // namespace
 
 PageRenderer::PageRenderer(TBrowserControl& webBrowser, PageBitmap& pageBitmap, TRendererFrontEnd& frontEnd,
                            TRenderRules rules, QObject* parent)
@@ -19,6 +31,10 @@ PageRenderer::PageRenderer(TBrowserControl& webBrowser, PageBitmap& pageBitmap, 
     connect(&WebBrowser, &TBrowserControl::EngineFailed, this, &PageRenderer::WebBrowserEngineFailed);
     connect(&WebBrowser, &TBrowserControl::RequestRefused, this,
             [this](const QString& text) { Fail(TFailureKind::Request, text); });
+    connect(&WebBrowser, &TBrowserControl::RowsDrawn, this, [this](int rows) {
+        if (stream_)
+            stream_->RowsReady(rows);
+    });
 }
 
 PageRenderer::~PageRenderer() = default;
@@ -28,6 +44,7 @@ PageRenderer::~PageRenderer() = default;
 // out as that strip and its full-page picture comes out narrow.
 void PageRenderer::Start(const TCaptureJob& job)
 {
+    DropStream();
     job_ = job;
     ++capture_;
     cancelRequested_ = false;
@@ -46,8 +63,19 @@ void PageRenderer::Cancel()
     cancelRequested_ = true;
 }
 
+void PageRenderer::DropStream()
+{
+    stream_.reset();
+}
+
+std::unique_ptr<PictureStream> PageRenderer::TakePictureStream()
+{
+    return std::move(stream_);
+}
+
 void PageRenderer::Fail(TFailureKind kind, const QString& text)
 {
+    DropStream();
     offscreen_ = QImage();
     front_.CaptureFailed(TCaptureFailure{kind, text, {}, 0});
 }
@@ -152,8 +180,19 @@ void PageRenderer::CompleteDocument(const TBrowserFrame& pDisp)
 
 void PageRenderer::DrawPicture()
 {
-    offscreen_ = AllocatePicture(DevicePixels(CaptureWidth, job_.DeviceScale), DevicePixels(CaptureHeight, job_.DeviceScale),
-                                 PageBitmapFormat(job_.TrueColor));
+    DropStream();
+    const int width = DevicePixels(CaptureWidth, job_.DeviceScale);
+    const int height = DevicePixels(CaptureHeight, job_.DeviceScale);
+    offscreen_ = AllocatePicture(width, height, PageBitmapFormat(job_.TrueColor));
+    // A picture handed over as drawn (nothing cut off, the size check
+    // passed) may be written while it is drawn. The stream reads a view of
+    // the picture's memory, so this picture's own writes never copy it.
+    const QRect picture = PictureRect(width, height);
+    if (picture == offscreen_.rect() && std::min(picture.width(), picture.height()) >= rules_.SmallestSide) {
+        const QImage view(offscreen_.constBits(), offscreen_.width(), offscreen_.height(), offscreen_.bytesPerLine(),
+                          offscreen_.format());
+        stream_ = front_.StreamPicture(job_, view);
+    }
     QPointer<PageRenderer> self(this);
     WebBrowser.DrawArea(offscreen_, area_, [self, capture = capture_](const QString& error) {
         if (self && self->capture_ == capture)
@@ -169,13 +208,11 @@ void PageRenderer::FinishCapture(const QString& drawError)
         return;
     }
 
-    // From here on, the size of the picture, in device pixels.
-    CaptureWidth = DevicePixels(CaptureWidth, job_.DeviceScale);
-    CaptureHeight = DevicePixels(CaptureHeight, job_.DeviceScale);
-
-    // The allowance comes off in every size mode.
-    CaptureHeight = CaptureHeight - ScrollBarHeight() - EdgeHeight();
-    CaptureWidth = CaptureWidth - ScrollBarWidth() - EdgeWidth();
+    // From here on, the size of the picture, in device pixels. The
+    // allowance comes off in every size mode.
+    const QRect picture = PictureRect(DevicePixels(CaptureWidth, job_.DeviceScale), DevicePixels(CaptureHeight, job_.DeviceScale));
+    CaptureWidth = picture.width();
+    CaptureHeight = picture.height();
 
     if (CaptureWidth < rules_.SmallestSide || CaptureHeight < rules_.SmallestSide) {
         Fail(TFailureKind::SizeCheck, QStringLiteral("Unable to determine Page width and height!"));
@@ -187,10 +224,10 @@ void PageRenderer::FinishCapture(const QString& drawError)
     // picture is taken over as it is rather than copied, so a tall page is
     // never held twice.
     const QImage::Format format = PageBitmapFormat(job_.TrueColor);
-    const QRect picture(EdgeWidth(), EdgeHeight(), CaptureWidth, CaptureHeight);
     if (picture == offscreen_.rect() && offscreen_.format() == format) {
         PageBitmap_ = std::move(offscreen_);
     } else {
+        DropStream();
         PageBitmap_ = AllocatePicture(CaptureWidth, CaptureHeight, format);
         PageBitmap_.fill(Qt::white);
         const QImage part = offscreen_.copy(picture);
@@ -206,6 +243,10 @@ void PageRenderer::FinishCapture(const QString& drawError)
 
 void PageRenderer::HandOver()
 {
+    // The file's last rows are written before the picture leaves: from here
+    // on, nothing reads its memory but its owner.
+    if (stream_)
+        stream_->Finish();
     if (rules_.CompleteDocumentOnly) {
         const TBrowserDocument* document = WebBrowser.Document();
         if (!document || document->readyState().compare(QLatin1String("complete"), Qt::CaseInsensitive) != 0) {

@@ -8,6 +8,9 @@
 #include <QObject>
 #include <QRect>
 
+#include <memory>
+
+
 // The rules a program captures by.
 struct TRenderRules {
     // A picture with a side of fewer pixels fails the size check.
@@ -42,6 +45,11 @@ public:
     void Cancel();
     bool CancelRequested() const { return cancelRequested_; }
 
+    // At the hand-over: the picture's file, written by the front end's
+    // stream while the picture was drawn, all its rows written; null when
+    // none was.
+    std::unique_ptr<PictureStream> TakePictureStream();
+
     // The size given to the control, then the size of the picture.
     int CaptureWidth = 0;
     int CaptureHeight = 0;
@@ -58,6 +66,7 @@ private:
     void DrawPicture();
     void FinishCapture(const QString& drawError);
     void HandOver();
+    void DropStream();
 
     TBrowserControl& WebBrowser;
     PageBitmap& PageBitmap_;
@@ -75,4 +84,7 @@ private:
     QImage offscreen_;
     // What of the page the picture shows, in CSS pixels.
     QRect area_;
+    // The front end's file of the picture being drawn; it reads offscreen_'s
+    // memory, so it is declared after it and dropped before it is freed.
+    std::unique_ptr<PictureStream> stream_;
 };

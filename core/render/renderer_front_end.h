@@ -7,6 +7,9 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <memory>
+
+#include "output/picture_stream.h"
 
 // Where the page renderer hands its outcome: the picture, or a failure of a
 // kind. What a failure shows and whether the capture ends with it is the
@@ -27,5 +30,14 @@ public:
     {
         (void)bytes, (void)resume;
         return false;
+    }
+
+    // The page's picture is about to be drawn, and it will be handed over as
+    // it is drawn: a program that writes it to a file and nothing else may
+    // start writing it now, the rows as they are drawn. Null: not now.
+    virtual std::unique_ptr<PictureStream> StreamPicture(const TCaptureJob& job, const QImage& picture)
+    {
+        (void)job, (void)picture;
+        return nullptr;
     }
 };
