@@ -41,9 +41,7 @@ public:
     // A page that only goes to its file is written while it is drawn.
     std::unique_ptr<PictureStream> StreamPicture(const TCaptureJob& job, const QImage& picture) override
     {
-        if (!PageFileIsWrittenAsDrawn(job))
-            return nullptr;
-        return PictureStream::Start(picture, job.ImageFile);
+        return StartPageFile(job, picture);
     }
     void CaptureFailed(const TCaptureFailure& failure) override { form_.Fail(failure); }
     bool HoldForRoom(qint64 bytes, std::function<void()> resume) override

@@ -27,6 +27,7 @@
 #include "message_dialogs.h"
 #include "number_checks.h"
 #include "output/output_stage.h"
+#include "output/picture_stream.h"
 #include "output/printing.h"
 #include "render/page_renderer.h"
 #include "render/renderer_front_end.h"
@@ -90,11 +91,17 @@ public:
             return;
         form_.ui_->StatusBar->clearMessage();
         form_.SetDefaultCursor();
-        const OutputResult result = ::RunOutputStage(job, pageBitmap, *form_.outputSide_);
+        const std::unique_ptr<PictureStream> written = form_.renderer_->TakePictureStream();
+        const OutputResult result = ::RunOutputStage(job, pageBitmap, *form_.outputSide_, written.get());
         if (result.Outcome == OutputOutcome::Failed)
             form_.Fail(result.Failure);
     }
     void CaptureFailed(const TCaptureFailure& failure) override { form_.Fail(failure); }
+    // A page that only goes to its file is written while it is drawn.
+    std::unique_ptr<PictureStream> StreamPicture(const TCaptureJob& job, const QImage& picture) override
+    {
+        return StartPageFile(job, picture);
+    }
 
 private:
     TPixelpressMainForm& form_;

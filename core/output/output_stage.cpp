@@ -110,9 +110,11 @@ int OutputFrontEnd::ScreenPixelsPerInch() const
     return PrimaryScreenMetrics().logicalDpiY;
 }
 
-bool PageFileIsWrittenAsDrawn(const TCaptureJob& job)
+std::unique_ptr<PictureStream> StartPageFile(const TCaptureJob& job, const QImage& picture)
 {
-    return job.SaveAsImage && job.StampFormat.isEmpty() && !job.CreateThumb && !job.DoCropFull && !job.PrintImage;
+    if (!job.SaveAsImage || !job.StampFormat.isEmpty() || job.CreateThumb || job.DoCropFull || job.PrintImage)
+        return nullptr;
+    return PictureStream::Start(picture, job.ImageFile);
 }
 
 OutputResult RunOutputStage(const TCaptureJob& job, PageBitmap& pageBitmap, OutputFrontEnd& frontEnd,

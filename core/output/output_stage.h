@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <memory>
+
 #include "base/capture_failure.h"
 #include "base/capture_job.h"
 #include "base/page_bitmap.h"
@@ -84,10 +86,10 @@ public:
     virtual void LeaveOutputStage() noexcept {}
 };
 
-// Whether the stage's only use of the page as drawn is writing it to
-// ImageFile (no stamp, thumbnail, crop or print comes first), so that its
-// file can be written while the page is drawn.
-bool PageFileIsWrittenAsDrawn(const TCaptureJob& job);
+// The page's file, written while the page is drawn, when the stage's only
+// use of the page as drawn is writing it to ImageFile (no stamp, thumbnail,
+// crop or print comes first) in a format written top-down; null otherwise.
+std::unique_ptr<PictureStream> StartPageFile(const TCaptureJob& job, const QImage& picture);
 
 // Runs the output stage on the page (which it may stamp and crop in place).
 // written, when given, holds the page's file already encoded from this very
