@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
@@ -92,6 +93,27 @@ TEST_F(CaptureTest, CapturesPageAndThumbnailThenASecondPageOnTheSameEngine)
     ASSERT_EQ(green.size(), QSize(1280, 1100));
     EXPECT_EQ(green.pixel(640, 1050), qRgb(0, 255, 0));
     EXPECT_EQ(Browser().EngineProcessId(), engine);
+}
+
+// A page of several tiles, saved as PNG while its tiles arrive, holds the
+// very pixels of the same page saved as BMP once complete; only the two
+// files are left in the folder.
+TEST_F(CaptureTest, PageSavedWhileDrawnEqualsThePageSavedWhole)
+{
+    server.Serve(QStringLiteral("/tall"), "<!DOCTYPE html><html><body style=\"margin:0\"><div style=\"height:9000px;"
+                                          "background:linear-gradient(#f00, #0f0, #00f)\"></div></body></html>");
+    OpenWindow();
+    const QString whole = TempPath(QStringLiteral("tall.bmp"));
+    const QString drawn = TempPath(QStringLiteral("tall.png"));
+    for (const QString& file : {whole, drawn}) {
+        PrepareCapture(server.Url("/tall"), file);
+        EXPECT_EQ(CaptureWithSuccess().text, SuccessText(server.Url("/tall"), file));
+    }
+    const QImage expected = DecodeWithImageMagick(whole);
+    ASSERT_EQ(expected.size(), QSize(1280, 9000));
+    EXPECT_TRUE(DecodeWithImageMagick(drawn) == expected) << "the pixels differ";
+    EXPECT_EQ(QDir(TempPath(QString())).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("tall.bmp"), QStringLiteral("tall.png")}));
 }
 
 // The crop checked under Full Page still applies after Custom is chosen.
