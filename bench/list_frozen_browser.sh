@@ -7,28 +7,12 @@
 # Usage: bench/list_frozen_browser.sh [LINES]
 #   PIXCLI=path runs that Pixcli instead of building the release one.
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 lines="${1:-1000}"
-pixcli="${PIXCLI:-$root/build/release/cli/Pixcli}"
-if [ -z "${PIXCLI:-}" ]; then
-    "$root/scripts/install-deps.sh"
-    "$root/scripts/build.sh" release
-fi
-work="$(mktemp -d)"
-server_pid="" browser_pid=""
-cleanup() {
-    [ -n "$browser_pid" ] && { kill -CONT "$browser_pid" 2>/dev/null; kill "$browser_pid" 2>/dev/null; }
-    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+pixcli="$(release_pixcli)"
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 mkdir -p "$work/pages" "$work/out"
-port="$(free_port)"
-python3 "$root/bench/list/soak_server.py" "$work/pages" "$port" &
-server_pid=$!
+serve "$work/pages" "" python3 "$root/bench/list/soak_server.py"
 
 cdp_port="$(free_port)"
 sandbox=()
@@ -37,9 +21,9 @@ sandbox=()
     "--remote-debugging-port=$cdp_port" "--user-data-dir=$work/profile" --no-first-run --disable-gpu \
     --disable-background-networking --disable-component-update about:blank >/dev/null 2>&1 &
 browser_pid=$!
+own "$browser_pid"
 for _ in $(seq 100); do
-    curl -sf "http://127.0.0.1:$cdp_port/json/version" >/dev/null 2>&1 \
-        && curl -s -o /dev/null "http://127.0.0.1:$port/" 2>/dev/null && break
+    curl -sf "http://127.0.0.1:$cdp_port/json/version" >/dev/null 2>&1 && break
     sleep 0.1
 done
 

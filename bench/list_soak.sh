@@ -10,24 +10,13 @@
 # Usage: bench/list_soak.sh [LINES]
 #   PIXCLI=path runs that Pixcli instead of building the release one.
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 lines="${1:-1000}"
-pixcli="${PIXCLI:-$root/build/release/cli/Pixcli}"
-if [ -z "${PIXCLI:-}" ]; then
-    "$root/scripts/install-deps.sh"
-    "$root/scripts/build.sh" release
-fi
+pixcli="$(release_pixcli)"
 here="$root/bench/list"
-work="$(mktemp -d)"
-server_pid=""
-cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
 
 python3 "$here/make_pages.py" "$work/pages" 100
-port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
-python3 "$here/soak_server.py" "$work/pages" "$port" &
-server_pid=$!
-for _ in $(seq 100); do curl -sf "http://127.0.0.1:$port/page001.html" >/dev/null 2>&1 && break; sleep 0.1; done
+serve "$work/pages" page001.html python3 "$here/soak_server.py"
 
 # Every tenth line (from the fourth) a missing page, every twenty-fifth
 # (from the eighth) a page that never answers; the rest cycle through the

@@ -11,24 +11,16 @@
 # given), compared by their median times. REPORT_ONLY=1 runs these pairs alone.
 # Usage: bench/list_vs_peers.sh [PAGES]   (100 unless given)
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 pages="${1:-100}"
-"$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" release
+build release
 [ -n "${REPORT_ONLY:-}" ] || [ -d "$root/bench/node_modules/playwright-core" ] || npm install --prefix "$root/bench" --no-audit --no-fund >&2
 
 pixcli="$root/build/release/cli/Pixcli"
 here="$root/bench/list"
-work="$(mktemp -d)"
-server_pid=""
-cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
 
 python3 "$here/make_pages.py" "$work/pages" "$pages"
-port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
-python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/pages" >/dev/null 2>&1 &
-server_pid=$!
-for _ in $(seq 50); do curl -sf "http://127.0.0.1:$port/page001.html" >/dev/null 2>&1 && break; sleep 0.1; done
+serve "$work/pages" page001.html
 
 # lists WAY: the page list of one way, its pictures in a folder of its own.
 list_for() {

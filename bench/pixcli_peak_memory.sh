@@ -4,24 +4,9 @@
 # crop; against the goal: the page bitmap plus 64 MiB.
 # Usage: bench/pixcli_peak_memory.sh [PIXCLI]   (the release build when not given)
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-if [ $# -ge 1 ]; then
-    pixcli="$1"
-else
-    "$root/scripts/install-deps.sh"
-    "$root/scripts/build.sh" release
-    pixcli="$root/build/release/cli/Pixcli"
-fi
-
-work="$(mktemp -d)"
-server_pid=""
-cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-
-port="$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
-/usr/bin/python3 -m http.server "$port" --bind 127.0.0.1 --directory "$root/bench/pages" >/dev/null 2>&1 &
-server_pid=$!
-for _ in $(seq 50); do curl -sf "http://127.0.0.1:$port/tall.html" >/dev/null 2>&1 && break; sleep 0.1; done
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+pixcli="$(PIXCLI="${1:-}" release_pixcli)"
+serve "$root/bench/pages" tall.html
 url="http://127.0.0.1:$port/tall.html"
 
 echo "Pixcli's own peak resident memory, 1920 x 40000 full page ($pixcli)"

@@ -3,23 +3,14 @@
 # Playwright script on the same local pages, and prints the ratios.
 # Usage: bench/pixcli_vs_peers.sh [runs]   (default 5 runs of each; the median counts)
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 runs="${1:-5}"
-"$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" release
+build release
 [ -d "$root/bench/node_modules/playwright-core" ] || npm install --prefix "$root/bench" --no-audit --no-fund >&2
 
 pixcli="$root/build/release/cli/Pixcli"
 shell=/usr/lib/chromium/chromium-headless-shell
-work="$(mktemp -d)"
-server_pid=""
-cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-
-port="$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
-/usr/bin/python3 -m http.server "$port" --bind 127.0.0.1 --directory "$root/bench/pages" >/dev/null 2>&1 &
-server_pid=$!
-for _ in $(seq 50); do curl -sf "http://127.0.0.1:$port/screen.html" >/dev/null 2>&1 && break; sleep 0.1; done
+serve "$root/bench/pages" screen.html
 
 sandbox=()
 [ "$(id -u)" -eq 0 ] && sandbox=(--no-sandbox)

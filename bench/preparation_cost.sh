@@ -6,19 +6,11 @@
 # prints each build's median, the ratio new/old and whether the pictures are
 # the same bytes.
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 old="$1"
 new="$2"
 pairs="${3:-8}"
-work="$(mktemp -d)"
-port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
-python3 -m http.server "$port" --bind 127.0.0.1 --directory "$root/bench/pages" >/dev/null 2>&1 &
-server=$!
-trap 'kill "$server"; rm -rf "$work"' EXIT
-for _ in $(seq 50); do
-    curl -s -o /dev/null "http://127.0.0.1:$port/screen.html" && break
-    sleep 0.1
-done
+serve "$root/bench/pages" screen.html
 
 # Milliseconds of one whole run, without a display, as a script runs it.
 run_ms() {

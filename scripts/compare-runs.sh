@@ -83,7 +83,9 @@ for _ in $(seq 50); do curl -sf "$base/page.html" >/dev/null && break; sleep 0.1
 
 # A browser of our own for "/cdp", when there is one to start.
 engine=""
-shell="$(command -v chromium-headless-shell || true)"
+# The engine itself: /usr/bin's wrapper script runs it as a child, which
+# would outlive a kill of the wrapper.
+shell="$(command -v /usr/lib/chromium/chromium-headless-shell || command -v chromium-headless-shell || true)"
 if [ -n "$shell" ]; then
     engine_port="$("$python" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
     sandbox=()

@@ -3,16 +3,11 @@
 # command-line screenshot, and peak memory of a 1920 x 40000 full-page capture.
 # Run from anywhere: bench/render/run_render_bench.sh  (RUNS=n to change the count)
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
 "$root/scripts/build.sh" release
 bench="$root/build/release/bench/render/pix_render_bench"
 engine=/usr/lib/chromium/chromium-headless-shell
 runs="${RUNS:-7}"
-
-work="$(mktemp -d)"
-server_pid=""
-cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
 
 # The pages, served from 127.0.0.1 by Python's own HTTP server.
 mkdir -p "$work/site"
@@ -25,10 +20,7 @@ bands = ''.join(f"<div style='height:1000px;background:hsl({i*37%360},70%,{40+i%
 open(os.path.join(site, 'tall.html'), 'w').write(
     "<!doctype html><body style='margin:0;width:1920px'>" + bands + "</body>")
 PY
-port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
-python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" >/dev/null 2>&1 &
-server_pid=$!
-for _ in $(seq 50); do curl -fs "http://127.0.0.1:$port/" >/dev/null 2>&1 && break; sleep 0.1; done
+serve "$work/site" welcome.html
 
 sandbox=()
 [ "$(id -u)" -eq 0 ] && sandbox=(--no-sandbox)

@@ -59,3 +59,16 @@ QImage ExpectedRgb(const QImage& picture)
     }
     return out;
 }
+
+QImage Cut565(const QImage& rgb)
+{
+    QImage page(rgb.size(), QImage::Format_RGB16);
+    for (int y = 0; y < rgb.height(); ++y) {
+        auto* row = reinterpret_cast<std::uint16_t*>(page.scanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb p = rgb.pixel(x, y);
+            row[x] = std::uint16_t(((qRed(p) & 0xF8) << 8) | ((qGreen(p) & 0xFC) << 3) | (qBlue(p) >> 3));
+        }
+    }
+    return page;
+}

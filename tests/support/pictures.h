@@ -22,3 +22,7 @@ QImage NoisePicture(int width, int height, QImage::Format format);
 // The picture as 8-bit RGB, 5- and 6-bit channels widened by repeating their
 // top bits.
 QImage ExpectedRgb(const QImage& picture);
+
+// An 8-bit RGB picture cut to 5-6-5, each channel to its top bits, as the
+// engine's tiles are placed in a 16-bit page.
+QImage Cut565(const QImage& rgb);

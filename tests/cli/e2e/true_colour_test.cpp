@@ -16,6 +16,7 @@
 #include "support/decoders.h"
 #include "support/files.h"
 #include "support/picture_compare.h"
+#include "support/pictures.h"
 
 namespace {
 
@@ -56,21 +57,6 @@ std::vector<int> LevelsPerStrip(const QImage& picture)
         levels.push_back(int(seen.size()));
     }
     return levels;
-}
-
-// The 5-6-5 page the engine's picture makes: each channel cut to its top
-// bits, as every tile is placed.
-QImage Cut565(const QImage& rgb)
-{
-    QImage page(rgb.size(), QImage::Format_RGB16);
-    for (int y = 0; y < rgb.height(); ++y) {
-        auto* row = reinterpret_cast<std::uint16_t*>(page.scanLine(y));
-        for (int x = 0; x < rgb.width(); ++x) {
-            const QRgb p = rgb.pixel(x, y);
-            row[x] = std::uint16_t(((qRed(p) & 0xF8) << 8) | ((qGreen(p) & 0xFC) << 3) | (qBlue(p) >> 3));
-        }
-    }
-    return page;
 }
 
 // The bits per pixel of a Windows bitmap's header.

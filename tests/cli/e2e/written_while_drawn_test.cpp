@@ -10,6 +10,7 @@
 #include "encoders/png_encoder.h"
 #include "support/decoders.h"
 #include "support/files.h"
+#include "support/pictures.h"
 
 namespace {
 
@@ -21,17 +22,7 @@ constexpr int kPageHeight = 9000;
 QImage PageOfBitmapFile(const QString& bmp, bool trueColour)
 {
     const QImage rgb = DecodeIndependently(bmp);
-    if (trueColour)
-        return rgb.convertToFormat(QImage::Format_RGB888);
-    QImage page(rgb.size(), QImage::Format_RGB16);
-    for (int y = 0; y < rgb.height(); ++y) {
-        auto* row = reinterpret_cast<std::uint16_t*>(page.scanLine(y));
-        for (int x = 0; x < rgb.width(); ++x) {
-            const QRgb p = rgb.pixel(x, y);
-            row[x] = std::uint16_t(((qRed(p) & 0xF8) << 8) | ((qGreen(p) & 0xFC) << 3) | (qBlue(p) >> 3));
-        }
-    }
-    return page;
+    return trueColour ? rgb.convertToFormat(QImage::Format_RGB888) : Cut565(rgb);
 }
 
 TEST_F(PixcliEndToEnd, FilesWrittenWhileThePageIsDrawnEqualTheFinishedPagesFiles)
