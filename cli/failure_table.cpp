@@ -28,15 +28,7 @@ constexpr TFailureRow kFailureTable[] = {
     {K::Request, S::ErrorBox, S::ErrorBox, kExitUnusableCommandLine},
 };
 
-// One row for every kind, in the order of the kinds.
-constexpr bool RowsFollowTheKinds()
-{
-    for (size_t i = 0; i < std::size(kFailureTable); ++i)
-        if (size_t(kFailureTable[i].kind) != i)
-            return false;
-    return std::size(kFailureTable) == size_t(TFailureKind::Request) + 1;
-}
-static_assert(RowsFollowTheKinds());
+static_assert(RowsFollowTheKinds(kFailureTable));
 
 }  // namespace
 

@@ -663,14 +663,7 @@ constexpr FailureRow kFailureTable[] = {
     {TFailureKind::Request, Shown::ApplicationError},
 };
 
-constexpr bool RowsFollowTheKinds()
-{
-    for (size_t i = 0; i < std::size(kFailureTable); ++i)
-        if (size_t(kFailureTable[i].kind) != i)
-            return false;
-    return std::size(kFailureTable) == size_t(TFailureKind::Request) + 1;
-}
-static_assert(RowsFollowTheKinds());
+static_assert(RowsFollowTheKinds(kFailureTable));
 
 }  // namespace
 

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <cstddef>
+#include <iterator>
+
 // Why a capture, or one of its steps, failed. The core tells the kind and
 // its text; each program decides in a table of its own how a kind is shown
 // (a box, a message image, a line, nothing) and what becomes of the run.
@@ -18,7 +21,23 @@ enum class TFailureKind {
     Output,                // another step of the output stage failed
     Stopped,               // a step was given up because a stop was requested
     Request,               // the request cannot be used as given (a selector the engine cannot read)
+    // A new kind goes above: Request stays last, kFailureKindCount counts to it.
 };
+
+inline constexpr std::size_t kFailureKindCount = std::size_t(TFailureKind::Request) + 1;
+
+// Whether a program's table of rows (each with its kind) has one row for
+// every kind, in the order of the kinds, so that a kind indexes its row.
+template <typename Table>
+constexpr bool RowsFollowTheKinds(const Table& table)
+{
+    if (std::size(table) != kFailureKindCount)
+        return false;
+    for (std::size_t i = 0; i < std::size(table); ++i)
+        if (std::size_t(table[i].kind) != i)
+            return false;
+    return true;
+}
 
 struct TCaptureFailure {
     TFailureKind Kind = TFailureKind::Capture;
