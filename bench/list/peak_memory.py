@@ -12,47 +12,8 @@ import subprocess
 import sys
 import time
 
-
-def children_map():
-    kids = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as stat:
-                fields = stat.read().rsplit(")", 1)[1].split()
-            kids.setdefault(int(fields[1]), []).append(int(entry))
-        except OSError:
-            pass
-    return kids
-
-
-def pss_kb(pid):
-    try:
-        with open(f"/proc/{pid}/smaps_rollup") as rollup:
-            for line in rollup:
-                if line.startswith("Pss:"):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return 0
-
-
-def machine_busy_seconds():
-    with open("/proc/stat") as stat:
-        ticks = [int(field) for field in stat.readline().split()[1:]]
-    idle = ticks[3] + ticks[4]  # idle and iowait
-    return (sum(ticks[:8]) - idle) / os.sysconf("SC_CLK_TCK")
-
-
-def tree_pss_kb(root):
-    kids = children_map()
-    total, todo = 0, [root]
-    while todo:
-        pid = todo.pop()
-        total += pss_kb(pid)
-        todo.extend(kids.get(pid, []))
-    return total
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from procfs import machine_busy_seconds, tree_pss_kib  # noqa: E402
 
 
 if __name__ == "__main__":
@@ -63,7 +24,7 @@ if __name__ == "__main__":
         process = subprocess.Popen(command, stdout=out, stderr=subprocess.DEVNULL)
         peak = 0
         while process.poll() is None:
-            peak = max(peak, tree_pss_kb(process.pid))
+            peak = max(peak, tree_pss_kib(process.pid))
             time.sleep(0.05)
         seconds = time.monotonic() - start
         busy = machine_busy_seconds() - busy_at_start

@@ -10,26 +10,8 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from peak_memory import tree_pss_kb  # noqa: E402
-
-
-def rss_kb(pid):
-    try:
-        with open(f"/proc/{pid}/status") as status:
-            for line in status:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return 0
-
-
-def descriptors(pid):
-    try:
-        return len(os.listdir(f"/proc/{pid}/fd"))
-    except OSError:
-        return 0
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from procfs import descriptors, status_kib, tree_pss_kib  # noqa: E402
 
 
 def reported(path):
@@ -45,12 +27,12 @@ with open(out_path, "wb") as out:
     print(f"{'pages':>6} {'seconds':>8} {'pages/min':>10} {'Pixcli RSS MB':>14} {'fds':>5} {'tree peak MB':>13}",
           flush=True)
     while process.poll() is None:
-        peak = max(peak, tree_pss_kb(process.pid))
+        peak = max(peak, tree_pss_kib(process.pid))
         done = reported(out_path)
         while done >= next_mark:
             seconds = time.monotonic() - start
             print(f"{next_mark:>6} {seconds:>8.1f} {next_mark * 60 / seconds:>10.1f} "
-                  f"{rss_kb(process.pid) / 1024:>14.1f} {descriptors(process.pid):>5} {peak / 1024:>13.0f}",
+                  f"{status_kib(process.pid, 'VmRSS') / 1024:>14.1f} {descriptors(process.pid):>5} {peak / 1024:>13.0f}",
                   flush=True)
             next_mark += 100
         time.sleep(0.1)
