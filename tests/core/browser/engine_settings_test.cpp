@@ -1,6 +1,6 @@
 #include "browser/engine_settings.h"
 #include "browser/web_browser.h"
-#include "core/browser/browser_events.h"
+#include "core/browser/page_load_fixture.h"
 #include "support/page_requests.h"
 #include "support/engine_fixture.h"
 #include "support/test_http_server.h"
@@ -9,8 +9,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int kLoadDeadlineMs = 30000;
 
 TEST(EngineSettingsChecks, OnlyWellFormedTextsReachTheEngine)
 {
@@ -48,31 +46,7 @@ TEST(EngineSettingsChecks, OnlyWellFormedTextsReachTheEngine)
     EXPECT_EQ(EngineLaunchFlags(settings), QStringList({"--blink-settings=imagesEnabled=false"}));
 }
 
-class EngineSettingsTest : public EngineTest {
-protected:
-    // Loads url and waits for its top-level completion. The events are
-    // recorded for the control's whole life (the recorder stays connected).
-    void Load(TWebBrowserActiveX& browser, const PageRequest& request)
-    {
-        if (!events_)
-            events_ = std::make_unique<BrowserEvents>(browser);
-        const int before = events_->TopLevelCompletions();
-        browser.Navigate2(request);
-        Track(browser);
-        ASSERT_TRUE(WaitUntil([&] { return events_->TopLevelCompletions() == before + 1; }, kLoadDeadlineMs))
-            << request.Address.toStdString();
-        EXPECT_TRUE(events_->failures.empty()) << events_->log.join('\n').toStdString();
-    }
-
-    void TearDown() override
-    {
-        EngineTest::TearDown();
-        events_.reset();
-    }
-
-    TestHttpServer server;
-    std::unique_ptr<BrowserEvents> events_;
-};
+class EngineSettingsTest : public PageLoadTest {};
 
 TEST_F(EngineSettingsTest, ScriptsAndImagesFollowTheSettingsOfEachLoad)
 {

@@ -1,7 +1,7 @@
 #include "browser/page_preparation.h"
 #include "browser/page_settings.h"
 #include "browser/web_browser.h"
-#include "core/browser/browser_events.h"
+#include "core/browser/page_load_fixture.h"
 #include "support/page_requests.h"
 #include "support/engine_fixture.h"
 #include "support/test_http_server.h"
@@ -12,8 +12,6 @@
 // What a page sees of the request it was loaded for: the steps before load.
 
 namespace {
-
-constexpr int kLoadDeadlineMs = 30000;
 
 TEST(PageSettingsChecks, OnlyWellFormedTextsReachTheEngine)
 {
@@ -32,31 +30,7 @@ TEST(PageSettingsChecks, OnlyWellFormedTextsReachTheEngine)
     EXPECT_EQ(UsableLanguages("de-CH, en"), QStringLiteral("de-CH, en"));
 }
 
-class PagePreparationTest : public EngineTest {
-protected:
-    // Loads url and waits for its top-level completion. The events are
-    // recorded for the control's whole life (the recorder stays connected).
-    void Load(TWebBrowserActiveX& browser, const PageRequest& request)
-    {
-        if (!events_)
-            events_ = std::make_unique<BrowserEvents>(browser);
-        const int before = events_->TopLevelCompletions();
-        browser.Navigate2(request);
-        Track(browser);
-        ASSERT_TRUE(WaitUntil([&] { return events_->TopLevelCompletions() == before + 1; }, kLoadDeadlineMs))
-            << request.Address.toStdString();
-        EXPECT_TRUE(events_->failures.empty()) << events_->log.join('\n').toStdString();
-    }
-
-    void TearDown() override
-    {
-        EngineTest::TearDown();
-        events_.reset();
-    }
-
-    TestHttpServer server;
-    std::unique_ptr<BrowserEvents> events_;
-};
+class PagePreparationTest : public PageLoadTest {};
 
 TEST_F(PagePreparationTest, LanguagesAloneKeepTheEnginesUserAgent)
 {
