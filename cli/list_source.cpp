@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -40,6 +41,25 @@ bool IsBlank(const QByteArray& line)
 QString TooLongText(int lineNumber)
 {
     return QStringLiteral("Line %1 of the list is longer than 1 MiB: not a list of pages.").arg(lineNumber);
+}
+
+// Cuts bytes into lines, partial holding the start of a line from earlier
+// bytes: line(bytes) is called for each whole line, without its line end,
+// until it returns false. Returns false when a line grows past longest (one
+// byte more, for a carriage return that may follow it).
+template <typename OnLine>
+bool SplitLines(const char* bytes, qsizetype size, QByteArray& partial, qsizetype longest, OnLine&& line)
+{
+    for (const char* at = bytes; at < bytes + size;) {
+        const char* end = static_cast<const char*>(std::memchr(at, '\n', size_t(bytes + size - at)));
+        partial.append(at, (end ? end : bytes + size) - at);
+        if (partial.size() > longest + 1)
+            return false;
+        if (!end || !line(std::exchange(partial, {})))
+            return true;
+        at = end + 1;
+    }
+    return true;
 }
 
 }  // namespace
@@ -94,6 +114,12 @@ void TListSource::CountLines()
 {
     char buffer[kSliceBytes];
     QByteArray line;
+    const auto count = [this](const QByteArray& whole) {
+        ++linesSeen_;
+        if (!IsBlank(WithoutCarriageReturn(whole)) && Takes(linesSeen_))
+            ++linesCounted_;
+        return true;
+    };
     off_t offset = 0;
     for (;;) {
         const ssize_t got = ::pread(fd_, buffer, sizeof buffer, offset);
@@ -106,20 +132,9 @@ void TListSource::CountLines()
         if (got == 0)
             break;
         offset += got;
-        for (const char* at = buffer; at < buffer + got;) {
-            const char* end = static_cast<const char*>(std::memchr(at, '\n', buffer + got - at));
-            line.append(at, (end ? end : buffer + got) - at);
-            if (line.size() > kLongestLine + 1) {
-                counted_ = true;
-                return;
-            }
-            if (!end)
-                break;
-            ++linesSeen_;
-            if (!IsBlank(WithoutCarriageReturn(line)) && Takes(linesSeen_))
-                ++linesCounted_;
-            line.clear();
-            at = end + 1;
+        if (!SplitLines(buffer, got, line, kLongestLine, count)) {
+            counted_ = true;
+            return;
         }
     }
     if (!line.isEmpty() && !IsBlank(WithoutCarriageReturn(line)) && Takes(linesSeen_ + 1))
@@ -181,19 +196,12 @@ void TListSource::ReadSlice()
 
 void TListSource::Take(const char* bytes, qsizetype size)
 {
-    for (const char* at = bytes; at < bytes + size && !ended_;) {
-        const char* end = static_cast<const char*>(std::memchr(at, '\n', bytes + size - at));
-        partial_.append(at, (end ? end : bytes + size) - at);
-        // One byte more than the longest line: a carriage return may follow.
-        if (partial_.size() > kLongestLine + 1) {
-            TooLong(linesSeen_ + 1);
-            return;
-        }
-        if (!end)
-            return;
-        TakeLine(std::exchange(partial_, {}));
-        at = end + 1;
-    }
+    const bool fits = SplitLines(bytes, size, partial_, kLongestLine, [this](QByteArray line) {
+        TakeLine(std::move(line));
+        return !ended_;
+    });
+    if (!fits)
+        TooLong(linesSeen_ + 1);
 }
 
 void TListSource::TakeLine(QByteArray bytes)

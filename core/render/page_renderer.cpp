@@ -44,7 +44,7 @@ PageRenderer::~PageRenderer() = default;
 // out as that strip and its full-page picture comes out narrow.
 void PageRenderer::Start(const TCaptureJob& job)
 {
-    DropStream();
+    stream_.reset();
     job_ = job;
     ++capture_;
     cancelRequested_ = false;
@@ -63,11 +63,6 @@ void PageRenderer::Cancel()
     cancelRequested_ = true;
 }
 
-void PageRenderer::DropStream()
-{
-    stream_.reset();
-}
-
 std::unique_ptr<PictureStream> PageRenderer::TakePictureStream()
 {
     return std::move(stream_);
@@ -75,7 +70,7 @@ std::unique_ptr<PictureStream> PageRenderer::TakePictureStream()
 
 void PageRenderer::Fail(TFailureKind kind, const QString& text)
 {
-    DropStream();
+    stream_.reset();
     offscreen_ = QImage();
     front_.CaptureFailed(TCaptureFailure{kind, text, {}, 0});
 }
@@ -180,7 +175,7 @@ void PageRenderer::CompleteDocument(const TBrowserFrame& pDisp)
 
 void PageRenderer::DrawPicture()
 {
-    DropStream();
+    stream_.reset();
     const int width = DevicePixels(CaptureWidth, job_.DeviceScale);
     const int height = DevicePixels(CaptureHeight, job_.DeviceScale);
     offscreen_ = AllocatePicture(width, height, PageBitmapFormat(job_.TrueColor));
@@ -227,7 +222,7 @@ void PageRenderer::FinishCapture(const QString& drawError)
     if (picture == offscreen_.rect() && offscreen_.format() == format) {
         PageBitmap_ = std::move(offscreen_);
     } else {
-        DropStream();
+        stream_.reset();
         PageBitmap_ = AllocatePicture(CaptureWidth, CaptureHeight, format);
         PageBitmap_.fill(Qt::white);
         const QImage part = offscreen_.copy(picture);

@@ -66,7 +66,6 @@ private:
     void DrawPicture();
     void FinishCapture(const QString& drawError);
     void HandOver();
-    void DropStream();
 
     TBrowserControl& WebBrowser;
     PageBitmap& PageBitmap_;
