@@ -26,6 +26,7 @@
 
 #include "frontend/application.h"
 #include "main_form.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -74,13 +75,9 @@ std::optional<double> Capture(TPixelpressMainForm& form, BoxWatcher& watcher, QE
     watcher.shownAt.reset();
     const qint64 start = clock.elapsed();
     form.findChild<QAbstractButton*>(QStringLiteral("ButtonLoad"))->click();
-    QElapsedTimer waited;
-    waited.start();
-    while (!watcher.shownAt && waited.elapsed() < kDeadlineMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    // Back to idle before the next one starts.
-    while (form.Busy() && waited.elapsed() < kDeadlineMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // Back to idle before the next one starts. The wait sleeps between
+    // events: a busy loop here would take a core from the engine being timed.
+    WaitUntil([&] { return watcher.shownAt && !form.Busy(); }, kDeadlineMs);
     if (!watcher.shownAt || watcher.caption != QLatin1String("Information")) {
         std::fprintf(stderr, "capture of %s failed: %s %s\n", qPrintable(url), qPrintable(watcher.caption),
                      qPrintable(watcher.text));
