@@ -42,9 +42,10 @@ pw_view=$(median_ms node "$root/bench/playwright_capture.js" "$url_screen" "$wor
 pix_full=$(median_ms "$pixcli" "/u=$url_screen" "/i=$work/pf.png")
 pw_full=$(median_ms node "$root/bench/playwright_capture.js" "$url_screen" "$work/wf.png" full)
 # The long page in interleaved pairs, as the machine's load drifts; and the
-# engine's own share of a capture of it: the time spent waiting for its
-# tiles, which no work of ours can shorten.
-tall_ratios=() pix_talls=() pw_talls=() engine_talls=()
+# engine's own share of a capture of it, which no work of ours can shorten:
+# its start until a page is ready for the address, and the time spent
+# waiting for its tiles.
+tall_ratios=() pix_talls=() pw_talls=() engine_talls=() ready_talls=() floor_ratios=()
 for _ in $(seq "$runs"); do
     start=$(date +%s%N); "$pixcli" "/u=$url_tall" "/i=$work/pt.png" >/dev/null 2>&1 || { echo "Pixcli failed" >&2; exit 1; }
     pix=$(( ($(date +%s%N) - start) / 1000000 ))
@@ -52,11 +53,14 @@ for _ in $(seq "$runs"); do
         || { echo "Playwright failed" >&2; exit 1; }
     pw=$(( ($(date +%s%N) - start) / 1000000 ))
     pix_talls+=("$pix") pw_talls+=("$pw") tall_ratios+=("$(ratio "$pix" "$pw")")
-    engine_talls+=("$("$root/build/release/bench/render/pix_render_bench" "$url_tall" 0 0 | sed -E 's/.*engine ([0-9]+) ms.*/\1/')")
+    share=$("$root/build/release/bench/render/pix_render_bench" "$url_tall" 0 0)
+    engine=$(sed -E 's/.*engine ([0-9]+) ms.*/\1/' <<<"$share") ready=$(sed -E 's/.*ready ([0-9]+) ms.*/\1/' <<<"$share")
+    engine_talls+=("$engine") ready_talls+=("$ready") floor_ratios+=("$(ratio $((engine + ready)) "$pw")")
 done
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 pix_tall=$(median "${pix_talls[@]}") pw_tall=$(median "${pw_talls[@]}")
 tall_ratio=$(median "${tall_ratios[@]}") engine_tall=$(median "${engine_talls[@]}")
+ready_tall=$(median "${ready_talls[@]}") floor_ratio=$(median "${floor_ratios[@]}")
 
 echo "median of $runs runs, milliseconds (PNG output)"
 printf '%-34s %8s %8s %8s %s\n' case Pixcli bare Playwright ratio
@@ -68,3 +72,5 @@ printf '%-34s %8s %8s %8s %s\n' "full page 1920x40000" "$pix_tall" - "$pw_tall" 
     "Pixcli/Playwright $tall_ratio, median of $runs interleaved pairs (goal <= 0.70)"
 echo "engine's share of the 1920x40000 page: $engine_tall ms waiting for its tiles," \
      "$(ratio "$engine_tall" "$pix_tall") of Pixcli's run"
+echo "with its start until a page was ready ($ready_tall ms): Playwright x $floor_ratio," \
+     "the least any run on this engine can take"

@@ -4,8 +4,10 @@
 //   pix_render_bench URL WIDTH HEIGHT [tc]   custom size (0 0: the full page);
 //                                            tc: the true-colour page (/tc)
 //
-// Prints: "<milliseconds> ms <width>x<height> peak <MB> MB engine <milliseconds> ms",
-// the last the time spent waiting for the engine's tiles (its share).
+// Prints: "<milliseconds> ms <width>x<height> peak <MB> MB engine <milliseconds> ms
+// ready <milliseconds> ms": the time spent waiting for the engine's tiles (its
+// share), and the time until the engine, started with the capture, had a page
+// ready to open the address.
 
 #include "browser/tiled_draw.h"
 #include "browser/web_browser.h"
@@ -68,12 +70,18 @@ int main(int argc, char** argv)
     TWebBrowserActiveX browser;
     BenchFrontEnd front;
     PageRenderer renderer(browser, pageBitmap, front, TRenderRules{51, false});
+    qint64 ready = -1;
+    QObject::connect(&browser, &TWebBrowserActiveX::StatusTextChange, [&](const QString& text) {
+        if (ready < 0 && text.startsWith(QLatin1String("Opening page")))
+            ready = clock.elapsed();
+    });
     renderer.Start(job);
     const int result = app.exec();
     const qint64 elapsed = clock.elapsed();
     if (result != 0)
         return result;
-    std::printf("%lld ms %dx%d peak %.1f MB engine %lld ms\n", static_cast<long long>(elapsed), pageBitmap.width(),
-                pageBitmap.height(), double(PeakMemoryKiB()) / 1024.0, static_cast<long long>(TiledDraw::EngineMilliseconds()));
+    std::printf("%lld ms %dx%d peak %.1f MB engine %lld ms ready %lld ms\n", static_cast<long long>(elapsed),
+                pageBitmap.width(), pageBitmap.height(), double(PeakMemoryKiB()) / 1024.0,
+                static_cast<long long>(TiledDraw::EngineMilliseconds()), static_cast<long long>(ready));
     return 0;
 }
