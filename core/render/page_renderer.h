@@ -10,7 +10,6 @@
 
 #include <memory>
 
-
 // The rules a program captures by.
 struct TRenderRules {
     // A picture with a side of fewer pixels fails the size check.
