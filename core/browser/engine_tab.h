@@ -46,6 +46,8 @@ public:
     void CloseCurrentPage();
     // The page taken last, or null.
     const PageTarget* CurrentPage() const { return current_ ? &*current_ : nullptr; }
+    // The page made ahead for the next navigation, or null.
+    const PageTarget* FreshPage() const { return fresh_ ? &*fresh_ : nullptr; }
 
 signals:
     void FreshPageReady();

@@ -16,6 +16,18 @@
 #include <memory>
 #include <vector>
 
+bool SelectorsRead(const DevToolsReply& reply)
+{
+    const QJsonObject value = reply.result.value("result").toObject();
+    return reply.ok && value.value("type").toString() == QLatin1String("string")
+           && value.value("value").toString().isEmpty();
+}
+
+QString InvalidSelectorText(const QString& selectors)
+{
+    return QStringLiteral("\"%1\" is not a valid CSS selector!").arg(selectors);
+}
+
 namespace {
 
 // How long the engine may take over a setting before load.
@@ -107,11 +119,9 @@ void CheckSelectors(BeforeLoadRun& run)
     for (const QString& selectors : run.page.steering.selectors) {
         run.Await("Runtime.evaluate", {{"expression", SelectorCheckExpression(selectors)}, {"returnByValue", true}},
                   [selectors](const DevToolsReply& reply) {
-                      const QString reason = reply.result.value("result").toObject().value("value").toString();
-                      if (reply.ok && reply.result.value("result").toObject().value("type").toString() == QLatin1String("string")
-                          && reason.isEmpty())
+                      if (SelectorsRead(reply))
                           return BeforeLoadEnd{};
-                      return BeforeLoadEnd{QStringLiteral("\"%1\" is not a valid CSS selector!").arg(selectors), true};
+                      return BeforeLoadEnd{InvalidSelectorText(selectors), true};
                   });
     }
 }

@@ -11,6 +11,13 @@
 #include <optional>
 
 class DevToolsConnection;
+struct DevToolsReply;
+
+// Whether the engine read a selector list, from its answer to
+// SelectorCheckExpression (steering_scripts.h).
+bool SelectorsRead(const DevToolsReply& reply);
+// What a selector list the engine cannot read is refused with.
+QString InvalidSelectorText(const QString& selectors);
 
 // The one place where a page is prepared for its capture, in two ordered
 // step tables (page_preparation.cpp): before it loads, on a fresh page, and

@@ -9,6 +9,7 @@
 #include "browser/navigation_address.h"
 #include "browser/net_errors.h"
 #include "browser/page_preparation.h"
+#include "browser/steering_scripts.h"
 #include "browser/tiled_draw.h"
 #include "base/capture_error.h"
 #include "base/screen_metrics.h"
@@ -73,6 +74,32 @@ bool TWebBrowserActiveX::IsTopLevel(const TBrowserFrame& frame) const
 void TWebBrowserActiveX::Exec()
 {
     emit OptionsDialogRequested();
+}
+
+// On a page of ours that holds nothing of its own (the next navigation's
+// blank page when there is one): reading a selector changes no page.
+void TWebBrowserActiveX::CheckSelectors(const QString& selectors, int deadlineMs,
+                                        std::function<void(SelectorVerdict)> done)
+{
+    const PageTarget* page = nullptr;
+    if (tab_ && !engine_->IsLost() && !engine_->HasEnded())
+        page = tab_->FreshPage() ? tab_->FreshPage() : tab_->CurrentPage();
+    if (!page) {
+        QTimer::singleShot(0, this, [done = std::move(done)] { done(SelectorVerdict::Unknown); });
+        return;
+    }
+    engine_->Connection().Call(
+        "Runtime.evaluate", {{"expression", SelectorCheckExpression(selectors)}, {"returnByValue", true}},
+        page->sessionId,
+        [self = QPointer<TWebBrowserActiveX>(this), done = std::move(done)](const DevToolsReply& reply) {
+            const SelectorVerdict verdict = SelectorsRead(reply) ? SelectorVerdict::Valid
+                                            : reply.ok           ? SelectorVerdict::Invalid
+                                                                 : SelectorVerdict::Unknown;
+            // Not on the stack of the engine's reply: done may open a box.
+            if (self)
+                QTimer::singleShot(0, self, [done, verdict] { done(verdict); });
+        },
+        deadlineMs);
 }
 
 void TWebBrowserActiveX::Deliver(std::function<void()> event)

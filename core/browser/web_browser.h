@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -74,6 +75,13 @@ public:
 
     // Asks the hosting window for the engine's options dialog; never fails.
     void Exec();
+
+    // Whether the running engine reads selectors as a CSS selector list, the
+    // way a capture's preparation asks it. done is told once, from the event
+    // loop: Unknown when no engine runs or it did not answer within
+    // deadlineMs.
+    enum class SelectorVerdict { Valid, Invalid, Unknown };
+    void CheckSelectors(const QString& selectors, int deadlineMs, std::function<void(SelectorVerdict)> done);
 
     // The engine's launch settings for the page loads that follow: a new
     // engine takes them at the next navigation.
