@@ -115,6 +115,19 @@ void WindowTest::SetChecked(const char* name, bool checked)
     ASSERT_EQ(button->isChecked(), checked) << name;
 }
 
+void WindowTest::TypeKeys(QWindow* window, const QString& text)
+{
+    for (const QChar c : text) {
+        ASSERT_LT(c.unicode(), 128) << "not a key";
+        QTest::keyClick(window, char(c.unicode()));
+    }
+}
+
+void WindowTest::PressKey(QWindow* window, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(window, key, modifiers);
+}
+
 QMenu* WindowTest::OpenPopupMenu()
 {
     QMenu* menu = nullptr;

@@ -64,6 +64,10 @@ protected:
     void Click(const char* name);
     void TypeInto(const char* name, const QString& text);
     void SetChecked(const char* name, bool checked);
+    // Keys as the keyboard gives them to a window: to its open popup list,
+    // if any, else to its focused control, shortcuts first.
+    static void TypeKeys(QWindow* window, const QString& text);
+    static void PressKey(QWindow* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void Activate();
 
     // The popup menu open now, waiting for it up to a deadline; null when
