@@ -1,5 +1,6 @@
 #include "engine_options_dialog.h"
 
+#include "browser/page_preparation.h"
 #include "browser/page_settings.h"
 
 #include <QCheckBox>
@@ -10,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -18,6 +20,10 @@
 #include "message_dialogs.h"
 
 namespace {
+
+// How long the engine may take to read a selector list; without an answer
+// the list is taken, and the capture reads it again.
+constexpr int kSelectorDeadlineMs = 5000;
 
 template <typename T>
 T* Named(T* control, const char* name)
@@ -28,9 +34,10 @@ T* Named(T* control, const char* name)
 
 }  // namespace
 
-TEngineOptionsDialog::TEngineOptionsDialog(const TWebBrowserActiveX& browser, const TWindowOptions& options,
+TEngineOptionsDialog::TEngineOptionsDialog(TWebBrowserActiveX& browser, const TWindowOptions& options,
                                            QWidget* parent)
     : QDialog(parent),
+      browser_(&browser),
       engine_(Named(new QLabel(this), "LabelEngine")),
       version_(Named(new QLabel(this), "LabelVersion")),
       proxy_(Named(new QLineEdit(options.Engine.Proxy, this), "EditProxy")),
@@ -98,6 +105,10 @@ TEngineOptionsDialog::TEngineOptionsDialog(const TWebBrowserActiveX& browser, co
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &TEngineOptionsDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &TEngineOptionsDialog::reject);
+    ok_ = buttons->button(QDialogButtonBox::Ok);
+    selectorDeadline_.setSingleShot(true);
+    selectorDeadline_.setInterval(kSelectorDeadlineMs + 1000);
+    connect(&selectorDeadline_, &QTimer::timeout, this, [this] { SelectorsChecked(round_, false); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(engineBox);
@@ -143,6 +154,8 @@ void TEngineOptionsDialog::accept()
         {UserAgentProblem(options.UserAgent), userAgent_},
         {LanguagesProblem(options.Languages), languages_},
     };
+    if (!selectorBoxes_.empty())
+        return;  // OK again while the engine reads the selectors
     for (const auto& [problem, box] : checks) {
         if (!problem.isEmpty()) {
             ShowMessageDialog(this, MessageKind::Error, problem);
@@ -151,5 +164,66 @@ void TEngineOptionsDialog::accept()
             return;
         }
     }
-    QDialog::accept();
+    for (QLineEdit* box : {waitFor_, hide_})
+        if (!box->text().trimmed().isEmpty())
+            selectorBoxes_.push_back(box);
+    CheckNextSelectors();
+}
+
+void TEngineOptionsDialog::done(int result)
+{
+    StopChecking();
+    QDialog::done(result);
+}
+
+void TEngineOptionsDialog::CheckNextSelectors()
+{
+    if (selectorBoxes_.empty()) {
+        StopChecking();
+        QDialog::accept();
+        return;
+    }
+    ok_->setEnabled(false);
+    const int round = ++round_;
+    selectorDeadline_.start();
+    if (!browser_) {
+        SelectorsChecked(round, false);
+        return;
+    }
+    const QPointer<TEngineOptionsDialog> self(this);
+    browser_->CheckSelectors(selectorBoxes_.front()->text().trimmed(), kSelectorDeadlineMs,
+                             [self, round](TWebBrowserActiveX::SelectorVerdict verdict) {
+                                 if (self)
+                                     self->SelectorsChecked(round,
+                                                            verdict == TWebBrowserActiveX::SelectorVerdict::Invalid);
+                             });
+}
+
+// An engine that cannot tell (none runs, or it does not answer in time)
+// lets the selectors pass: the capture refuses them, as Pixcli does.
+void TEngineOptionsDialog::SelectorsChecked(int round, bool refused)
+{
+    if (round != round_ || selectorBoxes_.empty())
+        return;
+    selectorDeadline_.stop();
+    QLineEdit* box = selectorBoxes_.front();
+    if (!refused) {
+        selectorBoxes_.erase(selectorBoxes_.begin());
+        CheckNextSelectors();
+        return;
+    }
+    const QString selectors = box->text().trimmed();
+    StopChecking();
+    ShowMessageDialog(this, MessageKind::Error, InvalidSelectorText(selectors));
+    box->setFocus();
+    box->selectAll();
+}
+
+void TEngineOptionsDialog::StopChecking()
+{
+    ++round_;
+    selectorBoxes_.clear();
+    selectorDeadline_.stop();
+    if (ok_)
+        ok_->setEnabled(true);
 }

@@ -1,12 +1,17 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
+#include <QTimer>
+
+#include <vector>
 
 #include "settings/settings_store.h"
 
 class QCheckBox;
 class QDoubleSpinBox;
 class QLabel;
+class QPushButton;
 class QSpinBox;
 class QLineEdit;
 class TWebBrowserActiveX;
@@ -17,19 +22,33 @@ class TWebBrowserActiveX;
 // the picture is taken (a delay, an element to wait for, elements to hide,
 // the scale, the dark colour scheme) and whether pictures are taken in true
 // colour. OK checks every text and keeps the dialog open,
-// with an error message, while one is unusable.
+// with an error message, while one is unusable; the selectors are read by
+// the running engine, as a capture reads them, before the dialog closes.
 class TEngineOptionsDialog final : public QDialog {
     Q_OBJECT
 public:
-    TEngineOptionsDialog(const TWebBrowserActiveX& browser, const TWindowOptions& options, QWidget* parent);
+    TEngineOptionsDialog(TWebBrowserActiveX& browser, const TWindowOptions& options, QWidget* parent);
 
     // The choices as the dialog shows them.
     TWindowOptions Options() const;
 
     void accept() override;
+    void done(int result) override;
 
 private:
     void ShowEngine(const TWebBrowserActiveX& browser);
+    // Asks the engine about the next box of selectorBoxes_; the dialog is
+    // accepted once none is left.
+    void CheckNextSelectors();
+    void SelectorsChecked(int round, bool refused);
+    void StopChecking();
+
+    QPointer<TWebBrowserActiveX> browser_;
+    // The selector boxes still to be read by the engine, while OK waits.
+    std::vector<QLineEdit*> selectorBoxes_;
+    int round_ = 0;
+    QTimer selectorDeadline_;
+    QPushButton* ok_ = nullptr;
 
     QLabel* engine_;
     QLabel* version_;

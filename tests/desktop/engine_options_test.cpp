@@ -8,6 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QApplication>
+
+#include <vector>
 
 #include "base/screen_metrics.h"
 #include "desktop/window_fixture.h"
@@ -174,6 +177,66 @@ window.addEventListener('load', () => setTimeout(() => {
     EXPECT_EQ(shown.Hide, QStringLiteral("#consent"));
     EXPECT_EQ(shown.ScalePercent, 150);
     EXPECT_TRUE(shown.DarkColorScheme);
+}
+
+// The engine reads the selectors at OK, as it does for a capture: one it
+// cannot read keeps the dialog open with a message that names it.
+TEST_F(EngineOptionsTest, ASelectorTheEngineCannotReadIsRefusedAtOk)
+{
+    OpenWindow();
+    ASSERT_TRUE(WaitUntil([this] { return Browser().HasNextPage(); }, 60000)) << "the engine did not start";
+    TrackEngine();
+    struct Step {
+        const char* box;
+        const char* text;
+    };
+    // Each refused in turn, the other box holding a valid selector list.
+    const Step refused[] = {{"EditHide", "]["}, {"EditWaitFor", "p >"}};
+    std::vector<QString> focusedAfter;
+    bool openAfterRefusals = false;
+    const size_t before = dialogs.Seen().size();
+    dialogs.Expect([&](QWidget* widget) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        ASSERT_NE(dialog, nullptr);
+        auto* hide = dialog->findChild<QLineEdit*>("EditHide");
+        auto* waitFor = dialog->findChild<QLineEdit*>("EditWaitFor");
+        for (const Step& step : refused) {
+            hide->setText(QStringLiteral("#consent, .ad"));
+            waitFor->setText(QStringLiteral("#chart"));
+            auto* box = dialog->findChild<QLineEdit*>(step.box);
+            box->setText(QString::fromLatin1(step.text));
+            const size_t seen = dialogs.Seen().size();
+            dialogs.Expect();  // the message about it
+            dialog->accept();
+            ASSERT_TRUE(WaitUntil([&] { return dialogs.Seen().size() > seen && !dialogs.Unanswered(); }, 30000));
+            ASSERT_TRUE(WaitUntil([&] { return QApplication::activeModalWidget() == dialog; }, 10000));
+            focusedAfter.push_back(dialog->focusWidget() ? dialog->focusWidget()->objectName() : QString());
+        }
+        openAfterRefusals = dialog->isVisible();
+        waitFor->setText(QStringLiteral("#chart"));
+        dialog->accept();
+    });
+    Browser().Exec();
+    ASSERT_TRUE(dialogs.WaitForDialogs(before + 3));
+    ASSERT_EQ(dialogs.Seen().size(), before + 3);
+    EXPECT_TRUE(openAfterRefusals);
+    EXPECT_EQ(dialogs.Seen()[before + 1].title, QStringLiteral("Error"));
+    EXPECT_EQ(dialogs.Seen()[before + 1].text, QStringLiteral("\"][\" is not a valid CSS selector!"));
+    EXPECT_EQ(dialogs.Seen()[before + 2].text, QStringLiteral("\"p >\" is not a valid CSS selector!"));
+    EXPECT_EQ(focusedAfter, (std::vector<QString>{"EditHide", "EditWaitFor"}));
+    // The valid lists were taken.
+    CloseWindow();
+    TWindowOptions kept;
+    OpenWindow();
+    dialogs.Expect([&kept](QWidget* widget) {
+        kept.Hide = widget->findChild<QLineEdit*>("EditHide")->text();
+        kept.WaitFor = widget->findChild<QLineEdit*>("EditWaitFor")->text();
+        qobject_cast<QDialog*>(widget)->reject();
+    });
+    Browser().Exec();
+    ASSERT_TRUE(dialogs.WaitForDialogs(before + 4));
+    EXPECT_EQ(kept.Hide, QStringLiteral("#consent, .ad"));
+    EXPECT_EQ(kept.WaitFor, QStringLiteral("#chart"));
 }
 
 }  // namespace
