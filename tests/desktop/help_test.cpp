@@ -11,6 +11,10 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolBar>
+#include <QListWidget>
+#include <QAction>
+#include <QWindow>
 #include <QTreeWidget>
 #include <QWhatsThis>
 
@@ -303,6 +307,96 @@ TEST_F(HelpTest, WithoutSuchAProgramHelpOpensTheBooksOwnViewer)
     EXPECT_TRUE(page->toPlainText().contains(QStringLiteral("Pixcli /u=https://example.com/ /i=example.png")));
     EXPECT_TRUE(desktop.NothingOpenedFor(500));
     window.findChild<QWidget*>(QStringLiteral("HelpViewer"))->close();
+}
+
+TEST_F(HelpTest, TheBooksViewerGoesBackForwardHomeSearchesAndItsContentsFollowThePage)
+{
+    RecordedOpening desktop({QStringLiteral("image/png")});
+    ASSERT_TRUE(desktop.IsReady());
+    TPixelpressMainForm& window = OpenWindowWithHelp();
+    QMenu* menu = OpenWindowMenu();
+    ASSERT_NE(menu, nullptr);
+    ChooseFromBottom(menu, 3);
+    QWidget* viewer = nullptr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            viewer = window.findChild<QWidget*>(QStringLiteral("HelpViewer"));
+            return viewer && viewer->isVisible();
+        },
+        30000));
+    auto* contents = viewer->findChild<QTreeWidget*>(QStringLiteral("HelpContents"));
+    auto* page = viewer->findChild<QTextBrowser*>(QStringLiteral("HelpPage"));
+    auto* bar = viewer->findChild<QToolBar*>(QStringLiteral("HelpToolBar"));
+    ASSERT_TRUE(contents && page && bar);
+    viewer->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(viewer));
+    QWindow* keys = viewer->windowHandle();
+    const auto shown = [&] { return page->source().path(); };
+    const auto current = [&] { return contents->currentItem() ? contents->currentItem()->text(0) : QString(); };
+    const auto action = [&](const char* name) { return viewer->findChild<QAction*>(QString::fromLatin1(name)); };
+    ASSERT_EQ(shown(), QStringLiteral("/index.html"));
+    EXPECT_FALSE(action("HelpBack")->isEnabled());
+    EXPECT_FALSE(action("HelpForward")->isEnabled());
+
+    // A link of the page, by keyboard: the contents follow it.
+    page->setFocus(Qt::OtherFocusReason);
+    PressKey(keys, Qt::Key_Tab);
+    PressKey(keys, Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return shown() == QLatin1String("/window.html"); }, 10000)) << shown().toStdString();
+    EXPECT_EQ(current(), QStringLiteral("The window and its controls"));
+    EXPECT_TRUE(action("HelpBack")->isEnabled());
+
+    PressKey(keys, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(shown(), QStringLiteral("/index.html"));
+    EXPECT_EQ(current(), QStringLiteral("Getting started"));
+    EXPECT_TRUE(action("HelpForward")->isEnabled());
+    PressKey(keys, Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(shown(), QStringLiteral("/window.html"));
+    EXPECT_EQ(current(), QStringLiteral("The window and its controls"));
+
+    // Home, with the mouse on the tool bar.
+    contents->setCurrentItem(contents->topLevelItem(3));
+    EXPECT_EQ(shown(), QStringLiteral("/pixcli.html"));
+    QWidget* home = bar->widgetForAction(action("HelpHome"));
+    ASSERT_NE(home, nullptr);
+    QTest::mouseClick(home, Qt::LeftButton);
+    EXPECT_EQ(shown(), QStringLiteral("/index.html"));
+    EXPECT_EQ(current(), QStringLiteral("Getting started"));
+
+    // Ctrl+F, words, Enter: the pages that hold them all, the first shown.
+    PressKey(keys, Qt::Key_F, Qt::ControlModifier);
+    auto* search = viewer->findChild<QLineEdit*>(QStringLiteral("HelpSearch"));
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), search);
+    const auto foundFor = [&](const QString& words) {
+        PressKey(keys, Qt::Key_A, Qt::ControlModifier);
+        TypeKeys(keys, words);
+        PressKey(keys, Qt::Key_Return);
+        QStringList found;
+        auto* list = viewer->findChild<QListWidget*>(QStringLiteral("HelpFound"));
+        for (int row = 0; list && row < list->count(); ++row)
+            found << list->item(row)->text();
+        EXPECT_TRUE(list && list->isVisible());
+        return found;
+    };
+    EXPECT_EQ(foundFor(QStringLiteral("exit code")), QStringList{"Pixcli on the command line"});
+    EXPECT_EQ(shown(), QStringLiteral("/pixcli.html"));
+    EXPECT_EQ(current(), QStringLiteral("Pixcli on the command line"));
+    EXPECT_TRUE(page->textCursor().selectedText().compare(QStringLiteral("exit"), Qt::CaseInsensitive) == 0)
+        << page->textCursor().selectedText().toStdString();
+    EXPECT_EQ(foundFor(QStringLiteral("F10 home PAGE")),
+              (QStringList{"Getting started", "Window menu, help and keys"}));
+    EXPECT_EQ(shown(), QStringLiteral("/index.html"));
+    EXPECT_EQ(foundFor(QStringLiteral("zebra")).size(), 1);  // the line that says nothing was found
+    EXPECT_EQ(shown(), QStringLiteral("/index.html"));
+
+    // F1 in the viewer shows nothing.
+    page->setFocus(Qt::OtherFocusReason);
+    PressKey(keys, Qt::Key_F1);
+    EXPECT_EQ(ShownPopup(1000), nullptr);
+    EXPECT_TRUE(dialogs.Seen().empty());
+    EXPECT_TRUE(desktop.NothingOpenedFor(300));
+    viewer->close();
 }
 
 }  // namespace
