@@ -1,6 +1,11 @@
 #include "file_dialogs.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
 
 QStringList NameFilters(const QString& filter)
 {
@@ -24,6 +29,9 @@ QStringList NameFilters(const QString& filter)
 
 namespace {
 
+// Wide enough for the name, size, type and date columns of the file list.
+constexpr QSize kDialogSize(760, 460);
+
 QFileDialog* MakeDialog(QWidget* owner, const QString& title, const QString& filter)
 {
     auto* dialog = new QFileDialog(owner, title);
@@ -31,6 +39,7 @@ QFileDialog* MakeDialog(QWidget* owner, const QString& title, const QString& fil
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setSizeGripEnabled(true);
     dialog->setNameFilters(NameFilters(filter));
+    dialog->resize(kDialogSize);
     return dialog;
 }
 
@@ -56,4 +65,41 @@ QFileDialog* MakeOpenDialog(QWidget* owner)
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     return dialog;
+}
+
+bool RunFileDialog(QFileDialog& dialog)
+{
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    const int result = dialog.exec();
+    // A completion list is a window of its own, shown for the name box; left
+    // open, it would stay over the main window and take its next key.
+    for (QCompleter* completer : dialog.findChildren<QCompleter*>())
+        if (completer->popup() && completer->popup()->isVisible())
+            completer->popup()->hide();
+    if (focused && focused->isVisible()) {
+        focused->activateWindow();
+        focused->setFocus(Qt::OtherFocusReason);
+    }
+    return result == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+}
+
+void SelectFilterFor(QFileDialog& dialog, const QString& fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix();
+    const QStringList filters = dialog.nameFilters();
+    for (const QString& filter : filters) {
+        // "PNG (*.png)": the patterns between the brackets.
+        const qsizetype open = filter.lastIndexOf(u'(');
+        if (open < 0 || !filter.endsWith(u')'))
+            continue;
+        const QStringList patterns = filter.sliced(open + 1, filter.size() - open - 2).split(u' ', Qt::SkipEmptyParts);
+        for (const QString& pattern : patterns) {
+            if (!suffix.isEmpty() && pattern.startsWith(QLatin1String("*."))
+                && pattern.mid(2).compare(suffix, Qt::CaseInsensitive) == 0) {
+                dialog.selectNameFilter(filter);
+                return;
+            }
+        }
+    }
+    dialog.selectNameFilter(filters.value(0));
 }

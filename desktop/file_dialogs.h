@@ -18,3 +18,13 @@ QStringList NameFilters(const QString& filter);
 //   open: "Open HTML File", HTML files or all files; the file must exist.
 QFileDialog* MakeSaveDialog(QWidget* owner);
 QFileDialog* MakeOpenDialog(QWidget* owner);
+
+// Opens a dialog made above, modal, at a size that shows its columns. When it
+// closes, every completion list it opened goes with it and the focus goes
+// back to the control that had it. True when the user chose a file (the
+// first of selectedFiles()).
+bool RunFileDialog(QFileDialog& dialog);
+
+// Selects the name filter whose pattern names the extension of fileName
+// (letter case aside), else the first one.
+void SelectFilterFor(QFileDialog& dialog, const QString& fileName);

@@ -1,5 +1,6 @@
 #include "frontend/application.h"
 #include "main_form.h"
+#include "program_looks.h"
 
 int main(int argc, char* argv[])
 {
@@ -11,6 +12,7 @@ int main(int argc, char* argv[])
     TApplication app(qtArgc, argv);
     // The title: the caption of the application error box.
     QApplication::setApplicationName(QStringLiteral("Pixelpress"));
+    SetUpProgramLooks();
 
     TPixelpressMainForm form(startedWithArguments);
     form.show();

@@ -3,6 +3,7 @@
 #include "ui_main_form.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -15,6 +16,7 @@
 
 #include <iterator>
 
+#include "address_completer.h"
 #include "base/capture_error.h"
 #include "base/screen_metrics.h"
 #include "browser/web_browser.h"
@@ -32,6 +34,7 @@
 #include "render/page_renderer.h"
 #include "render/renderer_front_end.h"
 #include "thumb_file_name.h"
+#include "window_placement.h"
 #include "engine_options_dialog.h"
 
 namespace {
@@ -121,6 +124,13 @@ TPixelpressMainForm::TPixelpressMainForm(bool startedWithArguments, QWidget* par
                    | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(520, 528);
     setFont(WindowFont());
+    SetApplicationWindow(this);
+    // The check boxes that title the groups cover the frame's top line where
+    // they stand, as a group box's own caption does.
+    for (QCheckBox* title : {ui_->CheckBoxSave, ui_->CheckBoxThumb, ui_->CheckBoxPrint}) {
+        title->setAutoFillBackground(true);
+        title->resize(title->sizeHint().width(), title->height());
+    }
 
     webBrowser_ = new TWebBrowserActiveX(this);
     webBrowser_->setObjectName(QStringLiteral("WebBrowser"));
@@ -203,16 +213,13 @@ void TPixelpressMainForm::ConnectHandlers()
 // mnemonics, which Qt offers from every control of the window.
 void TPixelpressMainForm::SetUpKeys()
 {
-    const auto pressDefault = [this] {
-        auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
-        QPushButton* button = focused && focused->window() == this ? focused : ui_->ButtonLoad;
-        if (button->isEnabled())
-            button->click();
-    };
     for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
-        connect(shortcut, &QShortcut::activated, this, pressDefault);
+        connect(shortcut, &QShortcut::activated, this, &TPixelpressMainForm::PressDefaultButton);
     }
+    // Enter while the address box's completions show.
+    addressCompleter_ = new TAddressCompleter(*ui_->ComboBoxAddress);
+    connect(addressCompleter_, &TAddressCompleter::EnterPressed, this, &TPixelpressMainForm::PressDefaultButton);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] {
         if (ui_->ButtonCancel->isEnabled())
@@ -220,8 +227,24 @@ void TPixelpressMainForm::SetUpKeys()
     });
 }
 
+void TPixelpressMainForm::PressDefaultButton()
+{
+    // The box holds what was typed or the entry chosen; the list has done.
+    addressCompleter_->CloseList();
+    auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    QPushButton* button = focused && focused->window() == this ? focused : ui_->ButtonLoad;
+    if (button->isEnabled())
+        button->click();
+}
+
 bool TPixelpressMainForm::event(QEvent* event)
 {
+    // Once the window manager has framed the window: the frame counts too.
+    if (event->type() == QEvent::WindowActivate && !placedWithFrame_) {
+        placedWithFrame_ = true;
+        if (testAttribute(Qt::WA_Moved))
+            KeepWhollyVisible(*this);
+    }
     // The long part of the hint of the control under the mouse.
     if (event->type() == QEvent::StatusTip) {
         ui_->StatusBar->showMessage(static_cast<QStatusTipEvent*>(event)->tip());
@@ -429,7 +452,7 @@ void TPixelpressMainForm::SpeedButtonSelectClick()
     if (!typed.filePath().isEmpty() && typed.isFile())
         OpenDialog->setDirectory(typed.absolutePath());
     OpenDialog->selectFile(QString());
-    if (OpenDialog->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty())
+    if (!RunFileDialog(*OpenDialog))
         return;
     ui_->ComboBoxAddress->setEditText(OpenDialog->selectedFiles().constFirst());
 }
@@ -445,9 +468,9 @@ void TPixelpressMainForm::SpeedButtonFileClick(QObject* sender)
     } else {
         SaveDialog->setWindowTitle(QStringLiteral("Select Target File"));
     }
-    SaveDialog->selectNameFilter(SaveDialog->nameFilters().value(0));
+    SelectFilterFor(*SaveDialog, box->text());
     SaveDialog->selectFile(box->text());
-    if (SaveDialog->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty())
+    if (!RunFileDialog(*SaveDialog))
         return;
     box->setText(SaveDialog->selectedFiles().constFirst());
 }
@@ -700,6 +723,10 @@ TSettingsControls TPixelpressMainForm::SettingsControls()
 void TPixelpressMainForm::ReadStoredSettings()
 {
     ReadSettings(SettingsControls(), PrimaryScreenSize());
+    // A stored position may lie off the screens attached now; the stored
+    // value itself stays until the window closes.
+    if (testAttribute(Qt::WA_Moved))
+        KeepWhollyVisible(*this);
     webBrowser_->SetEngineSettings(options_.Engine);
 }
 

@@ -12,6 +12,7 @@
 
 class PageRenderer;
 class QAction;
+class TAddressCompleter;
 class QFileDialog;
 class QMenu;
 class THelpRouter;
@@ -58,6 +59,8 @@ private:
 
     void ConnectHandlers();
     void SetUpKeys();
+    // Enter: the focused push button of the window, else "Save Image".
+    void PressDefaultButton();
     // Runs a handler; an error that leaves it goes to the application error box.
     template <typename Handler>
     void RunHandler(Handler&& handler);
@@ -129,6 +132,7 @@ private:
     std::unique_ptr<OutputSide> outputSide_;
     // Declared after the browser and the bitmap: released before them.
     std::unique_ptr<PageRenderer> renderer_;
+    TAddressCompleter* addressCompleter_ = nullptr;
     QFileDialog* SaveDialog = nullptr;
     QFileDialog* OpenDialog = nullptr;
     TWindowOptions options_;
@@ -136,4 +140,5 @@ private:
     bool busyCursor_ = false;
     bool warmStarted_ = false;
     bool closed_ = false;
+    bool placedWithFrame_ = false;
 };

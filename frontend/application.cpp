@@ -1,6 +1,7 @@
 #include "frontend/application.h"
 
 #include <QMessageBox>
+#include <QPointer>
 
 #include <exception>
 #include <utility>
@@ -16,9 +17,28 @@ std::function<void(const QString&)>& Presenter()
     return presenter;
 }
 
+QPointer<QWidget>& ApplicationWindow()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+// A box owned by nothing is placed by the window manager, at the screen's
+// centre, and is transient for a hidden window of Qt's own.
+QWidget* BoxOwner()
+{
+    QWidget* window = ApplicationWindow();
+    if (!window || !window->isVisible())
+        return nullptr;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        return modal;
+    return window;
+}
+
 void ShowErrorBox(const QString& text)
 {
-    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                    BoxOwner());
     box.exec();
 }
 
@@ -34,6 +54,11 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
         ShowApplicationError(ExceptionText(error));
     }
     return false;
+}
+
+void SetApplicationWindow(QWidget* window)
+{
+    ApplicationWindow() = window;
 }
 
 void SetApplicationErrorPresenter(std::function<void(const QString& text)> presenter)

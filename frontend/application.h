@@ -22,6 +22,11 @@ public:
 // OK button.
 void SetApplicationErrorPresenter(std::function<void(const QString& text)> presenter);
 
+// The program's window, whose boxes the application error box is one of: the
+// box opens over it (over the dialog open on it, when there is one), modal,
+// centred on it and with its icon. Without one, the box has no owner.
+void SetApplicationWindow(QWidget* window);
+
 // Shows the text of an error that left a handler, with FailureText's full
 // stop, through the installed presenter.
 void ShowApplicationError(const QString& text);

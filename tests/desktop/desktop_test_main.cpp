@@ -4,6 +4,7 @@
 
 #include "desktop/window_fixture.h"
 #include "frontend/application.h"
+#include "program_looks.h"
 #include "support/xvfb_server.h"
 
 namespace {
@@ -23,6 +24,7 @@ public:
         qunsetenv("WAYLAND_DISPLAY");
         app_ = std::make_unique<TApplication>(argc_, argv_);
         QApplication::setApplicationName(QStringLiteral("Pixelpress"));
+        SetUpProgramLooks();
         // A test closes windows; the application must stay for the next one.
         QApplication::setQuitOnLastWindowClosed(false);
     }

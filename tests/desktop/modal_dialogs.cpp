@@ -108,6 +108,13 @@ void DialogAnswerer::Look()
     } else if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
         seen.text = name->text();
     }
+    if (QWindow* window = dialog->windowHandle())
+        seen.transientParent = window->transientParent();
+    seen.frame = dialog->frameGeometry();
+    seen.windowIcon = dialog->windowIcon().pixmap(32, 32).toImage();
+    seen.fontFamily = dialog->font().family();
+    if (auto* files = qobject_cast<QFileDialog*>(dialog))
+        seen.nameFilter = files->selectedNameFilter();
     if (probe_)
         seen.state = probe_();
     seen_.push_back(seen);

@@ -4,6 +4,9 @@
 #include <QPointer>
 #include <QString>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QRect>
+#include <QWindow>
 #include <QTimer>
 
 #include <deque>
@@ -17,6 +20,13 @@ struct SeenDialog {
     QString text;       // a message box's text; a file dialog's file name box
     int icon = 0;       // a message box's QMessageBox::Icon
     QString state;      // what the probe told when the dialog appeared
+    // Where it appeared: the window it is transient for, its frame and its
+    // icon, font family, and a file dialog's selected name filter.
+    QPointer<QWindow> transientParent;
+    QRect frame;
+    QImage windowIcon;
+    QString fontFamily;
+    QString nameFilter;
 };
 
 // Answers the modal dialogs that appear while it lives, one after another:
