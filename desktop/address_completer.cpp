@@ -18,6 +18,11 @@ TAddressCompleter::TAddressCompleter(QComboBox& box) : QCompleter(box.model(), &
     box.setCompleter(this);
 }
 
+bool TAddressCompleter::ListShown() const
+{
+    return list_->isVisible();
+}
+
 void TAddressCompleter::CloseList()
 {
     if (list_->isVisible())

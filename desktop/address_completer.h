@@ -17,6 +17,7 @@ public:
     // Becomes box's completer, over its own list.
     explicit TAddressCompleter(QComboBox& box);
 
+    bool ListShown() const;
     void CloseList();
 
 signals:

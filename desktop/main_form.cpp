@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QGroupBox>
 #include <QPrinterInfo>
 #include <QShortcut>
 #include <QStatusTipEvent>
@@ -125,8 +126,13 @@ TPixelpressMainForm::TPixelpressMainForm(bool startedWithArguments, QWidget* par
     setFixedSize(520, 528);
     setFont(WindowFont());
     SetApplicationWindow(this);
-    // The check boxes that title the groups cover the frame's top line where
-    // they stand, as a group box's own caption does.
+    // The check boxes that title the groups stand over a gap in the frame's
+    // top line, as a group box's own caption does: the frame is a plain line
+    // through their middle, without the style's shaded inside, and each
+    // title covers it as far as its text goes.
+    for (QGroupBox* group : {ui_->GroupBoxSize, ui_->GroupBoxTumb, ui_->GroupBoxPrint})
+        group->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px;"
+                                            " margin-top: 6px; }"));
     for (QCheckBox* title : {ui_->CheckBoxSave, ui_->CheckBoxThumb, ui_->CheckBoxPrint}) {
         title->setAutoFillBackground(true);
         title->resize(title->sizeHint().width(), title->height());
@@ -222,7 +228,10 @@ void TPixelpressMainForm::SetUpKeys()
     connect(addressCompleter_, &TAddressCompleter::EnterPressed, this, &TPixelpressMainForm::PressDefaultButton);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] {
-        if (ui_->ButtonCancel->isEnabled())
+        // First the address box's completions, when they show.
+        if (addressCompleter_->ListShown())
+            addressCompleter_->CloseList();
+        else if (ui_->ButtonCancel->isEnabled())
             ui_->ButtonCancel->click();
     });
 }

@@ -131,6 +131,13 @@ TEST_F(AddressCompletionTest, OnlyAChosenEntryGoesIntoTheBox)
     EXPECT_EQ(Address()->currentText(), QStringLiteral("FIXED"));
     EXPECT_NE(QApplication::focusWidget(), static_cast<QWidget*>(Address()->lineEdit()));
 
+    // Escape closes the list and leaves the typed text.
+    TypeAddress(QStringLiteral("fix"));
+    ASSERT_NE(ShownCompletions(), nullptr);
+    PressKey(Form()->windowHandle(), Qt::Key_Escape);
+    EXPECT_TRUE(WaitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 10000));
+    EXPECT_EQ(Address()->currentText(), QStringLiteral("fix"));
+
     // A click on an entry takes it.
     TypeAddress(QStringLiteral("other"));
     list = ShownCompletions();
