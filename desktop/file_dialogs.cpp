@@ -5,6 +5,8 @@
 #include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QPointer>
 
 QStringList NameFilters(const QString& filter)
@@ -40,6 +42,14 @@ QFileDialog* MakeDialog(QWidget* owner, const QString& title, const QString& fil
     dialog->setSizeGripEnabled(true);
     dialog->setNameFilters(NameFilters(filter));
     dialog->resize(kDialogSize);
+    // Qt's list of files keeps fixed column widths that cut sizes and dates
+    // ("431…KiB"): the name takes what the others leave.
+    if (auto* files = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = files->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
     return dialog;
 }
 

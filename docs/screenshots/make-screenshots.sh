@@ -3,7 +3,8 @@
 # and its help viewer, at scale 1 and at scale 2, each on a private Xvfb
 # server, driven with keys as a user would (xdotool):
 #   docs/screenshots/make-screenshots.sh [PIXELPRESS] [OUTPUT_FOLDER]
-# writes window-1.png, options-1.png, help-1.png, window-2.png, ... into
+# writes window-1.png, save-1.png (the save dialog), options-1.png,
+# help-1.png, window-2.png, ... into
 # OUTPUT_FOLDER (a new temporary folder when absent) and prints its name.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -113,6 +114,11 @@ SETTINGS
     type_text "$root/samples/welcome.html"
     keys "$main" Return
     keys "$(find_window Information)" Return
+    # The image file's button (the window lies at the screen's corner).
+    DISPLAY="$display" xdotool mousemove "$((369 * scale))" "$((81 * scale))" click 1
+    save="$(find_window 'Select Target File')"
+    shoot "$save" "$out/save-$scale.png"
+    keys "$save" Escape
     # The window menu: Options... is the fourth entry from its bottom.
     keys "$main" F10 Up Up Up Up Return
     options="$(find_window 'Internet Options')"

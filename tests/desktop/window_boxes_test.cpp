@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
@@ -175,11 +177,34 @@ TEST_F(WindowBoxesTest, SaveDialogShowsItsColumnsAndTheFilterOfTheNamesExtension
         {"shot.tiff", "JPEG (*.jpg)"},
         {"shot", "JPEG (*.jpg)"},
     };
+    // A file whose size and date the list shows.
+    QFile shown(TempPath(QStringLiteral("shown-file-with-a-long-name.png")));
+    ASSERT_TRUE(shown.open(QIODevice::WriteOnly));
+    shown.write(QByteArray(441515, 'x'));
+    shown.close();
     for (const FilterCase& test : cases) {
         SCOPED_TRACE(test.name);
         TypeInto("EditFile", TempPath(QString::fromLatin1(test.name)));
         const size_t before = dialogs.Seen().size();
-        dialogs.Expect(DialogAnswerer::Cancel());
+        // The file above shows under the first case's filter.
+        const bool first = &test == &cases[0];
+        dialogs.Expect([first](QWidget* dialog) {
+            if (!first) {
+                DialogAnswerer::Cancel()(dialog);
+                return;
+            }
+            // Every column as wide as what it shows.
+            // QAbstractItemView: QTreeView keeps its column size hint protected.
+            QAbstractItemView* files = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+            ASSERT_NE(files, nullptr);
+            EXPECT_TRUE(WaitUntil(
+                [&] { return files->model()->rowCount(files->rootIndex()) > 0 && files->sizeHintForColumn(1) > 0; },
+                10000));
+            const QHeaderView* header = static_cast<QTreeView*>(files)->header();
+            for (int column = 1; column < header->count(); ++column)
+                EXPECT_GE(header->sectionSize(column), files->sizeHintForColumn(column)) << column;
+            DialogAnswerer::Cancel()(dialog);
+        });
         Click("SpeedButtonFile");
         ASSERT_TRUE(dialogs.WaitForDialogs(before + 1));
         const SeenDialog& seen = dialogs.Seen()[before];
