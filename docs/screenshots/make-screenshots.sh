@@ -9,7 +9,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
-program="${1:-$root/build/release/desktop/Pixelpress}"
+program="${1:-}"
+program="${program:-$root/build/release/desktop/Pixelpress}"
 out="${2:-$(mktemp -d)}"
 [ -x "$program" ] || { echo "no Pixelpress at $program (scripts/build.sh release)" >&2; exit 1; }
 command -v xdotool >/dev/null || { echo "xdotool is missing (scripts/install-deps.sh)" >&2; exit 1; }

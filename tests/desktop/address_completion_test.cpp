@@ -18,6 +18,14 @@ protected:
 
     QComboBox* Address() const { return Control<QComboBox>("ComboBoxAddress"); }
 
+    // The window, set to save each capture as page.png.
+    void OpenWindowToSave()
+    {
+        OpenWindow();
+        SetChecked("CheckBoxSave", true);
+        TypeInto("EditFile", TempPath(QStringLiteral("page.png")));
+    }
+
     // Empties the address box and types text into it, key by key, as the
     // keyboard gives it to the window.
     void TypeAddress(const QString& text)
@@ -80,9 +88,7 @@ protected:
 
 TEST_F(AddressCompletionTest, EnterOnATypedPrefixOfAHistoryEntryCapturesWhatWasTyped)
 {
-    OpenWindow();
-    SetChecked("CheckBoxSave", true);
-    TypeInto("EditFile", TempPath(QStringLiteral("page.png")));
+    OpenWindowToSave();
     const QString longer = server.Url("/fixed.html?delay_ms=8000");
     const QString typed = server.Url("/fixed.html");
 
@@ -110,9 +116,7 @@ TEST_F(AddressCompletionTest, EnterOnATypedPrefixOfAHistoryEntryCapturesWhatWasT
 
 TEST_F(AddressCompletionTest, OnlyAChosenEntryGoesIntoTheBox)
 {
-    OpenWindow();
-    SetChecked("CheckBoxSave", true);
-    TypeInto("EditFile", TempPath(QStringLiteral("page.png")));
+    OpenWindowToSave();
     const QString a = server.Url("/fixed.html?a=1");
     const QString b = server.Url("/other.html");
     const QString c = server.Url("/fixed.html?c=3");

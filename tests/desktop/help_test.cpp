@@ -89,6 +89,24 @@ protected:
 
     THelpRouter& Router() const { return *Control<THelpRouter>("HelpRouter"); }
 
+    // "Help" of the window menu; the book's own viewer once it shows, or
+    // null.
+    QWidget* ChooseHelp()
+    {
+        QMenu* menu = OpenWindowMenu();
+        if (!menu)
+            return nullptr;
+        ChooseFromBottom(menu, 3);
+        QWidget* viewer = nullptr;
+        WaitUntil(
+            [&] {
+                viewer = Form()->findChild<QWidget*>(QStringLiteral("HelpViewer"));
+                return viewer && viewer->isVisible();
+            },
+            30000);
+        return viewer && viewer->isVisible() ? viewer : nullptr;
+    }
+
     // The help popup on the screen, waiting for it; null when none shows.
     static QLabel* ShownPopup(int deadlineMs = 10000)
     {
@@ -281,18 +299,8 @@ TEST_F(HelpTest, WithoutSuchAProgramHelpOpensTheBooksOwnViewer)
     RecordedOpening desktop({QStringLiteral("image/png")});
     ASSERT_TRUE(desktop.IsReady());
     TPixelpressMainForm& window = OpenWindowWithHelp();
-    QMenu* menu = OpenWindowMenu();
-    ASSERT_NE(menu, nullptr);
-    ChooseFromBottom(menu, 3);
-
-    QWidget* viewer = nullptr;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            viewer = window.findChild<QWidget*>(QStringLiteral("HelpViewer"));
-            return viewer && viewer->isVisible();
-        },
-        30000))
-        << "no help shown";
+    QWidget* viewer = ChooseHelp();
+    ASSERT_NE(viewer, nullptr) << "no help shown";
     auto* contents = viewer->findChild<QTreeWidget*>(QStringLiteral("HelpContents"));
     auto* page = viewer->findChild<QTextBrowser*>(QStringLiteral("HelpPage"));
     ASSERT_TRUE(contents && page);
@@ -313,17 +321,9 @@ TEST_F(HelpTest, TheBooksViewerGoesBackForwardHomeSearchesAndItsContentsFollowTh
 {
     RecordedOpening desktop({QStringLiteral("image/png")});
     ASSERT_TRUE(desktop.IsReady());
-    TPixelpressMainForm& window = OpenWindowWithHelp();
-    QMenu* menu = OpenWindowMenu();
-    ASSERT_NE(menu, nullptr);
-    ChooseFromBottom(menu, 3);
-    QWidget* viewer = nullptr;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            viewer = window.findChild<QWidget*>(QStringLiteral("HelpViewer"));
-            return viewer && viewer->isVisible();
-        },
-        30000));
+    OpenWindowWithHelp();
+    QWidget* viewer = ChooseHelp();
+    ASSERT_NE(viewer, nullptr) << "no help shown";
     auto* contents = viewer->findChild<QTreeWidget*>(QStringLiteral("HelpContents"));
     auto* page = viewer->findChild<QTextBrowser*>(QStringLiteral("HelpPage"));
     auto* bar = viewer->findChild<QToolBar*>(QStringLiteral("HelpToolBar"));
