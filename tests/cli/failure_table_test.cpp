@@ -89,6 +89,13 @@ QStringList PageOf(TestHttpServer& server)
     return {QStringLiteral("/u=") + server.Url(QStringLiteral("/page.html"))};
 }
 
+QStringList IntoAMissingFolder(TestHttpServer& server, const QString& out, QString& err)
+{
+    const QString file = out + QStringLiteral("/missing/page.png");
+    err = QStringLiteral("Pixcli: Cannot create file \"%1\". No such file or directory.\n").arg(file);
+    return PageOf(server) + QStringList{QStringLiteral("/i=") + file};
+}
+
 const QString kClosed = QStringLiteral("http://127.0.0.1:%1/page.html");
 
 INSTANTIATE_TEST_SUITE_P(
@@ -131,18 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
                   kExitRunFailed, Image::Thumbnail},
         // A failure box, and with "/s" one line: the same text on the terminal.
         ShownCase{"WriteIsAFailureBox", K::Write, false,
-                  [](TestHttpServer& server, const QString& out, QString& err) {
-                      const QString file = out + QStringLiteral("/missing/page.png");
-                      err = QStringLiteral("Pixcli: Cannot create file \"%1\". No such file or directory.\n").arg(file);
-                      return PageOf(server) + QStringList{QStringLiteral("/i=") + file};
-                  },
+                  IntoAMissingFolder,
                   kExitRunFailed, Image::None},
         ShownCase{"WriteWithSIsOneLine", K::Write, true,
-                  [](TestHttpServer& server, const QString& out, QString& err) {
-                      const QString file = out + QStringLiteral("/missing/page.png");
-                      err = QStringLiteral("Pixcli: Cannot create file \"%1\". No such file or directory.\n").arg(file);
-                      return PageOf(server) + QStringList{QStringLiteral("/i=") + file};
-                  },
+                  IntoAMissingFolder,
                   kExitRunFailed, Image::None},
         ShownCase{"RequestIsAnErrorBoxOfAnUnusableCommandLine", K::Request, false,
                   [](TestHttpServer& server, const QString&, QString& err) {
