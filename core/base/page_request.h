@@ -42,6 +42,9 @@ struct PageRequest {
     QString Script;                    // JavaScript text, or "@" and a file holding it
     QString WaitFor;                   // selector list: until one matching element is visible
     int DelayMs = 0;
+    // How long a wait after load (for WaitFor, for the Script's promise) may
+    // last when the run has no time limit (TimeoutSeconds 0), in milliseconds.
+    int WaitLimitMs = 30000;
     // The picture is this element's border box (its first match), grown by
     // ElementPadding CSS pixels on each side within the page.
     QString Element;

@@ -17,7 +17,7 @@ BrowserEngine::BrowserEngine(const QString& program, const QStringList& extraFla
     auto transport = std::make_unique<PipeTransport>(process_->TakeWriteFd(), process_->TakeReadFd());
     connection_ = std::make_unique<DevToolsConnection>(std::move(transport));
     connect(connection_.get(), &DevToolsConnection::Disconnected, this,
-            [this] { Lose(QStringLiteral("The web engine ended unexpectedly")); });
+            [this] { Lose(EndText()); });
     Attach();
 }
 
@@ -64,6 +64,7 @@ void BrowserEngine::Attach()
                               Lose(reply.error);
                               return;
                           }
+                          answered_ = true;
                           awaitingFirstTab_ = false;
                           if (firstTab_)
                               return;
@@ -117,8 +118,13 @@ bool BrowserEngine::HasEnded() const
 
 QString BrowserEngine::EndText() const
 {
-    if (!remote_)
-        return QStringLiteral("The web engine ended unexpectedly");
+    if (!remote_) {
+        // An engine that dies before it answers says why on its standard
+        // error; later, what it wrote there tells no more than that it ended.
+        const QString said = process_ && !answered_ ? process_->LastErrorLine() : QString();
+        return said.isEmpty() ? QStringLiteral("The web engine ended unexpectedly")
+                              : QStringLiteral("The web engine ended unexpectedly (\"%1\")").arg(said);
+    }
     const QString failure = remote_->Failure();
     return failure.isEmpty() ? QStringLiteral("The remote web engine at %1 closed the connection").arg(remoteName_)
                              : failure;

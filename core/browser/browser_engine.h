@@ -92,8 +92,9 @@ public:
     bool IsLost() const;
     // The browser process has ended or our connection to it has closed.
     bool HasEnded() const;
-    // What to tell of the engine once it has ended: that it ended, or for a
-    // remote engine, why we lost it (unreachable, gone, silent).
+    // What to tell of the engine once it has ended: that it ended (quoting
+    // its standard error's line of why, when it ended before answering), or
+    // for a remote engine, why we lost it (unreachable, gone, silent).
     QString EndText() const;
     // A remote browser that was given up because it answered nothing, the
     // probe included; EndText then says so, in a sentence of its own.
@@ -157,6 +158,8 @@ private:
     QString remoteName_;
     std::unique_ptr<DevToolsConnection> connection_;
     bool lost_ = false;
+    // The engine has answered its first call.
+    bool answered_ = false;
     // Until auto-attach is on, the page that attaches is the engine's own tab.
     bool awaitingFirstTab_ = true;
     std::optional<Attachment> firstTab_;

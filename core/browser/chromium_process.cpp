@@ -1,5 +1,6 @@
 #include "browser/chromium_process.h"
 
+#include "browser/engine_error_tail.h"
 #include "browser/engine_reaper.h"
 #include "base/capture_error.h"
 #include "base/child_groups.h"
@@ -128,6 +129,12 @@ ChromiumProcess::ChromiumProcess(const QString& program, const QStringList& extr
         throw CaptureError(QStringLiteral("Cannot start the web engine: %1").arg(strerror(saved)));
     }
     const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    // The engine's standard error, kept for the reason when it dies; its end
+    // does not block, so an engine that writes while we are busy loses lines
+    // instead of waiting. Without the pipe it goes to /dev/null.
+    int errors[2] = {-1, -1};
+    if (::pipe2(errors, O_CLOEXEC | O_NONBLOCK) != 0)
+        errors[0] = errors[1] = -1;
     const pid_t parent = ::getpid();
 
     // No signal is handled between fork and exec: the child would run the
@@ -158,13 +165,17 @@ ChromiumProcess::ChromiumProcess(const QString& program, const QStringList& extr
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
         const int commands = ::fcntl(toBrowser[0], F_DUPFD, 10);
         const int replies = ::fcntl(fromBrowser[1], F_DUPFD, 10);
+        int errorOut = errors[1] >= 0 ? ::fcntl(errors[1], F_DUPFD, 10) : -1;
+        if (errorOut < 0)
+            errorOut = devNull;
         if (commands < 0 || replies < 0 || ::dup2(commands, 3) < 0 || ::dup2(replies, 4) < 0)
             ::_exit(127);
         if (devNull >= 0) {
             ::dup2(devNull, 0);
             ::dup2(devNull, 1);
-            ::dup2(devNull, 2);
         }
+        if (errorOut >= 0)
+            ::dup2(errorOut, 2);
         ::syscall(SYS_close_range, 5U, ~0U, 0U);
         ::execv(argv[0], argv.data());
         ::_exit(127);
@@ -182,11 +193,15 @@ ChromiumProcess::ChromiumProcess(const QString& program, const QStringList& extr
         ::close(devNull);
     ::close(toBrowser[0]);
     ::close(fromBrowser[1]);
+    CloseFd(errors[1]);
     if (pid < 0) {
         ::close(toBrowser[1]);
         ::close(fromBrowser[0]);
+        CloseFd(errors[0]);
         throw CaptureError(QStringLiteral("Cannot start the web engine: %1").arg(strerror(forkErrno)));
     }
+    if (errors[0] >= 0)
+        errors_ = std::make_unique<EngineErrorTail>(errors[0]);
     pid_ = pid;
     writeFd_ = toBrowser[1];
     readFd_ = fromBrowser[0];
@@ -194,6 +209,7 @@ ChromiumProcess::ChromiumProcess(const QString& program, const QStringList& extr
 
 ChromiumProcess::~ChromiumProcess()
 {
+    errors_.reset();
     CloseFd(writeFd_);
     CloseFd(readFd_);
     // The profile goes only after the browser, so nothing writes into it.
@@ -204,6 +220,11 @@ bool ChromiumProcess::HasExited() const
 {
     siginfo_t info{};
     return ::waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_;
+}
+
+QString ChromiumProcess::LastErrorLine()
+{
+    return errors_ ? errors_->FirstMeaningfulLine() : QString();
 }
 
 int ChromiumProcess::TakeWriteFd()

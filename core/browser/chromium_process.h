@@ -9,6 +9,8 @@
 #include <memory>
 #include <sys/types.h>
 
+class EngineErrorTail;
+
 // One headless Chromium child process with its own fresh profile folder,
 // spoken to over --remote-debugging-pipe. The kernel ends the browser when we
 // die; the destructor hands the process group and the profile to the
@@ -39,6 +41,9 @@ public:
     bool HasExited() const;
     QString ProfilePath() const { return profile_ ? profile_->path() : QString(); }
     QString Program() const { return program_; }
+    // The line of its standard error's last lines that says why it ended
+    // (MeaningfulErrorLine), or an empty text.
+    QString LastErrorLine();
 
     // The descriptors of our side of the pipe; the caller takes them over.
     int TakeWriteFd();
@@ -52,6 +57,7 @@ private:
 
     QString program_;
     std::unique_ptr<QTemporaryDir> profile_;
+    std::unique_ptr<EngineErrorTail> errors_;
     pid_t pid_ = -1;
     int writeFd_ = -1;
     int readFd_ = -1;

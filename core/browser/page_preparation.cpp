@@ -250,16 +250,16 @@ struct AfterLoadRun {
 };
 
 // A wait after load ends with the run's time limit; without one, after
-// kWaitLimitMs (the page's own limit). The call outlasts the run's limit.
+// the request's WaitLimitMs. The call outlasts the run's limit.
 int WaitLimitInPage(const PageRequest& request)
 {
-    return request.TimeoutSeconds > 0 ? 0 : kWaitLimitMs;
+    return request.TimeoutSeconds > 0 ? 0 : request.WaitLimitMs;
 }
 
 int WaitCallDeadline(const PageRequest& request)
 {
     if (request.TimeoutSeconds <= 0)
-        return kWaitLimitMs + 5000;
+        return request.WaitLimitMs + 5000;
     return int(std::min<qint64>(qint64(request.TimeoutSeconds) * 1000 + 5000, INT_MAX));
 }
 
@@ -332,7 +332,7 @@ void RunScript(const std::shared_ptr<AfterLoadRun>& run, std::function<void(QStr
         return;
     }
     // Without a time limit of the run, the script has one of its own.
-    const int deadline = run->request.TimeoutSeconds > 0 ? WaitCallDeadline(run->request) : kWaitLimitMs;
+    const int deadline = run->request.TimeoutSeconds > 0 ? WaitCallDeadline(run->request) : run->request.WaitLimitMs;
     run->connection->Call(
         "Runtime.evaluate",
         {{"expression", run->steering.script}, {"awaitPromise", true}, {"userGesture", true}}, run->sessionId,
@@ -377,7 +377,7 @@ void WaitForElement(const std::shared_ptr<AfterLoadRun>& run, std::function<void
             else
                 done(QStringLiteral("No element matching \"%1\" became visible within %2 seconds")
                          .arg(selectors)
-                         .arg(kWaitLimitMs / 1000));
+                         .arg(run->request.WaitLimitMs / 1000));
         },
         WaitCallDeadline(run->request));
 }

@@ -68,7 +68,3 @@ void ApplyViewport(DevToolsConnection& connection, const QString& sessionId, QSi
 // on its own.
 void PrepareAfterLoad(DevToolsConnection& connection, const QString& sessionId, const PageRequest& request,
                       const PageSteering& steering, std::function<void(std::optional<TBrowserDocument>)> done);
-
-// How long a wait after load (for an element, for a script's promise) may
-// last when the request has no time limit of its own, in milliseconds.
-inline constexpr int kWaitLimitMs = 30000;

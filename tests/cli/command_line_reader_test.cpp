@@ -429,6 +429,20 @@ TEST(CliReader, RemoteEngineIsReadLastAndRefusesLocalFiles)
     EXPECT_FALSE(std::get<ReadJob>(local).remoteEngine.has_value());
 }
 
+// Without "/ti", a wait after load or a script's promise gives up after 30
+// seconds, as the failure texts say ("... within 30 seconds").
+TEST(CliReader, WaitsAfterLoadGiveUpAfterThirtySeconds)
+{
+    for (const char* option : {"/waitfor=#never", "/js=new Promise(() => {})"}) {
+        SCOPED_TRACE(option);
+        const CommandLineReading reading = ReadCommandLine(Args({"/u=page.html", option}), Region("en_US"), kImageFolder);
+        const auto* read = std::get_if<ReadJob>(&reading);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->job.TimeoutSeconds, 0);
+        EXPECT_EQ(read->job.WaitLimitMs, 30000);
+    }
+}
+
 TEST(CliReader, NoArgumentAsksForTheUsageText)
 {
     EXPECT_TRUE(std::holds_alternative<ShowUsage>(ReadCommandLine({}, Region("en_US"), kImageFolder)));

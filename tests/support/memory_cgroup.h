@@ -5,8 +5,9 @@
 #include <memory>
 
 // A memory cgroup of the test's own, below the one the test runs in, with a
-// limit on the memory of every process put into it (cgroup v1's memory
-// controller, where this machine lets us write it). Removed with the object,
+// limit on the memory of every process put into it: cgroup v1's memory
+// controller, or a child cgroup with memory.max on cgroup v2 where the
+// machine delegates the memory controller to us. Removed with the object,
 // once the processes in it have ended.
 class MemoryCgroup {
 public:
@@ -27,8 +28,14 @@ public:
     qint64 PeakUsage() const;
 
 private:
-    explicit MemoryCgroup(QString folder);
+    MemoryCgroup(QString folder, bool v2);
 
     QString folder_;
+    bool v2_;
     QByteArray procsFile_;
 };
+
+// The folder of this process's cgroup on the cgroup v2 hierarchy, from the
+// texts of /proc/self/cgroup and /proc/self/mountinfo; empty when no
+// cgroup2 file system is mounted.
+QString CgroupV2Folder(const QByteArray& ownCgroups, const QByteArray& mountInfo);

@@ -176,3 +176,37 @@ TEST_F(PixcliListMemoryLimit, LongPagesBeyondTheLimitTogetherWaitForRoomAndAllSu
 }
 
 }  // namespace
+
+namespace {
+
+// Where the limits above are set on a machine with cgroup v2: below the
+// process's own cgroup, found on the hierarchy's mount.
+TEST(MemoryCgroupFolder, OwnCgroupOnTheV2Hierarchy)
+{
+    const QByteArray unifiedMount = "30 24 0:26 / /sys/fs/cgroup rw,nosuid,nodev,noexec,relatime shared:4 - cgroup2 "
+                                    "cgroup2 rw,nsdelegate,memory_recursiveprot\n";
+    const QByteArray hybridMounts = "31 25 0:27 / /sys/fs/cgroup/memory rw,relatime - cgroup cgroup rw,memory\n"
+                                    "40 25 0:35 / /sys/fs/cgroup/unified rw,relatime - cgroup2 cgroup2 rw\n";
+    const struct {
+        const char* name;
+        QByteArray cgroups;
+        QByteArray mounts;
+        QString folder;
+    } cases[] = {
+        {"a session of Debian 12", "0::/user.slice/user-1000.slice/session-3.scope\n", unifiedMount,
+         "/sys/fs/cgroup/user.slice/user-1000.slice/session-3.scope"},
+        {"the root of a container's namespace", "0::/\n", unifiedMount, "/sys/fs/cgroup"},
+        {"hybrid: v1 controllers beside an empty v2", "4:memory:/ci/job\n0::/\n", hybridMounts,
+         "/sys/fs/cgroup/unified"},
+        {"part of the hierarchy mounted", "0::/docker/abc/inner\n",
+         "50 40 0:26 /docker/abc /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n", "/sys/fs/cgroup/inner"},
+        {"no cgroup2 mounted", "0::/\n", "31 25 0:27 / /sys/fs/cgroup/memory rw - cgroup cgroup rw,memory\n", ""},
+        {"no v2 line", "4:memory:/ci/job\n", unifiedMount, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CgroupV2Folder(c.cgroups, c.mounts), c.folder);
+    }
+}
+
+}  // namespace

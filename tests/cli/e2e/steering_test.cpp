@@ -148,35 +148,9 @@ TEST_F(PixcliSteering, SelectorThatNeverMatchesEndsWithTheTimeLimit)
 }
 
 // Without a time limit of the run, a wait and a script's promise give up
-// after 30 seconds of their own, naming what they waited for.
-struct BoundCase {
-    const char* name;
-    const char* option;
-    const char* text;
-};
-
-void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.name; }
-
-class PixcliWaitBounds : public PixcliSteering, public ::testing::WithParamInterface<BoundCase> {};
-
-TEST_P(PixcliWaitBounds, WaitWithoutATimeLimitGivesUpAfterThirtySeconds)
-{
-    const QString file = Out(QStringLiteral("bounded.png"));
-    const PixcliOutcome run = Run({Page("/late.html"), QString::fromLatin1(GetParam().option), QStringLiteral("/i=") + file});
-    const QString text = QString::fromLatin1(GetParam().text);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_GE(run.elapsedMs, 29000);
-    EXPECT_LT(run.elapsedMs, 90000);
-    EXPECT_EQ(run.err, QStringLiteral("Pixcli: ") + text + u'\n');
-    EXPECT_SAME_PIXELS(DecodeIndependently(file), ExpectedMessageImage(text), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PixcliWaitBounds,
-    ::testing::Values(BoundCase{"Element", "/waitfor=#never", "No element matching \"#never\" became visible within 30 seconds"},
-                      BoundCase{"Promise", "/js=new Promise(() => {})",
-                                "The script \"new Promise(() => {})\" did not finish within 30 seconds"}),
-    [](const ::testing::TestParamInfo<BoundCase>& param) { return std::string(param.param.name); });
+// after a limit of their own, naming what they waited for: the request's
+// wait limit (tests/core/browser/page_preparation_test.cpp), which Pixcli
+// sets to 30 seconds (tests/cli/command_line_reader_test.cpp).
 
 // A selector the engine cannot read is a command-line error: no page is
 // loaded and no file written.

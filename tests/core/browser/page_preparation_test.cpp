@@ -7,6 +7,8 @@
 #include "support/test_http_server.h"
 #include "support/wait_until.h"
 
+#include <QElapsedTimer>
+
 #include <memory>
 
 // What a page sees of the request it was loaded for: the steps before load.
@@ -59,6 +61,38 @@ TEST_F(PagePreparationTest, TheRequestsUserAgentOnlyWhenUsable)
     request.UserAgent = "A\r\nX-Injected: 1";
     Load(browser, request);
     EXPECT_TRUE(server.Header("/bad", "User-Agent").contains("Chrome/")) << server.Header("/bad", "User-Agent").toStdString();
+}
+
+// Without a time limit of the run, a wait after load and a script's promise
+// give up after the request's wait limit, naming what they waited for; the
+// page's completion carries the failure.
+TEST_F(PagePreparationTest, WaitsWithoutATimeLimitEndAtTheRequestsWaitLimit)
+{
+    struct Case {
+        const char* waitFor;
+        const char* script;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"#never", "", "No element matching \"#never\" became visible within 2 seconds"},
+        {"", "new Promise(() => {})", "The script \"new Promise(() => {})\" did not finish within 2 seconds"},
+    };
+    server.Serve("/", "<p>page</p>");
+    TWebBrowserActiveX& browser = MakeBrowser();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failure);
+        PageRequest request = RequestFor(server.Url("/"));
+        request.WaitFor = QString::fromLatin1(c.waitFor);
+        request.Script = QString::fromLatin1(c.script);
+        request.WaitLimitMs = 2000;
+        QElapsedTimer clock;
+        clock.start();
+        Load(browser, request);
+        EXPECT_GE(clock.elapsed(), 1900);
+        EXPECT_LT(clock.elapsed(), 15000);
+        ASSERT_NE(browser.Document(), nullptr);
+        EXPECT_EQ(browser.Document()->Failure(), QString::fromLatin1(c.failure));
+    }
 }
 
 }  // namespace
