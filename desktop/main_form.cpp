@@ -85,23 +85,24 @@ class TPixelpressMainForm::RendererSide final : public TRendererFrontEnd {
 public:
     explicit RendererSide(TPixelpressMainForm& form) : form_(form) {}
 
-    void PictureReady(const TCaptureJob& job, PageBitmap& pageBitmap) override
+    // The window's steps run within this one call, as the window's order
+    // asks; the engine is read meanwhile (the call comes from the event
+    // loop), so the next capture's page is made while a box of the stage is
+    // open.
+    void PictureReady(TPictureHandOver handOver) override
     {
         if (form_.closed_)
             return;
         form_.ui_->StatusBar->clearMessage();
         form_.SetDefaultCursor();
-        const std::unique_ptr<PictureStream> written = form_.renderer_->TakePictureStream();
-        const OutputResult result = ::RunOutputStage(job, pageBitmap, *form_.outputSide_, written.get());
+        if (!form_.renderer_->CancelRequested())
+            form_.webBrowser_->PrepareNextPage();
+        const OutputResult result
+            = ::RunOutputStage(handOver.job, handOver.pageBitmap, *form_.outputSide_, handOver.written.get());
         if (result.Outcome == OutputOutcome::Failed)
             form_.Fail(result.Failure);
     }
     void CaptureFailed(const TCaptureFailure& failure) override { form_.Fail(failure); }
-    // A page that only goes to its file is written while it is drawn.
-    std::unique_ptr<PictureStream> StreamPicture(const TCaptureJob& job, const QImage& picture) override
-    {
-        return StartPageFile(job, picture);
-    }
 
 private:
     TPixelpressMainForm& form_;

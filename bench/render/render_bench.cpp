@@ -25,7 +25,7 @@ namespace {
 
 class BenchFrontEnd : public TRendererFrontEnd {
 public:
-    void PictureReady(const TCaptureJob&, PageBitmap&) override { QGuiApplication::exit(0); }
+    void PictureReady(TPictureHandOver) override { QGuiApplication::exit(0); }
     void CaptureFailed(const TCaptureFailure& failure) override
     {
         const QString text = failure.Kind == TFailureKind::Navigation

@@ -289,6 +289,7 @@ void TWebBrowserActiveX::Navigate2(const PageRequest& request)
     drawDone_ = nullptr;
     measuring_ = 0;
     events_.Clear();
+    ++navigations_;
     challenge_.reset();
     preparing_ = false;
     request_ = request;
@@ -430,6 +431,17 @@ void TWebBrowserActiveX::DrawArea(QImage& target, QRect area, DrawCompletion don
             return;
         const bool engineEnded = !error.isEmpty() && (!engine_ || engine_->HasEnded());
         FinishDraw(engineEnded ? EngineFailureText(error, QStringLiteral("drawing")) : error);
+    });
+}
+
+TEventHold TWebBrowserActiveX::HoldEvents()
+{
+    events_.Hold();
+    return TEventHold([self = QPointer<TWebBrowserActiveX>(this), navigation = navigations_] {
+        if (!self || self->navigations_ != navigation)
+            return;
+        self->events_.Release();
+        self->events_.Flush();
     });
 }
 

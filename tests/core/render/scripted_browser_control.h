@@ -4,6 +4,7 @@
 #include "base/capture_error.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QStringList>
 
@@ -68,6 +69,8 @@ public:
         const DrawCompletion done = std::move(done_);
         done_ = nullptr;
         done(error);
+        // The capture goes on from the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     }
     // Takes the draw's end away, to be run later (as a late reply would).
     DrawCompletion TakeDraw()
