@@ -378,15 +378,21 @@ void TPixelpressMainForm::CheckBoxThumbClick()
     ui_->GroupBoxTumb->setEnabled(ui_->CheckBoxThumb->isChecked());
 }
 
-// Tag 1 Full Page, 2 Current Screen Resolution, 3 Custom.
+namespace {
+
+// The size buttons' tags.
+enum class SizeButton { Full = 1, Screen = 2, Custom = 3 };
+
+}  // namespace
+
 void TPixelpressMainForm::RadioButtonFullClick(QObject* sender)
 {
-    const int tag = TagOf(sender);
-    const bool custom = tag != 1 && tag != 2;
+    const auto tag = SizeButton(TagOf(sender));
+    const bool custom = tag != SizeButton::Full && tag != SizeButton::Screen;
     ui_->EditWidth->setEnabled(custom);
     ui_->EditHeight->setEnabled(custom);
     const auto* button = qobject_cast<QRadioButton*>(sender);
-    ui_->CheckBoxCrop->setEnabled(tag == 1 && button && button->isChecked());
+    ui_->CheckBoxCrop->setEnabled(tag == SizeButton::Full && button && button->isChecked());
     ui_->EditCrop->setEnabled(ui_->CheckBoxCrop->isEnabled());
 }
 
@@ -501,7 +507,9 @@ TCaptureJob TPixelpressMainForm::JobFromControls() const
 {
     TCaptureJob job;
     job.Address = ui_->ComboBoxAddress->currentText();
-    job.ImageOption = ui_->RadioButtonScreen->isChecked() ? 1 : ui_->RadioButtonCustom->isChecked() ? 2 : 0;
+    job.ImageOption = ui_->RadioButtonScreen->isChecked()   ? TCaptureJob::TImageOption::ScreenResolution
+                      : ui_->RadioButtonCustom->isChecked() ? TCaptureJob::TImageOption::Custom
+                                                            : TCaptureJob::TImageOption::FullPage;
     job.ImageWidth = ui_->EditWidth->value();
     job.ImageHeight = ui_->EditHeight->value();
     job.SaveAsImage = ui_->CheckBoxSave->isChecked();

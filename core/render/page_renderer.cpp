@@ -114,21 +114,19 @@ void PageRenderer::CompleteDocument(const TBrowserFrame& pDisp)
         CaptureHeight = area.height();
     } else {
         switch (job.ImageOption) {
-        case 0:
+        case PageRequest::TImageOption::FullPage:
             CaptureWidth = std::max(body->scrollWidth, root->scrollWidth) + ScrollBarWidth();
             CaptureHeight = std::max(body->scrollHeight, root->scrollHeight) + ScrollBarHeight();
             break;
-        case 1: {
+        case PageRequest::TImageOption::ScreenResolution: {
             const QSize screen = PrimaryScreenSize();
             CaptureWidth = screen.width();
             CaptureHeight = screen.height();
             break;
         }
-        case 2:
+        case PageRequest::TImageOption::Custom:
             CaptureWidth = job.ImageWidth;
             CaptureHeight = job.ImageHeight;
-            break;
-        default:
             break;
         }
 
