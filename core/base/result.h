@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -26,4 +27,24 @@ private:
     explicit Result(Failure failure) : outcome_(std::in_place_index<1>, std::move(failure)) {}
 
     std::variant<T, Failure> outcome_;
+};
+
+// An operation that gives nothing back, or fails; a failure stays one
+// whatever its text.
+template <>
+class Result<void> {
+public:
+    Result() = default;
+    static Result Failed(QString text)
+    {
+        Result result;
+        result.failure_ = std::move(text);
+        return result;
+    }
+
+    explicit operator bool() const { return !failure_; }
+    QString FailureText() const { return failure_.value_or(QString()); }
+
+private:
+    std::optional<QString> failure_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/page_request.h"
+#include "base/result.h"
 #include "browser/browser_document.h"
 
 #include <QImage>
@@ -59,9 +60,9 @@ struct TBrowserFrame {
 class TBrowserControl : public QObject {
     Q_OBJECT
 public:
-    // Called once a draw has ended: an empty text on success, otherwise why
-    // the picture could not be made.
-    using DrawCompletion = std::function<void(const QString& error)>;
+    // Called once a draw has ended: the picture is complete, or why it could
+    // not be made.
+    using DrawCompletion = std::function<void(const Result<void>& drawn)>;
 
     using QObject::QObject;
     ~TBrowserControl() override = default;

@@ -126,7 +126,7 @@ private:
     void OnPageEvent(const QString& method, const QJsonObject& params);
     QSize ViewportSize() const;
     void ApplyViewport();
-    void FinishDraw(const QString& error);
+    void FinishDraw(const Result<void>& drawn);
     void Deliver(std::function<void()> event);
 
     int width_ = 5;

@@ -139,7 +139,7 @@ void PageRenderer::CompleteDocument(const TBrowserFrame& pDisp)
     // fails.
     if (CaptureWidth < 1 || CaptureHeight < 1) {
         capture.geometry.reset();
-        FinishCapture(capture, QString());
+        FinishCapture(capture, Result<void>());
         return;
     }
     capture.geometry.emplace(area, job.DeviceScale);
@@ -175,13 +175,13 @@ void PageRenderer::DrawPicture(TCapture& capture)
     // The end of the draw comes on the engine's stack: the rest of the
     // capture, up to the end of its output stage, runs from the event loop,
     // with the control's later events held back until the stage has ended.
-    WebBrowser.DrawArea(capture.drawn, geometry.area, [this, capture = QPointer<TCapture>(&capture)](const QString& error) {
+    WebBrowser.DrawArea(capture.drawn, geometry.area, [this, capture = QPointer<TCapture>(&capture)](const Result<void>& drawn) {
         if (!capture)
             return;
         QMetaObject::invokeMethod(
             capture.data(),
-            [this, capture, error, hold = std::make_shared<TEventHold>(WebBrowser.HoldEvents())] {
-                RunHandler([&] { FinishCapture(*capture, error); });
+            [this, capture, drawn, hold = std::make_shared<TEventHold>(WebBrowser.HoldEvents())] {
+                RunHandler([&] { FinishCapture(*capture, drawn); });
                 // The hand-over carries a hold of its own.
                 hold->Release();
             },
@@ -189,11 +189,11 @@ void PageRenderer::DrawPicture(TCapture& capture)
     });
 }
 
-void PageRenderer::FinishCapture(TCapture& capture, const QString& drawError)
+void PageRenderer::FinishCapture(TCapture& capture, const Result<void>& drawn)
 {
     // A picture the engine could not make is never passed on as a page.
-    if (!drawError.isEmpty()) {
-        Fail(TFailureKind::Capture, drawError);
+    if (!drawn) {
+        Fail(TFailureKind::Capture, drawn.FailureText());
         return;
     }
 

@@ -64,7 +64,7 @@ private:
     void Fail(TFailureKind kind, const QString& text);
     void CompleteDocument(const TBrowserFrame& pDisp);
     void DrawPicture(TCapture& capture);
-    void FinishCapture(TCapture& capture, const QString& drawError);
+    void FinishCapture(TCapture& capture, const Result<void>& drawn);
 
     TBrowserControl& WebBrowser;
     PageBitmap& PageBitmap_;
