@@ -93,8 +93,8 @@ void PageRenderer::CompleteDocument(const TBrowserFrame& pDisp)
         Fail(TFailureKind::NoDocument, noDocument);
         return;
     }
-    if (!document->Failure().isEmpty()) {
-        Fail(TFailureKind::Capture, document->Failure());
+    if (!document->Measuring()) {
+        Fail(TFailureKind::Capture, document->Measuring().FailureText());
         return;
     }
     const TBrowserElement* body = document->body();
