@@ -61,7 +61,8 @@ void CompleteJob(TCaptureJob& job)
 {
     job.SaveAsImage = true;
     // Summed in 64 bits: two large sizes must not wrap around to 0.
-    job.ImageOption = std::int64_t{job.ImageWidth} + job.ImageHeight != 0 ? 2 : 0;
+    job.ImageOption = std::int64_t{job.ImageWidth} + job.ImageHeight != 0 ? TCaptureJob::TImageOption::Custom
+                                                                           : TCaptureJob::TImageOption::FullPage;
     job.FillWidth = job.ThumbPercent > 0 ? 2 : job.ThumbHeight > 0 ? 1 : 0;
     job.DoCropFull = job.CropFull > 0;
     job.DoCropThumb = job.CropThumb > 0;

@@ -151,8 +151,13 @@ void TListRun::Start()
     std::function<bool(int)> takes;
     if (options_.shard)
         takes = [shard = *options_.shard](int line) { return shard.Takes(line); };
-    source_ = TListSource::Open(options_.list, error, std::move(takes));
-    if (!source_ || !records_->Start(error)) {
+    Result<std::unique_ptr<TListSource>> opened = TListSource::Open(options_.list, std::move(takes));
+    if (!opened) {
+        EndUnusable(opened.FailureText());
+        return;
+    }
+    source_ = std::move(opened.Value());
+    if (!records_->Start(error)) {
         EndUnusable(error);
         return;
     }

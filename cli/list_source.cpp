@@ -64,7 +64,7 @@ bool SplitLines(const char* bytes, qsizetype size, QByteArray& partial, qsizetyp
 
 }  // namespace
 
-std::unique_ptr<TListSource> TListSource::Open(const QString& path, QString& error, std::function<bool(int)> takes)
+Result<std::unique_ptr<TListSource>> TListSource::Open(const QString& path, std::function<bool(int)> takes)
 {
     std::unique_ptr<TListSource> source(new TListSource());
     source->takes_ = std::move(takes);
@@ -75,23 +75,21 @@ std::unique_ptr<TListSource> TListSource::Open(const QString& path, QString& err
         // comes, and no signal could end the run meanwhile.
         source->fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (source->fd_ < 0) {
-            error = CannotRead(path, ErrnoText(errno));
-            return nullptr;
+            return Result<std::unique_ptr<TListSource>>::Failed(CannotRead(path, ErrnoText(errno)));
         }
         source->ownsFd_ = true;
     }
     struct stat info {};
     if (::fstat(source->fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
-        error = CannotRead(path, ErrnoText(S_ISDIR(info.st_mode) ? EISDIR : errno));
-        return nullptr;
+        return Result<std::unique_ptr<TListSource>>::Failed(
+            CannotRead(path, ErrnoText(S_ISDIR(info.st_mode) ? EISDIR : errno)));
     }
     if (S_ISREG(info.st_mode)) {
         // A file on disk never keeps us waiting: read when lines are wanted.
         source->regular_ = true;
         source->CountLines();
         if (!source->readError_.isEmpty()) {
-            error = CannotRead(path, source->readError_);
-            return nullptr;
+            return Result<std::unique_ptr<TListSource>>::Failed(CannotRead(path, source->readError_));
         }
         source->linesSeen_ = 0;
         return source;

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+#include "base/result.h"
+
 // One line of a list that is not blank, and where it stands.
 struct ListLine {
     int number = 0;  // from 1, blank lines counted
@@ -31,11 +33,10 @@ class TListSource final : public QObject {
 public:
     static constexpr qsizetype kLongestLine = 1024 * 1024;
 
-    // Opens the list; null with the reason in error when it cannot be read.
-    // Never waits: a FIFO that nobody writes to yet opens at once.
+    // Opens the list, or fails with the reason it cannot be read. Never
+    // waits: a FIFO that nobody writes to yet opens at once.
     // takes: whether the line of that number is this run's (all when empty).
-    static std::unique_ptr<TListSource> Open(const QString& path, QString& error,
-                                             std::function<bool(int)> takes = {});
+    static Result<std::unique_ptr<TListSource>> Open(const QString& path, std::function<bool(int)> takes = {});
     ~TListSource() override;
 
     // The next whole line, without its line end, once it has arrived.

@@ -140,24 +140,28 @@ bool Scale(OptionReading& reading, const QString& value)
     return true;
 }
 
-// A value of a repeatable option, appended when it passes its check.
-template <auto Field, bool (*Usable)(const QString&)>
-bool Appended(OptionReading& reading, const QString& value)
-{
-    if (!Usable(value))
-        return false;
-    FieldOf<Field>(reading).append(value);
-    return true;
-}
-
-bool IsHeader(const QString& value)
+// Steering values are split here, once, into the request's typed fields.
+template <auto Field>
+bool Header(OptionReading& reading, const QString& value)
 {
     QString name;
     QString content;
-    return SplitHeader(value, name, content);
+    if (!SplitHeader(value, name, content))
+        return false;
+    FieldOf<Field>(reading).append({name, content});
+    return true;
 }
 
-bool IsCookieList(const QString& value) { return CookiesFromHeaderText(value).has_value(); }
+template <auto Field>
+bool CookieList(OptionReading& reading, const QString& value)
+{
+    const std::optional<std::vector<PageCookie>> cookies = CookiesFromHeaderText(value);
+    if (!cookies)
+        return false;
+    for (const PageCookie& cookie : *cookies)
+        FieldOf<Field>(reading).append({cookie.name, cookie.value});
+    return true;
+}
 
 template <auto Field>
 bool Credentials(OptionReading& reading, const QString& value)
@@ -166,7 +170,7 @@ bool Credentials(OptionReading& reading, const QString& value)
     QString password;
     if (!SplitCredentials(value, user, password))
         return false;
-    FieldOf<Field>(reading) = value;
+    FieldOf<Field>(reading) = QPair<QString, QString>{user, password};
     return true;
 }
 
@@ -604,7 +608,7 @@ const OptionRow kRows[] = {
     {.name = "/header"_L1,
      .kind = OptionKind::RepeatableValue,
      .syntax = "NAME: VALUE"_L1,
-     .store = Appended<&PageRequest::ExtraHeaders, IsHeader>,
+     .store = Header<&PageRequest::ExtraHeaders>,
      .help = "an extra request header for the page and its resources"_L1,
      .group = OptionGroup::Steering,
      .whenUnreadable = "Header \"/header\" must be written as \"Name: value\"!",
@@ -613,7 +617,7 @@ const OptionRow kRows[] = {
     {.name = "/cookie"_L1,
      .kind = OptionKind::RepeatableValue,
      .syntax = "NAME=VALUE"_L1,
-     .store = Appended<&PageRequest::Cookies, IsCookieList>,
+     .store = CookieList<&PageRequest::Cookies>,
      .help = "a cookie for the address's host; several as \"a=1; b=2\""_L1,
      .group = OptionGroup::Steering,
      .whenUnreadable = "Cookie \"/cookie\" must be written as \"name=value\" or \"a=1; b=2\"!",

@@ -32,16 +32,12 @@ class TPixcliForm::RendererSide final : public TRendererFrontEnd {
 public:
     explicit RendererSide(TPixcliForm& form) : form_(form) {}
 
-    void PictureReady(const TCaptureJob&, PageBitmap& pageBitmap) override
+    // The stage holds the control's events itself.
+    void PictureReady(TPictureHandOver handOver) override
     {
         form_.timer_.Stop();
         form_.host_.PictureDrawn();
-        form_.RunPageOutputStage(pageBitmap, form_.renderer_->TakePictureStream());
-    }
-    // A page that only goes to its file is written while it is drawn.
-    std::unique_ptr<PictureStream> StreamPicture(const TCaptureJob& job, const QImage& picture) override
-    {
-        return StartPageFile(job, picture);
+        form_.RunPageOutputStage(handOver.pageBitmap, std::move(handOver.written));
     }
     void CaptureFailed(const TCaptureFailure& failure) override { form_.Fail(failure); }
     bool HoldForRoom(qint64 bytes, std::function<void()> resume) override
@@ -105,8 +101,9 @@ void TPixcliForm::EndBySignal(int signal)
 {
     if (ended_)
         return;
-    // Heard while a box of the stage is open: the stage ends first.
-    if (stageRunning_)
+    // Heard while a stage runs (its box open, its file being written): the
+    // stage ends first.
+    if (stagesRunning_ > 0)
         return;
     exitCode_ = ExitCodeOfSignal(signal);
     host_.WriteErrorLine(QStringLiteral("The run was ended by %1.").arg(TTerminationSignals::Name(signal)));
@@ -166,9 +163,8 @@ void TPixcliForm::Fail(const TCaptureFailure& failure)
 
 void TPixcliForm::TimerTimer() { Fail(TCaptureFailure{TFailureKind::TimeLimit, QStringLiteral("Timeout!"), {}, 0}); }
 
-bool TPixcliForm::RunStageWithDoneMessage(PageBitmap& pageBitmap, PictureStream* written)
+bool TPixcliForm::StageEnded(const OutputResult& result, PageBitmap& pageBitmap)
 {
-    const OutputResult result = RunOutputStage(job_, pageBitmap, *outputSide_, written);
     if (result.Outcome == OutputOutcome::Failed) {
         Fail(result.Failure);
         return false;
@@ -185,26 +181,39 @@ void TPixcliForm::RunPageOutputStage(PageBitmap& pageBitmap, std::unique_ptr<Pic
     if (ended_ || EndIfStopRequested())
         return;
     outputStarted_ = true;
-    if (RunDeferringSignals(pageBitmap, written.get()))
-        exitCode_ = kExitCaptured;
-    // A signal held back over the stage ends the run now, with its files.
-    if (EndIfStopRequested())
-        return;
-    EndRun();
+    RunStage(pageBitmap, std::move(written), [this](bool madeAll) {
+        if (madeAll)
+            exitCode_ = kExitCaptured;
+        // A signal held back over the stage ends the run now, with its files.
+        if (EndIfStopRequested())
+            return;
+        EndRun();
+    });
 }
 
 // The files of a run are all from this run or none: a signal that comes
 // while the stage writes them takes effect when the stage ends (a second
-// one still ends the program at once).
-bool TPixcliForm::RunDeferringSignals(PageBitmap& pageBitmap, PictureStream* written)
+// one still ends the program at once). Nothing of the page reaches the run
+// meanwhile: its events wait until the stage has ended, as they would for a
+// stage run within one event.
+void TPixcliForm::RunStage(PageBitmap& pageBitmap, std::unique_ptr<PictureStream> written,
+                           std::function<void(bool)> then)
 {
-    const StopDeferral deferral;
-    stageRunning_ = true;
-    struct StageEnd {
-        bool& running;
-        ~StageEnd() { running = false; }
-    } stageEnd{stageRunning_};
-    return RunStageWithDoneMessage(pageBitmap, written);
+    auto deferral = std::make_shared<StopDeferral>();
+    auto events = std::make_shared<TEventHold>(webBrowser_.HoldEvents());
+    ++stagesRunning_;
+    stages_.push_back(std::make_unique<OutputStage>(job_, pageBitmap, *outputSide_, std::move(written)));
+    stages_.back()->Start([this, &pageBitmap, deferral, events, then = std::move(then)](const OutputResult& result) mutable {
+        const size_t stagesBefore = stages_.size();
+        const bool madeAll = StageEnded(result, pageBitmap);
+        --stagesRunning_;
+        deferral.reset();
+        // A failure shown as a message image started a stage of its own,
+        // whose end ends the run.
+        if (stages_.size() == stagesBefore)
+            then(madeAll);
+        events->Release();
+    });
 }
 
 void TPixcliForm::ShowMessageImage(const QString& text)
@@ -234,10 +243,11 @@ void TPixcliForm::ShowMessageImage(const QString& text)
         ShowFailure(ExceptionText(error));
         return;
     }
-    RunDeferringSignals(pageBitmap_, nullptr);
-    if (EndIfStopRequested())
-        return;
-    EndRun();
+    RunStage(pageBitmap_, nullptr, [this](bool) {
+        if (EndIfStopRequested())
+            return;
+        EndRun();
+    });
 }
 
 void TPixcliForm::ShowFailure(const QString& text)

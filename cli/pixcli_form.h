@@ -15,7 +15,9 @@
 #include "run_host.h"
 #include "time_limit.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class EngineSource;
 
@@ -63,11 +65,14 @@ private:
     void Fail(const TCaptureFailure& failure);
     // written: the page's file, written while the page was drawn.
     void RunPageOutputStage(PageBitmap& pageBitmap, std::unique_ptr<PictureStream> written);
-    // The output stage and, after its normal end, the second success
-    // message. True when both went through and the run goes on.
-    bool RunStageWithDoneMessage(PageBitmap& pageBitmap, PictureStream* written);
-    // RunStageWithDoneMessage, with a stop request held back until it ends.
-    bool RunDeferringSignals(PageBitmap& pageBitmap, PictureStream* written);
+    // The output stage, with a stop request and the control's events held
+    // back until it ends, and after its normal end the second success
+    // message; then then, told whether both went through and the run goes
+    // on. The stage's files are written off the event loop's thread, so
+    // the engine is read meanwhile.
+    void RunStage(PageBitmap& pageBitmap, std::unique_ptr<PictureStream> written, std::function<void(bool)> then);
+    // The end of a stage: its failure shown, or the second success message.
+    bool StageEnded(const OutputResult& result, PageBitmap& pageBitmap);
     void ShowMessageImage(const QString& text);
     // Ends the run by its signal when one asked the core to stop; a failure
     // seen meanwhile (a write given up for it) is no failure of the page.
@@ -89,6 +94,9 @@ private:
     bool makingMessageImage_ = false;
     QString messageImageText_;
     bool outputStarted_ = false;
-    bool stageRunning_ = false;
+    // The output stages started, kept until the run goes (a stage may end
+    // the run from its own end); how many of them are still running.
+    std::vector<std::unique_ptr<OutputStage>> stages_;
+    int stagesRunning_ = 0;
     int exitCode_ = kExitRunFailed;
 };

@@ -89,23 +89,24 @@ class TPixelpressMainForm::RendererSide final : public TRendererFrontEnd {
 public:
     explicit RendererSide(TPixelpressMainForm& form) : form_(form) {}
 
-    void PictureReady(const TCaptureJob& job, PageBitmap& pageBitmap) override
+    // The window's steps run within this one call, as the window's order
+    // asks; the engine is read meanwhile (the call comes from the event
+    // loop), so the next capture's page is made while a box of the stage is
+    // open.
+    void PictureReady(TPictureHandOver handOver) override
     {
         if (form_.closed_)
             return;
         form_.ui_->StatusBar->clearMessage();
         form_.SetDefaultCursor();
-        const std::unique_ptr<PictureStream> written = form_.renderer_->TakePictureStream();
-        const OutputResult result = ::RunOutputStage(job, pageBitmap, *form_.outputSide_, written.get());
+        if (!form_.renderer_->CancelRequested())
+            form_.webBrowser_->PrepareNextPage();
+        const OutputResult result
+            = ::RunOutputStage(handOver.job, handOver.pageBitmap, *form_.outputSide_, handOver.written.get());
         if (result.Outcome == OutputOutcome::Failed)
             form_.Fail(result.Failure);
     }
     void CaptureFailed(const TCaptureFailure& failure) override { form_.Fail(failure); }
-    // A page that only goes to its file is written while it is drawn.
-    std::unique_ptr<PictureStream> StreamPicture(const TCaptureJob& job, const QImage& picture) override
-    {
-        return StartPageFile(job, picture);
-    }
 
 private:
     TPixelpressMainForm& form_;
@@ -409,15 +410,21 @@ void TPixelpressMainForm::CheckBoxThumbClick()
     ui_->GroupBoxTumb->setEnabled(ui_->CheckBoxThumb->isChecked());
 }
 
-// Tag 1 Full Page, 2 Current Screen Resolution, 3 Custom.
+namespace {
+
+// The size buttons' tags.
+enum class SizeButton { Full = 1, Screen = 2, Custom = 3 };
+
+}  // namespace
+
 void TPixelpressMainForm::RadioButtonFullClick(QObject* sender)
 {
-    const int tag = TagOf(sender);
-    const bool custom = tag != 1 && tag != 2;
+    const auto tag = SizeButton(TagOf(sender));
+    const bool custom = tag != SizeButton::Full && tag != SizeButton::Screen;
     ui_->EditWidth->setEnabled(custom);
     ui_->EditHeight->setEnabled(custom);
     const auto* button = qobject_cast<QRadioButton*>(sender);
-    ui_->CheckBoxCrop->setEnabled(tag == 1 && button && button->isChecked());
+    ui_->CheckBoxCrop->setEnabled(tag == SizeButton::Full && button && button->isChecked());
     ui_->EditCrop->setEnabled(ui_->CheckBoxCrop->isEnabled());
 }
 
@@ -532,7 +539,9 @@ TCaptureJob TPixelpressMainForm::JobFromControls() const
 {
     TCaptureJob job;
     job.Address = ui_->ComboBoxAddress->currentText();
-    job.ImageOption = ui_->RadioButtonScreen->isChecked() ? 1 : ui_->RadioButtonCustom->isChecked() ? 2 : 0;
+    job.ImageOption = ui_->RadioButtonScreen->isChecked()   ? TCaptureJob::TImageOption::ScreenResolution
+                      : ui_->RadioButtonCustom->isChecked() ? TCaptureJob::TImageOption::Custom
+                                                            : TCaptureJob::TImageOption::FullPage;
     job.ImageWidth = ui_->EditWidth->value();
     job.ImageHeight = ui_->EditHeight->value();
     job.SaveAsImage = ui_->CheckBoxSave->isChecked();

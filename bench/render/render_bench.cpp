@@ -25,7 +25,7 @@ namespace {
 
 class BenchFrontEnd : public TRendererFrontEnd {
 public:
-    void PictureReady(const TCaptureJob&, PageBitmap&) override { QGuiApplication::exit(0); }
+    void PictureReady(TPictureHandOver) override { QGuiApplication::exit(0); }
     void CaptureFailed(const TCaptureFailure& failure) override
     {
         const QString text = failure.Kind == TFailureKind::Navigation
@@ -61,7 +61,7 @@ int main(int argc, char** argv)
     job.Address = QString::fromLocal8Bit(argv[1]);
     job.ImageWidth = QByteArray(argv[2]).toInt();
     job.ImageHeight = QByteArray(argv[3]).toInt();
-    job.ImageOption = job.ImageWidth > 0 ? 2 : 0;
+    job.ImageOption = job.ImageWidth > 0 ? TCaptureJob::TImageOption::Custom : TCaptureJob::TImageOption::FullPage;
     job.TrueColor = argc == 5;
 
     QElapsedTimer clock;

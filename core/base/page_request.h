@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // What to load and how to prepare it before the capture: the part of a job
 // that the browser control is handed whole when it navigates (Navigate2).
@@ -12,7 +16,10 @@ struct PageRequest {
     // Web address or local HTML file name, as typed.
     QString Address;
 
-    int ImageOption = 0;  // 0 full page, 1 screen resolution, 2 custom size
+    // The capture size: the whole page, the primary screen, or ImageWidth x
+    // ImageHeight. The values are those the settings store keeps.
+    enum class TImageOption { FullPage = 0, ScreenResolution = 1, Custom = 2 };
+    TImageOption ImageOption = TImageOption::FullPage;
     int ImageWidth = 0;
     int ImageHeight = 0;
 
@@ -31,10 +38,13 @@ struct PageRequest {
     // Steering the page. Each is left out of the preparation while it has
     // its default, so a request without any loads and draws as it always did.
     bool DarkColorScheme = false;      // the page sees prefers-color-scheme: dark
-    QStringList ExtraHeaders;          // "Name: value", for the page and its resources
-    QStringList Cookies;               // "name=value; name2=value2", for the address's host
-    QString CookieFile;                // a Netscape cookies.txt file
-    QString Credentials;               // "user:password" for the server's first challenge
+    // Read once, where the request is made: extra headers for the page and
+    // its resources, cookies for the address's host (each a name and its
+    // value), the user and password for the server's first challenge.
+    QList<QPair<QString, QString>> ExtraHeaders;
+    QList<QPair<QString, QString>> Cookies;
+    QString CookieFile;                // a Netscape cookies.txt file, read as the page loads
+    std::optional<QPair<QString, QString>> Credentials;
     // After load, in this order: styles, the script, the waits.
     QString Style;                     // CSS text, or "@" and a file holding it
     QString Hide;                      // selector list: visibility hidden

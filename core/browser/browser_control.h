@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/page_request.h"
+#include "base/result.h"
 #include "browser/browser_document.h"
 
 #include <QImage>
@@ -9,6 +10,37 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
+
+// A hold on a control's events: while it lives, the control's events wait
+// and are delivered, in their order, once it is released (or dropped). A
+// new navigation ends every hold, since its events drop what came before.
+class TEventHold {
+public:
+    TEventHold() = default;
+    explicit TEventHold(std::function<void()> release) : release_(std::move(release)) {}
+    ~TEventHold() { Release(); }
+    TEventHold(TEventHold&& other) noexcept : release_(std::exchange(other.release_, nullptr)) {}
+    TEventHold& operator=(TEventHold&& other) noexcept
+    {
+        if (this != &other) {
+            Release();
+            release_ = std::exchange(other.release_, nullptr);
+        }
+        return *this;
+    }
+    TEventHold(const TEventHold&) = delete;
+    TEventHold& operator=(const TEventHold&) = delete;
+
+    void Release()
+    {
+        if (const std::function<void()> release = std::exchange(release_, nullptr))
+            release();
+    }
+
+private:
+    std::function<void()> release_;
+};
 
 // Names the frame an event concerns. The top-level test compares it with the
 // control's own main frame (IsTopLevel).
@@ -28,9 +60,9 @@ struct TBrowserFrame {
 class TBrowserControl : public QObject {
     Q_OBJECT
 public:
-    // Called once a draw has ended: an empty text on success, otherwise why
-    // the picture could not be made.
-    using DrawCompletion = std::function<void(const QString& error)>;
+    // Called once a draw has ended: the picture is complete, or why it could
+    // not be made.
+    using DrawCompletion = std::function<void(const Result<void>& drawn)>;
 
     using QObject::QObject;
     ~TBrowserControl() override = default;
@@ -61,6 +93,12 @@ public:
     // page coordinates, also beyond the control's size), at the request's
     // device scale.
     virtual void DrawArea(QImage& target, QRect area, DrawCompletion done) = 0;
+
+    // Holds the control's events back until the hold is released: a
+    // capture keeps its page's later events away while its picture goes
+    // through the output stage. A control whose events never interleave
+    // with a capture's end needs no hold.
+    virtual TEventHold HoldEvents() { return {}; }
 
 signals:
     // While a draw runs: the first rows rows of its target are painted and

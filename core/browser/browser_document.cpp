@@ -3,7 +3,8 @@
 TBrowserDocument TBrowserDocument::Failed(QString reason)
 {
     TBrowserDocument document;
-    document.failure_ = reason.isEmpty() ? QStringLiteral("The document could not be read") : std::move(reason);
+    document.measuring_ = Result<void>::Failed(reason.isEmpty() ? QStringLiteral("The document could not be read")
+                                                                : std::move(reason));
     return document;
 }
 

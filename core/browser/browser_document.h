@@ -5,6 +5,8 @@
 
 #include <optional>
 
+#include "base/result.h"
+
 // The scroll size of an element of the document.
 struct TBrowserElement {
     int scrollWidth = 0;
@@ -13,15 +15,15 @@ struct TBrowserElement {
 
 // The current top-level document as the control measured it when its loading
 // stopped. A measurement that failed (the page never yielded, the engine went
-// away) holds only its reason (Failure); its reads find nothing.
+// away) holds only its reason (Measuring); its reads find nothing.
 class TBrowserDocument {
 public:
     static TBrowserDocument Failed(QString reason);
     static TBrowserDocument Measured(std::optional<TBrowserElement> body, std::optional<TBrowserElement> root,
                                      QString readyState, std::optional<QRectF> element = std::nullopt);
 
-    // Why the document could not be measured; empty when it was.
-    const QString& Failure() const { return failure_; }
+    // Whether the document was measured, or why it could not be.
+    const Result<void>& Measuring() const { return measuring_; }
     // Null when the document has no body (a frameset or an empty document).
     const TBrowserElement* body() const;
     const TBrowserElement* documentElement() const;
@@ -31,7 +33,7 @@ public:
     const QRectF* element() const { return element_ ? &*element_ : nullptr; }
 
 private:
-    QString failure_;
+    Result<void> measuring_;
     std::optional<TBrowserElement> body_;
     std::optional<TBrowserElement> root_;
     QString readyState_;

@@ -80,18 +80,12 @@ PageSteering SteeringOf(const PageRequest& request, qint64 now)
     if (!request.Script.isEmpty())
         steering.scriptName = ScriptName(request.Script);
 
-    for (const QString& header : request.ExtraHeaders) {
-        QString name;
-        QString value;
-        if (!SplitHeader(header, name, value))
-            throw CaptureError(QStringLiteral("The header \"%1\" is not written as \"Name: value\"").arg(header));
-        steering.headers.append({name, value});
-    }
-    for (const QString& text : request.Cookies) {
-        const std::optional<std::vector<PageCookie>> cookies = CookiesFromHeaderText(text);
-        if (!cookies)
-            throw CaptureError(QStringLiteral("The cookies \"%1\" are not written as \"name=value; name2=value2\"").arg(text));
-        steering.cookies.insert(steering.cookies.end(), cookies->begin(), cookies->end());
+    steering.headers = request.ExtraHeaders;
+    for (const auto& [name, value] : request.Cookies) {
+        PageCookie cookie;
+        cookie.name = name;
+        cookie.value = value;
+        steering.cookies.push_back(std::move(cookie));
     }
     if (!request.CookieFile.isEmpty()) {
         QString problem;
@@ -100,9 +94,9 @@ PageSteering SteeringOf(const PageRequest& request, qint64 now)
             throw CaptureError(problem);
         steering.cookies.insert(steering.cookies.end(), cookies->begin(), cookies->end());
     }
-    if (!request.Credentials.isEmpty()) {
-        if (!SplitCredentials(request.Credentials, steering.user, steering.password))
-            throw CaptureError(QStringLiteral("The credentials are not written as \"user:password\""));
+    if (request.Credentials) {
+        steering.user = request.Credentials->first;
+        steering.password = request.Credentials->second;
         steering.answersChallenge = true;
     }
     for (const QString& selectors : {request.Hide, request.Remove, request.WaitFor, request.Element})

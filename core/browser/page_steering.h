@@ -30,8 +30,8 @@ struct PageSteering {
     QStringList selectors;
 };
 
-// The steering of request; throws CaptureError naming the file or the value
-// that cannot be used.
+// The steering of request, with the files it names read; throws CaptureError
+// naming the file that cannot be used.
 PageSteering SteeringOf(const PageRequest& request, qint64 now);
 
 // A header as "Name: value": its name and value, or false when it is not

@@ -263,7 +263,8 @@ void TWebBrowserActiveX::EngineLost(const QString& reason)
     const QString loadError = wasLoading ? EngineFailureText(reason, QStringLiteral("loading")) : QString();
     // The draw's calls fail as the engine is closed, each with a text of its
     // own; its end is told here, once.
-    const QString drawError = draw_ ? EngineFailureText(reason, QStringLiteral("drawing")) : QString();
+    const std::optional<QString> drawError =
+        draw_ ? std::optional(EngineFailureText(reason, QStringLiteral("drawing"))) : std::nullopt;
     draw_.reset();
     RetireEngine();
     if (wasLoading) {
@@ -283,8 +284,8 @@ void TWebBrowserActiveX::EngineLost(const QString& reason)
             });
         }
     }
-    if (!drawError.isEmpty())
-        FinishDraw(drawError);
+    if (drawError)
+        FinishDraw(Result<void>::Failed(*drawError));
 }
 
 QString TWebBrowserActiveX::EngineFailureText(const QString& reason, const QString& doing) const
@@ -316,6 +317,7 @@ void TWebBrowserActiveX::Navigate2(const PageRequest& request)
     drawDone_ = nullptr;
     measuring_ = 0;
     events_.Clear();
+    ++navigations_;
     challenge_.reset();
     preparing_ = false;
     request_ = request;
@@ -444,7 +446,7 @@ void TWebBrowserActiveX::DrawArea(QImage& target, QRect area, DrawCompletion don
     if (!engine_ || !load_ || !load_->IsSent() || load_->HasEnded()) {
         QTimer::singleShot(0, this, [this, weak] {
             if (!weak.expired() && weak.lock() == draw_)
-                FinishDraw(QStringLiteral("The web engine is not running"));
+                FinishDraw(Result<void>::Failed(QStringLiteral("The web engine is not running")));
         });
         return;
     }
@@ -455,12 +457,28 @@ void TWebBrowserActiveX::DrawArea(QImage& target, QRect area, DrawCompletion don
     draw->Start(engine_->Connection(), load_->Session(), [this, weak](const QString& error) {
         if (weak.expired() || weak.lock() != draw_)
             return;
-        const bool engineEnded = !error.isEmpty() && (!engine_ || engine_->HasEnded());
-        FinishDraw(engineEnded ? EngineFailureText(error, QStringLiteral("drawing")) : error);
+        // The tiles' end tells a failure by its text.
+        if (error.isEmpty()) {
+            FinishDraw(Result<void>());
+            return;
+        }
+        const bool engineEnded = !engine_ || engine_->HasEnded();
+        FinishDraw(Result<void>::Failed(engineEnded ? EngineFailureText(error, QStringLiteral("drawing")) : error));
     });
 }
 
-void TWebBrowserActiveX::FinishDraw(const QString& error)
+TEventHold TWebBrowserActiveX::HoldEvents()
+{
+    events_.Hold();
+    return TEventHold([self = QPointer<TWebBrowserActiveX>(this), navigation = navigations_] {
+        if (!self || self->navigations_ != navigation)
+            return;
+        self->events_.Release();
+        self->events_.Flush();
+    });
+}
+
+void TWebBrowserActiveX::FinishDraw(const Result<void>& drawn)
 {
     draw_.reset();
     const DrawCompletion done = std::move(drawDone_);
@@ -468,7 +486,7 @@ void TWebBrowserActiveX::FinishDraw(const QString& error)
     events_.Release();
     QPointer<TWebBrowserActiveX> self(this);
     if (done)
-        done(error);
+        done(drawn);
     if (self)
         events_.Flush();
 }

@@ -72,6 +72,7 @@ public:
     bool IsTopLevel(const TBrowserFrame& frame) const override;
 
     void DrawArea(QImage& target, QRect area, DrawCompletion done) override;
+    TEventHold HoldEvents() override;
 
     // Asks the hosting window for the engine's options dialog; never fails.
     void Exec();
@@ -133,7 +134,7 @@ private:
     void OnPageEvent(const QString& method, const QJsonObject& params);
     QSize ViewportSize() const;
     void ApplyViewport();
-    void FinishDraw(const QString& error);
+    void FinishDraw(const Result<void>& drawn);
     void Deliver(std::function<void()> event);
 
     int width_ = 5;
@@ -162,6 +163,9 @@ private:
     std::shared_ptr<TiledDraw> draw_;
     DrawCompletion drawDone_;
     HeldEvents events_;
+    // Counts the navigations, so that a hold taken in an earlier one, whose
+    // holds were cleared with its events, is not released twice.
+    int navigations_ = 0;
 
     TEngineSettings settings_;
     QStringList engineFlags_;  // the flags the running engine started with

@@ -17,13 +17,20 @@ bool WritesTopDown(ImageFileFormat format)
 
 void EncodeImage(const QImage& picture, ImageFileFormat format, ByteSink& sink, RowsAhead* rows)
 {
+    const bool metafile = format == ImageFileFormat::Wmf || format == ImageFileFormat::Emf;
+    EncodeImage(picture, format, sink, rows, metafile ? ReferenceDisplay() : TReferenceDisplay());
+}
+
+void EncodeImage(const QImage& picture, ImageFileFormat format, ByteSink& sink, RowsAhead* rows,
+                 const TReferenceDisplay& display)
+{
     switch (format) {
     case ImageFileFormat::Bmp: return EncodeBmp(picture, sink);
     case ImageFileFormat::Jpeg: return EncodeJpeg(picture, sink, rows);
     case ImageFileFormat::Png: return EncodePng(picture, sink, rows);
     case ImageFileFormat::Gif: return EncodeGif(picture, sink, rows);
-    case ImageFileFormat::Wmf: return EncodeWmf(picture, ReferenceDisplay(), sink);
-    case ImageFileFormat::Emf: return EncodeEmf(picture, ReferenceDisplay(), sink);
+    case ImageFileFormat::Wmf: return EncodeWmf(picture, display, sink);
+    case ImageFileFormat::Emf: return EncodeEmf(picture, display, sink);
     }
 }
 
@@ -58,7 +65,7 @@ std::optional<ImageFileFormat> FormatOfExtensionKey(const QString& key)
     return std::nullopt;
 }
 
-void WriteImageFile(const QImage& picture, const QString& path, PictureRole role)
+ImageFileFormat CheckedImageFileFormat(const QImage& picture, const QString& path, PictureRole role)
 {
     const std::optional<ImageFileFormat> format = FormatOfExtensionKey(ExtensionKey(path));
     if (!format) {
@@ -70,10 +77,16 @@ void WriteImageFile(const QImage& picture, const QString& path, PictureRole role
     // nothing while the run reports success.
     if (picture.isNull() || picture.width() == 0 || picture.height() == 0)
         throw CaptureError(QStringLiteral("Cannot write file \"%1\". The picture has no pixels").arg(path));
+    return *format;
+}
+
+void WriteImageFile(const QImage& picture, const QString& path, PictureRole role)
+{
+    const ImageFileFormat format = CheckedImageFileFormat(picture, path, role);
     // The encoder writes the file as it goes, so no picture is ever held a
     // second time as its file's bytes; the target is replaced only once the
     // whole file is written.
     AtomicFileWriter file(path);
-    EncodeImage(picture, *format, file, nullptr);
+    EncodeImage(picture, format, file, nullptr);
     file.Commit();
 }

@@ -7,6 +7,7 @@
 
 #include "base/byte_sink.h"
 #include "base/capture_error.h"
+#include "encoders/reference_display.h"
 #include "encoders/rows_ahead.h"
 
 // Which picture is written; it chooses the text of an unsupported extension.
@@ -44,3 +45,12 @@ bool WritesTopDown(ImageFileFormat format);
 // The file's bytes in the format, to sink. rows is only for a format that
 // writes top-down; null when the picture is complete.
 void EncodeImage(const QImage& picture, ImageFileFormat format, ByteSink& sink, RowsAhead* rows);
+// The same with the display a metafile is recorded against, for a caller
+// off the user-interface thread, where the screen cannot be asked.
+void EncodeImage(const QImage& picture, ImageFileFormat format, ByteSink& sink, RowsAhead* rows,
+                 const TReferenceDisplay& display);
+
+// The checks WriteImageFile makes before it writes anything: the format the
+// path names, or UnsupportedExtensionError; CaptureError for a picture
+// without pixels.
+ImageFileFormat CheckedImageFileFormat(const QImage& picture, const QString& path, PictureRole role);

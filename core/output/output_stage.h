@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <memory>
 
 #include "base/capture_failure.h"
@@ -86,10 +88,11 @@ public:
     virtual void LeaveOutputStage() noexcept {}
 };
 
-// The page's file, written while the page is drawn, when the stage's only
-// use of the page as drawn is writing it to ImageFile (no stamp, thumbnail,
-// crop or print comes first) in a format written top-down; null otherwise.
-std::unique_ptr<PictureStream> StartPageFile(const TCaptureJob& job, const QImage& picture);
+// Whether the stage's only use of the page as drawn is writing it to
+// ImageFile (no stamp, thumbnail, crop or print comes first) in a format
+// written top-down: the page's file may then be written while the page is
+// drawn. Decided once per capture, from the job.
+bool WritesPageWhileDrawn(const TCaptureJob& job);
 
 // Runs the output stage on the page (which it may stamp and crop in place).
 // written, when given, holds the page's file already encoded from this very
@@ -97,3 +100,32 @@ std::unique_ptr<PictureStream> StartPageFile(const TCaptureJob& job, const QImag
 // then puts that file in place instead of encoding the page again.
 OutputResult RunOutputStage(const TCaptureJob& job, PageBitmap& pageBitmap, OutputFrontEnd& frontEnd,
                             PictureStream* written = nullptr);
+
+// The same stage, its files written on a worker thread: every step but the
+// encoding of a file runs on the caller's thread, in the same order, and the
+// stage goes on from the event loop once a file is written, so that nothing
+// waiting for the event loop (the engine's pipe, other pages) waits for an
+// encoder. done is called once, as the stage's last action, from the event
+// loop or, when no file is left to write on the worker, before Start
+// returns; it may drop
+// the stage. A stage dropped before it has ended stops where it is (its
+// front end hears nothing more) and leaves no file of its own half written.
+class OutputStage final {
+public:
+    using Done = std::function<void(const OutputResult& result)>;
+
+    OutputStage(const TCaptureJob& job, PageBitmap& pageBitmap, OutputFrontEnd& frontEnd,
+                std::unique_ptr<PictureStream> written);
+    ~OutputStage();
+    OutputStage(const OutputStage&) = delete;
+    OutputStage& operator=(const OutputStage&) = delete;
+
+    void Start(Done done);
+
+    class Steps;
+
+private:
+    // Before the steps, which point at it.
+    std::unique_ptr<PictureStream> written_;
+    std::unique_ptr<Steps> steps_;
+};

@@ -2,25 +2,13 @@
 
 #include "base/capture_error.h"
 #include "base/memory_room.h"
+#include "base/screen_metrics.h"
+#include "render/capture.h"
 #include "render/capture_area.h"
 #include "render/picture_allocation.h"
-#include "base/screen_metrics.h"
 #include "output/picture_stream.h"
 
 #include <QPointer>
-
-#include <cstring>
-
-namespace {
-
-// The part of a drawn picture of width x height device pixels that is the
-// page's picture: without the scroll bars' allowance and the edge.
-QRect PictureRect(int width, int height)
-{
-    return QRect(EdgeWidth(), EdgeHeight(), width - ScrollBarWidth() - EdgeWidth(), height - ScrollBarHeight() - EdgeHeight());
-}
-
-}  // namespace
 
 PageRenderer::PageRenderer(TBrowserControl& webBrowser, PageBitmap& pageBitmap, TRendererFrontEnd& frontEnd,
                            TRenderRules rules, QObject* parent)
@@ -32,8 +20,8 @@ PageRenderer::PageRenderer(TBrowserControl& webBrowser, PageBitmap& pageBitmap, 
     connect(&WebBrowser, &TBrowserControl::RequestRefused, this,
             [this](const QString& text) { Fail(TFailureKind::Request, text); });
     connect(&WebBrowser, &TBrowserControl::RowsDrawn, this, [this](int rows) {
-        if (stream_)
-            stream_->RowsReady(rows);
+        if (capture_ && capture_->stream)
+            capture_->stream->RowsReady(rows);
     });
 }
 
@@ -44,14 +32,12 @@ PageRenderer::~PageRenderer() = default;
 // out as that strip and its full-page picture comes out narrow.
 void PageRenderer::Start(const TCaptureJob& job)
 {
-    stream_.reset();
-    job_ = job;
-    ++capture_;
+    capture_ = std::make_unique<TCapture>(job);
     cancelRequested_ = false;
     const QSize screen = PrimaryScreenSize();
     WebBrowser.SetSize(screen.width(), screen.height());
     try {
-        WebBrowser.Navigate2(job_);
+        WebBrowser.Navigate2(capture_->job);
     } catch (const CaptureError& error) {
         Fail(TFailureKind::Start, error.text());
     }
@@ -63,15 +49,12 @@ void PageRenderer::Cancel()
     cancelRequested_ = true;
 }
 
-std::unique_ptr<PictureStream> PageRenderer::TakePictureStream()
-{
-    return std::move(stream_);
-}
-
 void PageRenderer::Fail(TFailureKind kind, const QString& text)
 {
-    stream_.reset();
-    offscreen_ = QImage();
+    if (capture_) {
+        capture_->stream.reset();
+        capture_->drawn = QImage();
+    }
     front_.CaptureFailed(TCaptureFailure{kind, text, {}, 0});
 }
 
@@ -98,18 +81,20 @@ void PageRenderer::WebBrowserDocumentComplete(const TBrowserFrame& pDisp, const 
 void PageRenderer::CompleteDocument(const TBrowserFrame& pDisp)
 {
     // Frames complete too; only the page itself is captured.
-    if (!WebBrowser.IsTopLevel(pDisp))
+    if (!WebBrowser.IsTopLevel(pDisp) || !capture_)
         return;
+    TCapture& capture = *capture_;
+    const TCaptureJob& job = capture.job;
 
     // The document, its body and its root element, and their sizes.
-    const QString noDocument = QStringLiteral("Unable to capture \"%1\"! The page has no document to draw.").arg(job_.Address);
+    const QString noDocument = QStringLiteral("Unable to capture \"%1\"! The page has no document to draw.").arg(job.Address);
     const TBrowserDocument* document = WebBrowser.Document();
     if (!document) {
         Fail(TFailureKind::NoDocument, noDocument);
         return;
     }
-    if (!document->Failure().isEmpty()) {
-        Fail(TFailureKind::Capture, document->Failure());
+    if (!document->Measuring()) {
+        Fail(TFailureKind::Capture, document->Measuring().FailureText());
         return;
     }
     const TBrowserElement* body = document->body();
@@ -124,26 +109,24 @@ void PageRenderer::CompleteDocument(const TBrowserFrame& pDisp)
     QRect area;
     if (const QRectF* element = document->element()) {
         const QSize page(std::max(body->scrollWidth, root->scrollWidth), std::max(body->scrollHeight, root->scrollHeight));
-        area = ElementCaptureArea(*element, job_.ElementPadding, page);
+        area = ElementCaptureArea(*element, job.ElementPadding, page);
         CaptureWidth = area.width();
         CaptureHeight = area.height();
     } else {
-        switch (job_.ImageOption) {
-        case 0:
+        switch (job.ImageOption) {
+        case PageRequest::TImageOption::FullPage:
             CaptureWidth = std::max(body->scrollWidth, root->scrollWidth) + ScrollBarWidth();
             CaptureHeight = std::max(body->scrollHeight, root->scrollHeight) + ScrollBarHeight();
             break;
-        case 1: {
+        case PageRequest::TImageOption::ScreenResolution: {
             const QSize screen = PrimaryScreenSize();
             CaptureWidth = screen.width();
             CaptureHeight = screen.height();
             break;
         }
-        case 2:
-            CaptureWidth = job_.ImageWidth;
-            CaptureHeight = job_.ImageHeight;
-            break;
-        default:
+        case PageRequest::TImageOption::Custom:
+            CaptureWidth = job.ImageWidth;
+            CaptureHeight = job.ImageHeight;
             break;
         }
 
@@ -152,105 +135,97 @@ void PageRenderer::CompleteDocument(const TBrowserFrame& pDisp)
         area = QRect(0, 0, CaptureWidth, CaptureHeight);
     }
 
-    // One picture of the whole area, drawn off-screen at the device scale:
-    // its memory is counted in device pixels. Nothing can be drawn at a size
-    // below one pixel; the size check then fails.
+    // Nothing can be drawn at a size below one pixel; the size check then
+    // fails.
     if (CaptureWidth < 1 || CaptureHeight < 1) {
-        FinishCapture(QString());
+        capture.geometry.reset();
+        FinishCapture(capture, Result<void>());
         return;
     }
-    area_ = area;
-    const QImage::Format format = PageBitmapFormat(job_.TrueColor);
-    const qint64 bytes = PictureBytes(DevicePixels(CaptureWidth, job_.DeviceScale), DevicePixels(CaptureHeight, job_.DeviceScale),
+    capture.geometry.emplace(area, job.DeviceScale);
+
+    // One picture of the whole area, drawn off-screen at the device scale:
+    // its memory is counted in device pixels.
+    const QImage::Format format = PageBitmapFormat(job.TrueColor);
+    const qint64 bytes = PictureBytes(capture.geometry->drawn.width(), capture.geometry->drawn.height(),
                                       QImage::toPixelFormat(format).bitsPerPixel() / 8)
                              .value_or(0);
-    QPointer<PageRenderer> self(this);
-    const auto resume = [self, capture = capture_, request = ++pictureRequest_] {
-        if (self && self->capture_ == capture && self->pictureRequest_ == request)
-            self->RunHandler([&] { self->DrawPicture(); });
+    const auto resume = [this, capture = QPointer<TCapture>(&capture), request = ++capture.pictureRequests] {
+        if (capture && capture->pictureRequests == request)
+            RunHandler([&] { DrawPicture(*capture); });
     };
     if (!front_.HoldForRoom(bytes, resume))
-        DrawPicture();
+        DrawPicture(capture);
 }
 
-void PageRenderer::DrawPicture()
+void PageRenderer::DrawPicture(TCapture& capture)
 {
-    stream_.reset();
-    const int width = DevicePixels(CaptureWidth, job_.DeviceScale);
-    const int height = DevicePixels(CaptureHeight, job_.DeviceScale);
-    offscreen_ = AllocatePicture(width, height, PageBitmapFormat(job_.TrueColor));
+    capture.stream.reset();
+    const TCaptureGeometry& geometry = *capture.geometry;
+    capture.drawn = AllocatePicture(geometry.drawn.width(), geometry.drawn.height(), PageBitmapFormat(capture.job.TrueColor));
     // A picture handed over as drawn (nothing cut off, the size check
     // passed) may be written while it is drawn. The stream reads a view of
     // the picture's memory, so this picture's own writes never copy it.
-    const QRect picture = PictureRect(width, height);
-    if (picture == offscreen_.rect() && std::min(picture.width(), picture.height()) >= rules_.SmallestSide) {
-        const QImage view(offscreen_.constBits(), offscreen_.width(), offscreen_.height(), offscreen_.bytesPerLine(),
-                          offscreen_.format());
-        stream_ = front_.StreamPicture(job_, view);
+    if (capture.writesWhileDrawn && geometry.PictureIsDrawn()
+        && std::min(geometry.picture.width(), geometry.picture.height()) >= rules_.SmallestSide) {
+        const QImage& drawn = capture.drawn;
+        const QImage view(drawn.constBits(), drawn.width(), drawn.height(), drawn.bytesPerLine(), drawn.format());
+        capture.stream = PictureStream::Start(view, capture.job.ImageFile);
     }
-    QPointer<PageRenderer> self(this);
-    WebBrowser.DrawArea(offscreen_, area_, [self, capture = capture_](const QString& error) {
-        if (self && self->capture_ == capture)
-            self->RunHandler([&] { self->FinishCapture(error); });
+    // The end of the draw comes on the engine's stack: the rest of the
+    // capture, up to the end of its output stage, runs from the event loop,
+    // with the control's later events held back until the stage has ended.
+    WebBrowser.DrawArea(capture.drawn, geometry.area, [this, capture = QPointer<TCapture>(&capture)](const Result<void>& drawn) {
+        if (!capture)
+            return;
+        QMetaObject::invokeMethod(
+            capture.data(),
+            [this, capture, drawn, hold = std::make_shared<TEventHold>(WebBrowser.HoldEvents())] {
+                RunHandler([&] { FinishCapture(*capture, drawn); });
+                // The hand-over carries a hold of its own.
+                hold->Release();
+            },
+            Qt::QueuedConnection);
     });
 }
 
-void PageRenderer::FinishCapture(const QString& drawError)
+void PageRenderer::FinishCapture(TCapture& capture, const Result<void>& drawn)
 {
     // A picture the engine could not make is never passed on as a page.
-    if (!drawError.isEmpty()) {
-        Fail(TFailureKind::Capture, drawError);
+    if (!drawn) {
+        Fail(TFailureKind::Capture, drawn.FailureText());
         return;
     }
 
-    // From here on, the size of the picture, in device pixels. The
-    // allowance comes off in every size mode.
-    const QRect picture = PictureRect(DevicePixels(CaptureWidth, job_.DeviceScale), DevicePixels(CaptureHeight, job_.DeviceScale));
-    CaptureWidth = picture.width();
-    CaptureHeight = picture.height();
-
+    // From here on, the size of the picture, in device pixels.
+    if (capture.geometry) {
+        CaptureWidth = capture.geometry->picture.width();
+        CaptureHeight = capture.geometry->picture.height();
+    }
     if (CaptureWidth < rules_.SmallestSide || CaptureHeight < rules_.SmallestSide) {
         Fail(TFailureKind::SizeCheck, QStringLiteral("Unable to determine Page width and height!"));
         return;
     }
 
-    // The picture without scroll bars and edge, in 5-6-5 (or at
-    // 8 bits a channel on request). When nothing is cut off, the drawn
-    // picture is taken over as it is rather than copied, so a tall page is
-    // never held twice.
-    const QImage::Format format = PageBitmapFormat(job_.TrueColor);
-    if (picture == offscreen_.rect() && offscreen_.format() == format) {
-        PageBitmap_ = std::move(offscreen_);
-    } else {
-        stream_.reset();
-        PageBitmap_ = AllocatePicture(CaptureWidth, CaptureHeight, format);
-        PageBitmap_.fill(Qt::white);
-        const QImage part = offscreen_.copy(picture);
-        const QRect visible = part.rect().intersected(PageBitmap_.rect());
-        const size_t rowBytes = size_t(visible.width()) * size_t(PageBitmap_.depth() / 8);
-        for (int row = 0; row < visible.height(); ++row)
-            std::memcpy(PageBitmap_.scanLine(row), part.constScanLine(row), rowBytes);
-    }
-    offscreen_ = QImage();
+    // The picture without scroll bars and edge, in the page's format. The
+    // control draws neither, so it is the drawn picture itself, taken over
+    // rather than copied: a tall page is never held twice.
+    PageBitmap_ = std::move(capture.drawn);
+    capture.drawn = QImage();
 
-    HandOver();
-}
-
-void PageRenderer::HandOver()
-{
     // The file's last rows are written before the picture leaves: from here
     // on, nothing reads its memory but its owner.
-    if (stream_)
-        stream_->Finish();
+    if (capture.stream)
+        capture.stream->Finish();
     if (rules_.CompleteDocumentOnly) {
         const TBrowserDocument* document = WebBrowser.Document();
         if (!document || document->readyState().compare(QLatin1String("complete"), Qt::CaseInsensitive) != 0) {
             Fail(TFailureKind::NoDocument,
-                 QStringLiteral("Unable to capture \"%1\"! The page has not completed.").arg(job_.Address));
+                 QStringLiteral("Unable to capture \"%1\"! The page has not completed.").arg(capture.job.Address));
             return;
         }
     }
-    front_.PictureReady(job_, PageBitmap_);
+    front_.PictureReady(TPictureHandOver{capture.job, PageBitmap_, std::move(capture.stream), WebBrowser.HoldEvents()});
 }
 
 void PageRenderer::WebBrowserNavigateError(const TBrowserFrame& pDisp, const QString& URL, int StatusCode)

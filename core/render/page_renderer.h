@@ -6,7 +6,6 @@
 #include "render/renderer_front_end.h"
 
 #include <QObject>
-#include <QRect>
 
 #include <memory>
 
@@ -20,15 +19,22 @@ struct TRenderRules {
     bool CompleteDocumentOnly = false;
 };
 
+class TCapture;
+
 // Turns the job's Address into the PageBitmap: starts the browser control on
 // it, and on the completion of the top-level document measures the page,
 // sizes the control, has it paint itself once, checks the picture's size and
 // hands the picture over. Every capture ends in one outcome for the front
 // end: the picture, or a failure of a kind with its text.
 //
-// The control measures a finished document before announcing it and paints
-// asynchronously, holding its later events back meanwhile; so each completion
-// runs the steps below to their end before any other event of the control.
+// Each capture is one object (TCapture) that owns its job, its geometry, its
+// picture and its file while they are made; starting another capture drops
+// it, and with it everything still on its way to it (a draw's end, a picture
+// held back for room, its hand-over). The control measures a finished
+// document before announcing it and paints asynchronously, holding its later
+// events back meanwhile; the end of a draw leaves the engine's stack before
+// the picture is checked and handed over, so the engine is read while the
+// output stage runs.
 class PageRenderer final : public QObject {
     Q_OBJECT
 public:
@@ -44,11 +50,6 @@ public:
     void Cancel();
     bool CancelRequested() const { return cancelRequested_; }
 
-    // At the hand-over: the picture's file, written by the front end's
-    // stream while the picture was drawn, all its rows written; null when
-    // none was.
-    std::unique_ptr<PictureStream> TakePictureStream();
-
     // The size given to the control, then the size of the picture.
     int CaptureWidth = 0;
     int CaptureHeight = 0;
@@ -62,27 +63,13 @@ private:
     void RunHandler(Steps&& steps);
     void Fail(TFailureKind kind, const QString& text);
     void CompleteDocument(const TBrowserFrame& pDisp);
-    void DrawPicture();
-    void FinishCapture(const QString& drawError);
-    void HandOver();
+    void DrawPicture(TCapture& capture);
+    void FinishCapture(TCapture& capture, const Result<void>& drawn);
 
     TBrowserControl& WebBrowser;
     PageBitmap& PageBitmap_;
     TRendererFrontEnd& front_;
     TRenderRules rules_;
-    TCaptureJob job_;
     bool cancelRequested_ = false;
-    // Counts the captures started, so that the end of a draw that belongs to
-    // an earlier one is recognised and dropped.
-    int capture_ = 0;
-    // Counts the pictures asked for, so that a picture held back for room
-    // is drawn only if no later completion has asked for another.
-    int pictureRequest_ = 0;
-    // The control's picture at CaptureWidth x CaptureHeight while it is drawn.
-    QImage offscreen_;
-    // What of the page the picture shows, in CSS pixels.
-    QRect area_;
-    // The front end's file of the picture being drawn; it reads offscreen_'s
-    // memory, so it is declared after it and dropped before it is freed.
-    std::unique_ptr<PictureStream> stream_;
+    std::unique_ptr<TCapture> capture_;
 };

@@ -3,6 +3,7 @@
 #include "base/capture_failure.h"
 #include "base/capture_job.h"
 #include "base/page_bitmap.h"
+#include "browser/browser_control.h"
 
 #include <QtGlobal>
 
@@ -10,6 +11,19 @@
 #include <memory>
 
 #include "output/picture_stream.h"
+
+// What a capture hands over once its picture is ready, from the event loop
+// (never on the stack of the engine's messages): the picture in the
+// PageBitmap, its file when it was written while the page was drawn (all its
+// rows written; null when it was not), and a hold on the control's events.
+// The front end keeps the hold while its output stage runs, so that nothing
+// more of the page reaches it before the stage has ended.
+struct TPictureHandOver {
+    const TCaptureJob& job;
+    PageBitmap& pageBitmap;
+    std::unique_ptr<PictureStream> written;
+    TEventHold events;
+};
 
 // Where the page renderer hands its outcome: the picture, or a failure of a
 // kind. What a failure shows and whether the capture ends with it is the
@@ -19,7 +33,7 @@ public:
     virtual ~TRendererFrontEnd() = default;
 
     // The hand-over: the picture is in the PageBitmap, for the output stage.
-    virtual void PictureReady(const TCaptureJob& job, PageBitmap& pageBitmap) = 0;
+    virtual void PictureReady(TPictureHandOver handOver) = 0;
     virtual void CaptureFailed(const TCaptureFailure& failure) = 0;
 
     // The page's picture of bytes is about to be made. A program that runs
@@ -30,14 +44,5 @@ public:
     {
         (void)bytes, (void)resume;
         return false;
-    }
-
-    // The page's picture is about to be drawn, and it will be handed over as
-    // it is drawn: a program that writes it to a file and nothing else may
-    // start writing it now, the rows as they are drawn. Null: not now.
-    virtual std::unique_ptr<PictureStream> StreamPicture(const TCaptureJob& job, const QImage& picture)
-    {
-        (void)job, (void)picture;
-        return nullptr;
     }
 };

@@ -83,7 +83,7 @@ TEST(CliReader, FillsTheJobFromOptionsAndFlags)
         {"names without regard to case", Args({"/U=page.html", "/C", "/Iw=800", "/iH=600"}),
          [](TCaptureJob& j) {
              j.CopyClipboard = true;
-             j.ImageOption = 2;
+             j.ImageOption = TCaptureJob::TImageOption::Custom;
              j.ImageWidth = 800;
              j.ImageHeight = 600;
          }},
@@ -95,7 +95,7 @@ TEST(CliReader, FillsTheJobFromOptionsAndFlags)
          }},
         {"first of two wins", Args({"/u=page.html", "/u=second.html", "/iw=1", "/IW=2", "/ih=3"}),
          [](TCaptureJob& j) {
-             j.ImageOption = 2;
+             j.ImageOption = TCaptureJob::TImageOption::Custom;
              j.ImageWidth = 1;
              j.ImageHeight = 3;
          }},
@@ -111,7 +111,7 @@ TEST(CliReader, FillsTheJobFromOptionsAndFlags)
          }},
         {"hexadecimal sizes", Args({"/u=page.html", "/iw=$320", "/ih=0x258", "/cf=x10", "/ct=-$1"}),
          [](TCaptureJob& j) {
-             j.ImageOption = 2;
+             j.ImageOption = TCaptureJob::TImageOption::Custom;
              j.ImageWidth = 800;
              j.ImageHeight = 600;
              j.DoCropFull = true;
@@ -120,12 +120,12 @@ TEST(CliReader, FillsTheJobFromOptionsAndFlags)
          }},
         {"sizes that would wrap to 0", Args({"/u=page.html", "/iw=-2147483648", "/ih=-2147483648"}),
          [](TCaptureJob& j) {
-             j.ImageOption = 2;
+             j.ImageOption = TCaptureJob::TImageOption::Custom;
              j.ImageWidth = j.ImageHeight = std::numeric_limits<int>::min();
          }},
         {"unreadable sizes are 0", Args({"/u=page.html", "/iw=wide", "/ih=-5", "/ti=soon"}),
          [](TCaptureJob& j) {
-             j.ImageOption = 2;
+             j.ImageOption = TCaptureJob::TImageOption::Custom;
              j.ImageHeight = -5;
          }},
         {"width wins, height never read", Args({"/u=page.html", "/t=t.jpg", "/w=300", "/h=200", "/p=5"}),
@@ -330,11 +330,11 @@ TEST(CliReader, SteeringOptionsFillTheRequest)
          Args({"/u=page.html", "/header=X-A: 1", "/cookie=a=1; b=2", "/header=Accept:", "/cookie=c=",
                "/cookies=jar.txt", "/ua=Bot/1 (x)", "/auth=ann:pw: with:colons"}),
          [](TCaptureJob& j) {
-             j.ExtraHeaders = QStringList{QStringLiteral("X-A: 1"), QStringLiteral("Accept:")};
-             j.Cookies = QStringList{QStringLiteral("a=1; b=2"), QStringLiteral("c=")};
+             j.ExtraHeaders = {{"X-A", "1"}, {"Accept", ""}};
+             j.Cookies = {{"a", "1"}, {"b", "2"}, {"c", ""}};
              j.CookieFile = QStringLiteral("jar.txt");
              j.UserAgent = QStringLiteral("Bot/1 (x)");
-             j.Credentials = QStringLiteral("ann:pw: with:colons");
+             j.Credentials = QPair<QString, QString>{"ann", "pw: with:colons"};
          }},
     };
     ExpectJobs(Region("en_US"), cases);

@@ -117,9 +117,9 @@ TEST(CliListSource, RegularFileLinesNumberedAndBounded)
     for (const LineCase& c : LineCases()) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
-        QString error;
-        std::unique_ptr<TListSource> source = TListSource::Open(WriteFile(dir, c.content), error);
-        ASSERT_TRUE(source) << error.toStdString();
+        Result<std::unique_ptr<TListSource>> opened = TListSource::Open(WriteFile(dir, c.content));
+        ASSERT_TRUE(opened) << opened.FailureText().toStdString();
+        std::unique_ptr<TListSource> source = std::move(opened.Value());
         const Taken taken = TakeAll(*source);
         EXPECT_EQ(Numbers(taken.lines), c.numbers);
         EXPECT_EQ(taken.readError, c.readError);
@@ -133,9 +133,9 @@ TEST(CliListSource, FifoLinesNumberedAndBounded)
         QTemporaryDir dir;
         const QString fifo = dir.filePath(QStringLiteral("list.fifo"));
         ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-        QString error;
-        std::unique_ptr<TListSource> source = TListSource::Open(fifo, error);
-        ASSERT_TRUE(source) << error.toStdString();
+        Result<std::unique_ptr<TListSource>> opened = TListSource::Open(fifo);
+        ASSERT_TRUE(opened) << opened.FailureText().toStdString();
+        std::unique_ptr<TListSource> source = std::move(opened.Value());
         const Taken taken = FeedThroughFifo(fifo, source, c.content);
         EXPECT_EQ(Numbers(taken.lines), c.numbers);
         EXPECT_EQ(taken.readError, c.readError);
@@ -151,9 +151,9 @@ TEST(CliListSource, FifoWithoutWriterOpensAtOnceAndWaits)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     QElapsedTimer clock;
     clock.start();
-    QString error;
-    const std::unique_ptr<TListSource> source = TListSource::Open(fifo, error);
-    ASSERT_TRUE(source) << error.toStdString();
+    Result<std::unique_ptr<TListSource>> opened = TListSource::Open(fifo);
+    ASSERT_TRUE(opened) << opened.FailureText().toStdString();
+    const std::unique_ptr<TListSource> source = std::move(opened.Value());
     EXPECT_LT(clock.elapsed(), 5000);
     RunEventLoopFor(200);
     EXPECT_FALSE(source->Complete());
@@ -168,9 +168,9 @@ TEST(CliListSource, RegularFileTellsItsPagesBeforeTheyAreRead)
     QByteArray content;
     for (int i = 1; i <= 20000; ++i)
         content += i % 10 == 0 ? QByteArray("\n") : "/u=page" + QByteArray::number(i) + ".html\n";
-    QString error;
-    const std::unique_ptr<TListSource> source = TListSource::Open(WriteFile(dir, content), error);
-    ASSERT_TRUE(source);
+    Result<std::unique_ptr<TListSource>> opened = TListSource::Open(WriteFile(dir, content));
+    ASSERT_TRUE(opened);
+    const std::unique_ptr<TListSource> source = std::move(opened.Value());
     EXPECT_TRUE(source->Complete());
     EXPECT_EQ(source->Waiting(), 18000);
     const std::optional<ListLine> first = source->NextLine();
@@ -194,10 +194,9 @@ TEST(CliListSource, LineWithANulByteIsHandedOutAsUnusable)
 {
     static const char kList[] = "/u=a.html /i=a.png\n\"/i=nul\0x.png\" /u=b.html\n";
     QTemporaryDir dir;
-    QString error;
-    const std::unique_ptr<TListSource> source =
-        TListSource::Open(WriteFile(dir, QByteArray(kList, sizeof kList - 1)), error);
-    ASSERT_TRUE(source);
+    Result<std::unique_ptr<TListSource>> opened = TListSource::Open(WriteFile(dir, QByteArray(kList, sizeof kList - 1)));
+    ASSERT_TRUE(opened);
+    const std::unique_ptr<TListSource> source = std::move(opened.Value());
     const Taken taken = TakeAll(*source);
     ASSERT_EQ(taken.lines.size(), 2u);
     EXPECT_EQ(taken.lines[0].unusable, QString());

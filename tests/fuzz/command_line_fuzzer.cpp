@@ -41,7 +41,7 @@ void CheckJob(const TCaptureJob& job)
 
     // A positive custom size never comes without the other side.
     FUZZ_CHECK(!(job.ImageWidth > 0 && job.ImageHeight == 0) && !(job.ImageHeight > 0 && job.ImageWidth == 0));
-    FUZZ_CHECK(job.ImageOption == ((std::int64_t{job.ImageWidth} + job.ImageHeight != 0) ? 2 : 0));
+    FUZZ_CHECK(int(job.ImageOption) == ((std::int64_t{job.ImageWidth} + job.ImageHeight != 0) ? 2 : 0));
 
     // One of "/w", "/h" and "/p" is read; the rule follows from it.
     const int given = (job.ThumbWidth != 0) + (job.ThumbHeight != 0) + (job.ThumbPercent != 0.0);

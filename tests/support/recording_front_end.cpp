@@ -24,11 +24,11 @@ QString FailureKindName(TFailureKind kind)
     return QString::fromLatin1(kNames[size_t(kind)]);
 }
 
-void RecordingFrontEnd::PictureReady(const TCaptureJob&, PageBitmap& pageBitmap)
+void RecordingFrontEnd::PictureReady(TPictureHandOver handOver)
 {
     calls << QStringLiteral("PictureReady");
     outputCancelled = renderer != nullptr && renderer->CancelRequested();
-    handedOver = pageBitmap;
+    handedOver = handOver.pageBitmap;
 }
 
 void RecordingFrontEnd::CaptureFailed(const TCaptureFailure& failure)

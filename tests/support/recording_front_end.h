@@ -26,7 +26,7 @@ public:
 
     // The renderer's side: "PictureReady", or "<kind>: <text>" for a
     // failure ("Navigation: <url> <status>").
-    void PictureReady(const TCaptureJob& job, PageBitmap& pageBitmap) override;
+    void PictureReady(TPictureHandOver handOver) override;
     void CaptureFailed(const TCaptureFailure& failure) override;
 
     // True once the renderer has told an outcome.

@@ -25,7 +25,7 @@ TestHttpServer::~TestHttpServer()
 void TestHttpServer::Serve(const QString& path, const QByteArray& body, const QByteArray& contentType, int status,
                            int delayMs)
 {
-    routes_[path] = Route{status, contentType, body, delayMs, false, {}, false};
+    routes_[path] = Route{status, contentType, body, delayMs, false, {}, false, {}};
 }
 
 void TestHttpServer::ServeFile(const QString& path, const QString& filePath, int delayMs)
@@ -35,6 +35,14 @@ void TestHttpServer::ServeFile(const QString& path, const QString& filePath, int
         qFatal("TestHttpServer: cannot read %s", qPrintable(filePath));
     const QByteArray type = QMimeDatabase().mimeTypeForFile(filePath).name().toLatin1();
     Serve(path, file.readAll(), type, 200, delayMs);
+}
+
+void TestHttpServer::ServeWhen(const QString& path, const QByteArray& body, std::function<bool()> ready)
+{
+    Route route;
+    route.body = body;
+    route.ready = std::move(ready);
+    routes_[path] = route;
 }
 
 void TestHttpServer::Hang(const QString& path)
@@ -132,6 +140,20 @@ void TestHttpServer::OnReadyRead(QTcpSocket* socket)
         route.status = 401;
         route.body = "<!doctype html><title>Unauthorized</title><p>Unauthorized</p>";
         route.challenge = true;
+    }
+    if (route.ready) {
+        QPointer<QTcpSocket> guarded(socket);
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [this, guarded, route, poll] {
+            if (guarded && !route.ready())
+                return;
+            poll->deleteLater();
+            poll->stop();
+            if (guarded)
+                Answer(guarded, route);
+        });
+        poll->start(5);
+        return;
     }
     if (route.delayMs > 0) {
         QPointer<QTcpSocket> guarded(socket);

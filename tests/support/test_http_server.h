@@ -10,6 +10,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <functional>
+
 // A small HTTP/1.1 server for tests, on 127.0.0.1 at a free port, running on
 // the test's own event loop (no thread): it answers only while the test runs
 // the loop, e.g. while it waits for an event with a deadline.
@@ -38,6 +40,8 @@ public:
         // without it the answer is 401 with a challenge.
         QByteArray credentials;
         bool challenge = false;  // the answer asks for credentials
+        // The answer waits until this holds (asked every few milliseconds).
+        std::function<bool()> ready;
     };
 
     explicit TestHttpServer(QObject* parent = nullptr);
@@ -48,6 +52,9 @@ public:
     // Serves the file's bytes, the type guessed from its extension.
     void ServeFile(const QString& path, const QString& filePath, int delayMs = 0);
     void Hang(const QString& path);
+    // Serves body once ready() holds, asked every few milliseconds while the
+    // loop runs; the test's predicate gives up after a deadline of its own.
+    void ServeWhen(const QString& path, const QByteArray& body, std::function<bool()> ready);
     // Serves body only to requests that bring these credentials (basic
     // authentication); others get 401 and a challenge.
     void ServeWithLogin(const QString& path, const QByteArray& body, const QByteArray& user, const QByteArray& password);

@@ -169,7 +169,7 @@ TEST_F(EngineLifeTest, EachNavigationStartsFromACleanPage)
     browser.SetSize(200, 200);
     QImage picture(200, 200, QImage::Format_RGB16);
     std::optional<QString> drawn;
-    browser.Draw(picture, [&](const QString& error) { drawn = error; });
+    browser.Draw(picture, [&](const Result<void>& done) { drawn = done.FailureText(); });
     ASSERT_TRUE(WaitUntil([&] { return drawn.has_value(); }, kDeadlineMs));
     EXPECT_EQ(*drawn, QString());
 }

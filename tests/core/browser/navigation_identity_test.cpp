@@ -47,7 +47,8 @@ private:
         browser_.SetSize(800, height);
         QImage& picture = pictures[url] = QImage(800, height, QImage::Format_RGB16);
         started << url;
-        browser_.Draw(picture, [this, url](const QString& error) { drawn << (error.isEmpty() ? url : url + ": " + error); });
+        browser_.Draw(picture,
+                      [this, url](const Result<void>& done) { drawn << (done ? url : url + ": " + done.FailureText()); });
     }
 
     TWebBrowserActiveX& browser_;

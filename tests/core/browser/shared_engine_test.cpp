@@ -60,7 +60,7 @@ protected:
     static void Draw(TWebBrowserActiveX& browser, QImage& picture, std::optional<QString>& drawn)
     {
         browser.SetSize(picture.width(), picture.height());
-        browser.Draw(picture, [&drawn](const QString& error) { drawn = error; });
+        browser.Draw(picture, [&drawn](const Result<void>& done) { drawn = done.FailureText(); });
     }
 
     TestHttpServer server;

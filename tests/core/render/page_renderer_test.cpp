@@ -273,7 +273,7 @@ TEST_F(PageRendererTest, DrawOfAnEarlierCaptureIsDropped)
     const TBrowserControl::DrawCompletion late = browser.TakeDraw();
     renderer->Cancel();
     Start(kDesktop, Job(2, 400, 100));
-    late(QString());
+    late(Result<void>());
     EXPECT_TRUE(front.calls.isEmpty());
     EXPECT_EQ(pageBitmap.size(), QSize(1, 1));
 

@@ -10,7 +10,7 @@ inline TCaptureJob RenderJob(const QString& address, int option = 0, int width =
 {
     TCaptureJob job;
     job.Address = address;
-    job.ImageOption = option;
+    job.ImageOption = TCaptureJob::TImageOption(option);
     job.ImageWidth = width;
     job.ImageHeight = height;
     return job;

@@ -4,6 +4,7 @@
 #include "base/capture_error.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QStringList>
 
@@ -59,15 +60,17 @@ public:
 
     bool Drawing() const { return bool(done_); }
     // Ends the draw: the control's size filled with colour, or the error.
-    void FinishDraw(QColor colour = Qt::blue, const QString& error = {})
+    void FinishDraw(QColor colour = Qt::blue, const std::optional<QString>& error = std::nullopt)
     {
-        if (error.isEmpty()) {
+        if (!error) {
             QPainter painter(target_);
             painter.fillRect(target_->rect(), colour);
         }
         const DrawCompletion done = std::move(done_);
         done_ = nullptr;
-        done(error);
+        done(error ? Result<void>::Failed(*error) : Result<void>());
+        // The capture goes on from the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     }
     // Takes the draw's end away, to be run later (as a late reply would).
     DrawCompletion TakeDraw()

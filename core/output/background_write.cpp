@@ -1,0 +1,37 @@
+#include "output/background_write.h"
+
+#include "base/atomic_file_writer.h"
+
+BackgroundWrite::BackgroundWrite(const QImage& picture, const QString& path, PictureRole role,
+                                 std::function<void()> done)
+    : picture_(picture)
+{
+    const ImageFileFormat format = CheckedImageFileFormat(picture_, path, role);
+    // The screen is asked here: the worker cannot.
+    const TReferenceDisplay display = ReferenceDisplay();
+    file_ = std::make_unique<AtomicFileWriter>(path);
+    worker_ = std::thread([this, format, display, done = std::move(done)]() mutable {
+        try {
+            EncodeImage(picture_, format, *file_, nullptr, display);
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+        // Posted to this object: dropped with it, if it goes first.
+        QMetaObject::invokeMethod(this, std::move(done), Qt::QueuedConnection);
+    });
+}
+
+BackgroundWrite::~BackgroundWrite()
+{
+    if (worker_.joinable())
+        worker_.join();
+}
+
+void BackgroundWrite::Commit()
+{
+    if (worker_.joinable())
+        worker_.join();
+    if (failure_)
+        std::rethrow_exception(failure_);
+    file_->Commit();
+}
