@@ -91,7 +91,7 @@ TEST_F(PagePreparationTest, WaitsWithoutATimeLimitEndAtTheRequestsWaitLimit)
         EXPECT_GE(clock.elapsed(), 1900);
         EXPECT_LT(clock.elapsed(), 15000);
         ASSERT_NE(browser.Document(), nullptr);
-        EXPECT_EQ(browser.Document()->Failure(), QString::fromLatin1(c.failure));
+        EXPECT_EQ(browser.Document()->Measuring().FailureText(), QString::fromLatin1(c.failure));
     }
 }
 
