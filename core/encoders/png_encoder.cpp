@@ -19,8 +19,9 @@ constexpr std::size_t kMaxIdatData = 65535;
 // few calls into zlib, and the batch stays in the CPU's caches.
 constexpr std::size_t kBatchBytes = 256 * 1024;
 // A picture of more filtered bytes than this is compressed in bands of about
-// this size on every core; a smaller one in one stream, as it always was.
-constexpr std::size_t kBandBytes = 2 * 1024 * 1024;
+// this size on every core (a screen of 1920 x 1080 makes six, even work for
+// two cores); a smaller one in one stream, as it always was.
+constexpr std::size_t kBandBytes = 1024 * 1024;
 
 class Deflater {
 public:

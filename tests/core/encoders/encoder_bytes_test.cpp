@@ -229,7 +229,7 @@ QByteArray Level7(const QByteArray& raw)
     return out;
 }
 
-// A picture of more than one band (2 MiB of filtered rows) is compressed in
+// A picture of more than one band (1 MiB of filtered rows) is compressed in
 // bands on every core: still one zlib stream at level 7 of exactly the
 // filtered rows in full IDAT chunks, hardly larger than one stream's; up to
 // one band it is one stream, byte for byte as before.
@@ -239,9 +239,9 @@ TEST(ImageWriterBytes, LargePngIsOneStreamOfTheSameRowsMadeInBands)
         int width, height;
         bool oneStream;
     };
-    // 700 wide: a band is 998 rows. 12000 wide: a row is longer than
+    // 700 wide: a band is 499 rows. 12000 wide: a row is longer than
     // deflate's window, so one row primes the next band.
-    const Case cases[] = {{700, 998, true}, {700, 999, false}, {700, 1996, false}, {700, 3100, false},
+    const Case cases[] = {{700, 499, true}, {700, 500, false}, {700, 998, false}, {700, 3100, false},
                           {12000, 130, false}};
     for (const QImage::Format format : {QImage::Format_RGB16, QImage::Format_RGB888}) {
         for (const Case& c : cases) {
