@@ -36,7 +36,7 @@ public:
     {
         form_.timer_.Stop();
         form_.host_.PictureDrawn();
-        form_.RunPageOutputStage(pageBitmap, form_.renderer_->TakePictureStream());
+        form_.AwaitPageFile(pageBitmap, form_.renderer_->TakePictureStream());
     }
     // A page that only goes to its file is written while it is drawn.
     std::unique_ptr<PictureStream> StreamPicture(const TCaptureJob& job, const QImage& picture) override
@@ -179,7 +179,29 @@ bool TPixcliForm::RunStageWithDoneMessage(PageBitmap& pageBitmap, PictureStream*
     return !job_.ShowDoneMessage || Show(MessageKind::Information, SecondSuccessText(job_));
 }
 
-void TPixcliForm::RunPageOutputStage(PageBitmap& pageBitmap, std::unique_ptr<PictureStream> written)
+// The encoder may still be at the last rows: other pages of a list go on
+// while it ends. Meanwhile a signal waits, and the encoder goes on, as they
+// would in the stage itself.
+void TPixcliForm::AwaitPageFile(PageBitmap& pageBitmap, std::unique_ptr<PictureStream> written)
+{
+    if (!written) {
+        RunPageOutputStage(pageBitmap, nullptr);
+        return;
+    }
+    if (ended_ || EndIfStopRequested())
+        return;
+    awaitedFile_ = std::move(written);
+    awaitedFileDeferral_ = std::make_unique<StopDeferral>();
+    stageRunning_ = true;
+    awaitedFile_->WhenWritten(this, [this, &pageBitmap] {
+        stageRunning_ = false;
+        std::unique_ptr<PictureStream> file = std::move(awaitedFile_);
+        RunPageOutputStage(pageBitmap, std::move(file), std::move(awaitedFileDeferral_));
+    });
+}
+
+void TPixcliForm::RunPageOutputStage(PageBitmap& pageBitmap, std::unique_ptr<PictureStream> written,
+                                     std::unique_ptr<StopDeferral> held)
 {
     // A signal that came before the stage: no new file at all.
     if (ended_ || EndIfStopRequested())
@@ -187,6 +209,7 @@ void TPixcliForm::RunPageOutputStage(PageBitmap& pageBitmap, std::unique_ptr<Pic
     outputStarted_ = true;
     if (RunDeferringSignals(pageBitmap, written.get()))
         exitCode_ = kExitCaptured;
+    held.reset();
     // A signal held back over the stage ends the run now, with its files.
     if (EndIfStopRequested())
         return;

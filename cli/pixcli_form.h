@@ -5,6 +5,7 @@
 
 #include "base/capture_job.h"
 #include "base/page_bitmap.h"
+#include "base/stop_request.h"
 #include "browser/web_browser.h"
 #include "command_line_reader.h"
 #include "exit_code.h"
@@ -61,8 +62,13 @@ private:
     void TimerTimer();
     // A failure of the run, shown as Pixcli's table of failures says.
     void Fail(const TCaptureFailure& failure);
-    // written: the page's file, written while the page was drawn.
-    void RunPageOutputStage(PageBitmap& pageBitmap, std::unique_ptr<PictureStream> written);
+    // written: the page's file, written while the page was drawn; its last
+    // rows are waited for on the event loop, as a part of the stage.
+    void AwaitPageFile(PageBitmap& pageBitmap, std::unique_ptr<PictureStream> written);
+    // held: a stop request held back since before the stage, let go once
+    // the stage has ended.
+    void RunPageOutputStage(PageBitmap& pageBitmap, std::unique_ptr<PictureStream> written,
+                            std::unique_ptr<StopDeferral> held = nullptr);
     // The output stage and, after its normal end, the second success
     // message. True when both went through and the run goes on.
     bool RunStageWithDoneMessage(PageBitmap& pageBitmap, PictureStream* written);
@@ -90,5 +96,7 @@ private:
     QString messageImageText_;
     bool outputStarted_ = false;
     bool stageRunning_ = false;
+    std::unique_ptr<PictureStream> awaitedFile_;
+    std::unique_ptr<StopDeferral> awaitedFileDeferral_;
     int exitCode_ = kExitRunFailed;
 };

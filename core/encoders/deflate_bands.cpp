@@ -210,7 +210,7 @@ int DeflateThreads()
     return std::clamp(CPU_COUNT(&cores), 1, kMaxThreads);
 }
 
-void DeflateRowBands(const RowBands& bands, const Fill& fill, const std::function<void(int)>& ready,
+void DeflateRowBands(const RowBands& bands, const Fill& fill, const std::function<bool(int)>& ready,
                      const std::function<void(const std::uint8_t*, std::size_t)>& put)
 {
     std::uint8_t header[2];
@@ -233,11 +233,13 @@ void DeflateRowBands(const RowBands& bands, const Fill& fill, const std::functio
         adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.inSize));
         inFlight.pop_front();
     };
+    bool rowsToCome = false;
     for (int first = 0; first < bands.rows; first += bands.bandRows) {
-        while (!inFlight.empty() && (inFlight.size() >= inFlightLimit || pool.IsDone(inFlight.front())))
+        const std::size_t limit = rowsToCome ? 1 : inFlightLimit;
+        while (!inFlight.empty() && (inFlight.size() >= limit || pool.IsDone(inFlight.front())))
             writeFront();
         const int count = std::min(bands.bandRows, bands.rows - first);
-        ready(first + count);
+        rowsToCome = ready(first + count);
         Band& band = inFlight.emplace_back();
         band.first = first;
         band.count = count;

@@ -27,11 +27,14 @@ void PutZlibHeader(int level, std::uint8_t out[2]);
 // count - 1 into out; it runs on the pool's threads, for rows whose band
 // ready(lastRow) has been called for, and must not raise. ready runs on the
 // caller's thread before each band (it may wait for the rows, or raise to
-// give up); put gets the stream's bytes there, in order. Raises CaptureError
+// give up) and returns true while later rows are still being made: the
+// bands are then compressed one at a time, leaving the other cores to what
+// makes the rows, and on every thread once all rows are there. put gets the
+// stream's bytes on the caller's thread, in order. Raises CaptureError
 // when zlib fails; whatever ready or put raise passes through, once every
 // thread has stopped.
 void DeflateRowBands(const RowBands& bands, const std::function<void(int, int, std::uint8_t*)>& fill,
-                     const std::function<void(int)>& ready,
+                     const std::function<bool(int)>& ready,
                      const std::function<void(const std::uint8_t*, std::size_t)>& put);
 
 // The threads a deflate of bands may use here: the cores this process may

@@ -196,6 +196,7 @@ void PutBandedIdat(const QImage& picture, ChunkWriter& png, RowsAhead* rowsAhead
                 ThrowIfStopRequested();
                 if (rowsAhead && !rowsAhead->WaitForRows(rows))
                     throw StoppedError();
+                return rowsAhead && !rowsAhead->AllRowsReady();
             },
             [&](const std::uint8_t* data, std::size_t size) {
                 while (size != 0) {

@@ -1,5 +1,8 @@
 #include "output/picture_stream.h"
 
+#include <QMetaObject>
+#include <QObject>
+
 #include "base/atomic_file_writer.h"
 #include "output/image_writer.h"
 
@@ -51,6 +54,20 @@ void PictureStream::Finish()
         worker_.join();
 }
 
+void PictureStream::WhenWritten(QObject* context, std::function<void()> done)
+{
+    RowsReady(picture_.height());
+    {
+        const std::lock_guard lock(mutex_);
+        if (!workerEnded_ && worker_.joinable()) {
+            writtenContext_ = context;
+            whenWritten_ = std::move(done);
+            return;
+        }
+    }
+    QMetaObject::invokeMethod(context, std::move(done), Qt::QueuedConnection);
+}
+
 void PictureStream::Commit()
 {
     Finish();
@@ -66,6 +83,12 @@ bool PictureStream::WaitForRows(int rows)
     return !dropped_;
 }
 
+bool PictureStream::AllRowsReady()
+{
+    const std::lock_guard lock(mutex_);
+    return rowsReady_ >= picture_.height();
+}
+
 void PictureStream::Encode(int format) noexcept
 {
     try {
@@ -73,4 +96,15 @@ void PictureStream::Encode(int format) noexcept
     } catch (...) {
         failure_ = std::current_exception();
     }
+    std::function<void()> done;
+    QObject* context = nullptr;
+    {
+        const std::lock_guard lock(mutex_);
+        workerEnded_ = true;
+        done = std::move(whenWritten_);
+        context = writtenContext_;
+    }
+    // The owner of context outlives the stream, and the stream this worker.
+    if (done)
+        QMetaObject::invokeMethod(context, std::move(done), Qt::QueuedConnection);
 }

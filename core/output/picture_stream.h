@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "encoders/rows_ahead.h"
 
 class AtomicFileWriter;
+class QObject;
 
 // Writes a picture's file while the picture is still being drawn: a worker
 // thread encodes the rows as soon as they are in place, so the file is all
@@ -37,6 +39,10 @@ public:
     void RowsReady(int rows);
     // Every row is in place; waits for the worker to write what is left.
     void Finish();
+    // Every row is in place; done runs on context's thread, from its event
+    // loop, once the worker has written what is left (or given up), so that
+    // nobody waits for it. context must outlive the stream.
+    void WhenWritten(QObject* context, std::function<void()> done);
     // After Finish: puts the file in place of the target, or raises what
     // writing it raised (the errors of writing the complete picture).
     void Commit();
@@ -44,6 +50,7 @@ public:
 private:
     PictureStream(const QImage& picture, const QString& path);
     bool WaitForRows(int rows) override;
+    bool AllRowsReady() override;
     void Encode(int format) noexcept;
 
     QImage picture_;
@@ -52,6 +59,9 @@ private:
     std::condition_variable rowsChanged_;
     int rowsReady_ = 0;
     bool dropped_ = false;
+    bool workerEnded_ = false;
+    QObject* writtenContext_ = nullptr;
+    std::function<void()> whenWritten_;
     std::exception_ptr failure_;
     std::thread worker_;
 };

@@ -294,7 +294,7 @@ QByteArray DeflateInBands(const QByteArray& rows, const RowBands& bands)
                 std::memcpy(to, rows.constData() + first * static_cast<qsizetype>(bands.rowBytes),
                         static_cast<std::size_t>(count) * bands.rowBytes);
             },
-            [](int) {},
+            [](int) { return false; },
             [&](const std::uint8_t* data, std::size_t size) {
                 out.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
             });
@@ -343,6 +343,7 @@ TEST(DeflateBands, FailuresOfTheCallerPassOnceEveryThreadStopped)
                         if (stopInReady && rowsNeeded > 200)
                             throw StoppedError();
                         announced = rowsNeeded;
+                        return rowsNeeded < 100;
                     },
                     [&](const std::uint8_t*, std::size_t) {
                         if (!stopInReady && ++puts == 5)
