@@ -85,6 +85,13 @@ for result in "${results[@]}"; do
 done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 if [ -n "$peers" ]; then
+    echo "list /j=2: $(awk -v p="$pages" -v s="${secs[list-j2]}" 'BEGIN { printf "%.0f", s * 1000 / p }') ms a page"
+    # Where a page's time goes, each page alone on one warm engine.
+    split_urls=()
+    for file in "$work"/pages/*.html; do split_urls+=("http://127.0.0.1:$port/$(basename "$file")"); done
+    mkdir -p "$work/out-split"
+    split="$("$root/build/release/bench/render/pix_page_split" "$work/out-split" "${split_urls[@]}" 2>/dev/null | tail -1)"
+    echo "per-page split, ms (pages one after another, pix_page_split): ${split#mean }"
     echo "list /j=2 / xargs -P2:        $(ratio "${ppm[list-j2]}" "${ppm[xargs-P2]}") (goal >= 3)"
     echo "list /j=2 / Playwright at 2:  $(ratio "${ppm[list-j2]}" "${ppm[playwright-2]}") (goal >= 1.3)"
     echo "list /j=4 / Playwright at 4:  $(ratio "${ppm[list-j4]}" "${ppm[playwright-4]}")"

@@ -5,10 +5,10 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 runs="${1:-5}"
+pixcli="$(release_pixcli)"
 build release
 [ -d "$root/bench/node_modules/playwright-core" ] || npm install --prefix "$root/bench" --no-audit --no-fund >&2
 
-pixcli="$root/build/release/cli/Pixcli"
 shell=/usr/lib/chromium/chromium-headless-shell
 serve "$root/bench/pages" screen.html
 
@@ -29,14 +29,21 @@ median_ms() {
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+median_ms_once() { runs=1 median_ms "$@"; }
 
 url_screen="http://127.0.0.1:$port/screen.html"
 url_tall="http://127.0.0.1:$port/tall.html"
 
-pix_view=$(median_ms "$pixcli" "/u=$url_screen" "/i=$work/p.png" /iw=1920 /ih=1080)
-bare_view=$(median_ms "$shell" "${sandbox[@]}" --disable-gpu --no-first-run --disable-background-networking \
-    --disable-component-update --disable-sync --hide-scrollbars --window-size=1920,1080 \
-    "--screenshot=$work/c.png" "$url_screen")
+# The viewport capture against the bare screenshot in interleaved pairs, as
+# the machine's load drifts: the ratio is the median of the pairs' ratios.
+view_ratios=() pix_views=() bare_views=()
+for _ in $(seq "$runs"); do
+    pix=$(median_ms_once "$pixcli" "/u=$url_screen" "/i=$work/p.png" /iw=1920 /ih=1080)
+    bare=$(median_ms_once "$shell" "${sandbox[@]}" --disable-gpu --no-first-run --disable-background-networking \
+        --disable-component-update --disable-sync --hide-scrollbars --window-size=1920,1080 \
+        "--screenshot=$work/c.png" "$url_screen")
+    pix_views+=("$pix") bare_views+=("$bare") view_ratios+=("$(ratio "$pix" "$bare")")
+done
 pw_view=$(median_ms node "$root/bench/playwright_capture.js" "$url_screen" "$work/w.png" viewport)
 
 pix_full=$(median_ms "$pixcli" "/u=$url_screen" "/i=$work/pf.png")
@@ -58,6 +65,7 @@ for _ in $(seq "$runs"); do
     engine_talls+=("$engine") ready_talls+=("$ready") floor_ratios+=("$(ratio $((engine + ready)) "$pw")")
 done
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+pix_view=$(median "${pix_views[@]}") bare_view=$(median "${bare_views[@]}") view_ratio=$(median "${view_ratios[@]}")
 pix_tall=$(median "${pix_talls[@]}") pw_tall=$(median "${pw_talls[@]}")
 tall_ratio=$(median "${tall_ratios[@]}") engine_tall=$(median "${engine_talls[@]}")
 ready_tall=$(median "${ready_talls[@]}") floor_ratio=$(median "${floor_ratios[@]}")
@@ -65,11 +73,11 @@ ready_tall=$(median "${ready_talls[@]}") floor_ratio=$(median "${floor_ratios[@]
 echo "median of $runs runs, milliseconds (PNG output)"
 printf '%-34s %8s %8s %8s %s\n' case Pixcli bare Playwright ratio
 printf '%-34s %8s %8s %8s %s\n' "viewport 1920x1080" "$pix_view" "$bare_view" "$pw_view" \
-    "Pixcli/bare $(ratio "$pix_view" "$bare_view") (goal <= 1.05)"
+    "Pixcli/bare $view_ratio, median of $runs interleaved pairs (goal <= 0.80)"
 printf '%-34s %8s %8s %8s %s\n' "full page (1 screen)" "$pix_full" - "$pw_full" \
     "Pixcli/Playwright $(ratio "$pix_full" "$pw_full") (goal <= 0.75)"
 printf '%-34s %8s %8s %8s %s\n' "full page 1920x40000" "$pix_tall" - "$pw_tall" \
-    "Pixcli/Playwright $tall_ratio, median of $runs interleaved pairs (goal <= 0.70)"
+    "Pixcli/Playwright $tall_ratio, median of $runs interleaved pairs (goal <= 0.62)"
 echo "engine's share of the 1920x40000 page: $engine_tall ms waiting for its tiles," \
      "$(ratio "$engine_tall" "$pix_tall") of Pixcli's run"
 echo "with its start until a page was ready ($ready_tall ms): Playwright x $floor_ratio," \

@@ -18,6 +18,7 @@
 #include "pixcli_form.h"
 #include "qt_messages.h"
 #include "qt_platform.h"
+#include "run_exit.h"
 #include "run_host.h"
 #include "run_to_end.h"
 #include "terminal_line.h"
@@ -76,7 +77,7 @@ int PixcliMain(int argc, char* argv[])
     const CommandLineReading reading = ReadCommandLine(arguments, QLocale::system(), imageFolder);
     if (std::holds_alternative<ShowUsage>(reading)) {
         ShowMessage(MessageKind::Information, UsageText());
-        return kExitUnusableCommandLine;
+        return LeaveRun(kExitUnusableCommandLine);
     }
     if (const auto* failed = std::get_if<FailedCheck>(&reading)) {
         // No box ever in list mode.
@@ -84,9 +85,9 @@ int PixcliMain(int argc, char* argv[])
             WriteErrorLine(failed->message);
         else
             ShowMessage(MessageKind::Error, failed->message);
-        return kExitUnusableCommandLine;
+        return LeaveRun(kExitUnusableCommandLine);
     }
     if (const auto* list = std::get_if<ReadList>(&reading))
-        return RunList(arguments, *list, imageFolder);
-    return RunPage(std::get<ReadJob>(reading));
+        return LeaveRun(RunList(arguments, *list, imageFolder));
+    return LeaveRun(RunPage(std::get<ReadJob>(reading)));
 }

@@ -2,7 +2,9 @@
 # Runs two builds of Pixcli on the same command lines against the same pages,
 # served on 127.0.0.1, and tells every run whose result differs: exit code,
 # standard output, standard error, or any file it wrote (pictures, thumbnails,
-# message images, derived names), compared byte for byte.
+# message images, derived names), compared byte for byte; a PNG file is
+# compared by its decoded pixels (and its size, bit depth and colour type),
+# since the encoder may cut its compressed stream differently.
 #
 # Usage: scripts/compare-runs.sh OLD_PIXCLI NEW_PIXCLI [NAME_FILTER]
 #   NAME_FILTER: a grep -E pattern; only the runs whose name matches.
@@ -134,6 +136,29 @@ run_one() {
     esac
 }
 
+# same_but_png_bytes OLD_DIR NEW_DIR : true when the folders hold the same
+# files, and every file that differs is a PNG file on both sides whose
+# decoded pixels are the same (Pillow, independent of both builds).
+same_but_png_bytes() {
+    local old_dir="$1" new_dir="$2" line old_file new_file
+    [ "$(cd "$old_dir" && find . | sort)" = "$(cd "$new_dir" && find . | sort)" ] || return 1
+    while IFS= read -r line; do
+        old_file="${line#Files }"
+        old_file="${old_file% and *}"
+        new_file="${line##* and }"
+        new_file="${new_file% differ}"
+        case "$old_file" in *.png|*.PNG) ;; *) return 1 ;; esac
+        "$python" - "$old_file" "$new_file" <<'PY' || return 1
+import sys
+from PIL import Image
+a, b = (Image.open(path) for path in sys.argv[1:3])
+same = (a.format, a.mode, a.size, a.info.get("interlace")) == (b.format, b.mode, b.size, b.info.get("interlace"))
+sys.exit(0 if same and a.tobytes() == b.tobytes() else 1)
+PY
+    done < <(diff -rq "$old_dir" "$new_dir")
+    return 0
+}
+
 # compare NAME [--stdin TEXT] ARGS... : runs both programs and compares.
 compare() {
     local name="$1" input=""
@@ -151,10 +176,14 @@ compare() {
     run_one old "$name" "$input" "${args[@]}"
     run_one new "$name" "$input" "${args[@]}"
     runs=$((runs + 1))
-    local why
+    local why pixels_only=""
     why="$(diff -r "$work/old/$name" "$work/new/$name" 2>&1)"
+    if [ -n "$why" ] && same_but_png_bytes "$work/old/$name" "$work/new/$name"; then
+        why=""
+        pixels_only=", PNG pixels"
+    fi
     if [ -z "$why" ]; then
-        printf 'same     %s (exit %s)\n' "$name" "$(cat "$work/new/$name/exit")"
+        printf 'same     %s (exit %s%s)\n' "$name" "$(cat "$work/new/$name/exit")" "$pixels_only"
     else
         differing=$((differing + 1))
         printf 'DIFFERS  %s\n%s\n' "$name" "$(echo "$why" | head -20 | sed 's/^/         /')"
@@ -268,5 +297,5 @@ fi
 compare remote-gone "$u" /i=a.png /cdp=http://127.0.0.1:9
 
 echo
-echo "$runs runs, $differing differing."
+echo "$runs runs, $differing differing (PNG files compared by their decoded pixels, every other file byte for byte)."
 [ "$differing" -eq 0 ]

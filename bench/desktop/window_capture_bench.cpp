@@ -156,7 +156,7 @@ int main(int argc, char* argv[])
         const double pixcliMedian = Median(pixcliTimes);
         const double firstMedian = Median(firstTimes);
         const double nextMedian = Median(nextTimes);
-        std::printf("%-42s %8.0f %8.0f %8.0f  first %.2f (goal <= 1), next %.2f (goal <= 0.5)\n", qPrintable(url),
+        std::printf("%-42s %8.0f %8.0f %8.0f  first %.2f (goal <= 1), next %.2f (goal <= 0.45 one screen, 0.90 tall)\n", qPrintable(url),
                     pixcliMedian, firstMedian, nextMedian, firstMedian / pixcliMedian, nextMedian / pixcliMedian);
     }
     return failed ? 1 : 0;

@@ -91,14 +91,23 @@ void ChromiumProcess::RemoveStaleProfiles()
     }
 }
 
+bool ChromiumProcess::RunsOffTheRecord(const QString& program)
+{
+    return QFileInfo(program).fileName() == QLatin1String(kPreferredPackage);
+}
+
 ChromiumProcess::ChromiumProcess(const QString& program, const QStringList& extraFlags) : program_(program)
 {
-    RemoveStaleProfiles();
-    profile_ = std::make_unique<QTemporaryDir>(
-        QDir::temp().filePath(ProfilePrefix() + QString::number(::getpid()) + "-XXXXXX"));
-    if (!profile_->isValid())
-        throw CaptureError(QStringLiteral("Cannot create a profile folder for the web engine: %1")
-                               .arg(profile_->errorString()));
+    // The headless shell keeps everything in memory unless given a profile;
+    // the full browser would use the user's own profile without one.
+    if (!RunsOffTheRecord(program)) {
+        RemoveStaleProfiles();
+        profile_ = std::make_unique<QTemporaryDir>(
+            QDir::temp().filePath(ProfilePrefix() + QString::number(::getpid()) + "-XXXXXX"));
+        if (!profile_->isValid())
+            throw CaptureError(QStringLiteral("Cannot create a profile folder for the web engine: %1")
+                                   .arg(profile_->errorString()));
+    }
 
     // Everything the child needs is prepared before fork: after it, only
     // async-signal-safe calls are allowed.
@@ -106,7 +115,8 @@ ChromiumProcess::ChromiumProcess(const QString& program, const QStringList& extr
     argStore.push_back(program.toLocal8Bit());
     for (const char* flag : kEngineFlags)
         argStore.emplace_back(flag);
-    argStore.push_back("--user-data-dir=" + QFile::encodeName(profile_->path()));
+    if (profile_)
+        argStore.push_back("--user-data-dir=" + QFile::encodeName(profile_->path()));
     for (const QString& flag : extraFlags)
         argStore.push_back(flag.toLocal8Bit());
     // Chromium refuses its sandbox as root; only then do we go without.

@@ -11,10 +11,12 @@
 
 class EngineErrorTail;
 
-// One headless Chromium child process with its own fresh profile folder,
-// spoken to over --remote-debugging-pipe. The kernel ends the browser when we
-// die; the destructor hands the process group and the profile to the
-// EngineReaper, which ends both without keeping the caller waiting.
+// One headless Chromium child process with a fresh profile of its own,
+// spoken to over --remote-debugging-pipe: chromium-headless-shell runs off
+// the record, with nothing on disk; chromium gets a temporary profile folder.
+// The kernel ends the browser when we die; the destructor hands the process
+// group and the profile to the EngineReaper, which ends both without keeping
+// the caller waiting.
 class ChromiumProcess {
 public:
     // The Debian package whose browser we prefer, named in the error when no
@@ -48,6 +50,9 @@ public:
     // The descriptors of our side of the pipe; the caller takes them over.
     int TakeWriteFd();
     int TakeReadFd();
+
+    // True for the headless shell, which needs no profile folder.
+    static bool RunsOffTheRecord(const QString& program);
 
     // The folder name every profile starts with; the owner's pid follows.
     static QString ProfilePrefix();

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
@@ -27,6 +28,9 @@ constexpr int kLongestPollMs = 200;
 // The profile is removed a little at a time, so the loop runs in between.
 constexpr int kRemovalSliceMs = 5;
 constexpr int kExitDeadlineMs = 5000;
+// How long helpers of a group get to go before their zombies are told apart
+// from live processes in /proc.
+constexpr int kOrphansElsewhereMs = 100;
 
 struct Retired {
     pid_t group = -1;
@@ -34,6 +38,7 @@ struct Retired {
     bool leaderReaped = false;
     bool processesGone = false;
     bool listed = false;
+    QElapsedTimer since;
     // What is left of the profile, removed from the back: files, then
     // folders deepest first, then the profile folder itself.
     std::vector<QString> doomed;
@@ -53,10 +58,22 @@ State& Reaper()
     return *state;
 }
 
+// While engines are being ended, the helpers their browser leaves behind
+// are adopted by this process instead of by init (which need not reap them
+// soon, or at all, in a container), so the group can be reaped here and its
+// end seen without looking through /proc.
+void AdoptOrphans(bool adopt)
+{
+    ::prctl(PR_SET_CHILD_SUBREAPER, adopt ? 1UL : 0UL, 0UL, 0UL, 0UL);
+}
+
 bool ProcessesGone(Retired& engine)
 {
     if (engine.processesGone)
         return true;
+    // The browser and every adopted helper of its group that has ended.
+    while (::waitpid(-engine.group, nullptr, WNOHANG) > 0) {
+    }
     if (!engine.leaderReaped) {
         const pid_t done = ::waitpid(engine.group, nullptr, WNOHANG);
         if (done == engine.group || (done < 0 && errno == ECHILD))
@@ -64,10 +81,12 @@ bool ProcessesGone(Retired& engine)
         else
             return false;
     }
-    // Orphaned helpers stay zombies until their new parent reaps them, which
-    // may take a while; zombies hold nothing.
-    engine.processesGone = (::kill(-engine.group, 0) != 0 && errno == ESRCH)
-                           || LiveProcessesInGroup(engine.group) == 0;
+    engine.processesGone = ::kill(-engine.group, 0) != 0 && errno == ESRCH;
+    // Helpers orphaned before the engine was retired (a browser that died
+    // on its own) belong to init and may stay zombies; zombies hold nothing,
+    // so after a while the live ones alone count.
+    if (!engine.processesGone && engine.since.elapsed() >= kOrphansElsewhereMs)
+        engine.processesGone = LiveProcessesInGroup(engine.group) == 0;
     if (!engine.processesGone)
         ::kill(-engine.group, SIGKILL);  // one started after the first kill
     else
@@ -119,7 +138,10 @@ bool Sweep(int sliceMs)
 {
     std::erase_if(Reaper().retired,
                   [sliceMs](Retired& engine) { return ProcessesGone(engine) && RemoveProfile(engine, sliceMs); });
-    return Reaper().retired.empty();
+    const bool allGone = Reaper().retired.empty();
+    if (allGone)
+        AdoptOrphans(false);
+    return allGone;
 }
 
 void Poll()
@@ -169,11 +191,13 @@ void Retire(pid_t group, std::unique_ptr<QTemporaryDir> profile)
 {
     if (group <= 0)
         return;
+    AdoptOrphans(true);
     ::kill(-group, SIGKILL);
     ::kill(group, SIGKILL);
     State& state = Reaper();
     Retired engine;
     engine.group = group;
+    engine.since.start();
     if (profile) {
         profile->setAutoRemove(false);
         engine.profile = profile->path();
@@ -206,11 +230,12 @@ void ReapAll(int deadlineMs)
     QElapsedTimer clock;
     clock.start();
     while (!Sweep(-1) && clock.elapsed() < deadlineMs)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // Past the deadline the profiles go all the same.
     for (Retired& engine : state.retired)
         RemoveProfile(engine, -1);
     state.retired.clear();
+    AdoptOrphans(false);
     if (state.timer)
         state.timer->stop();
 }

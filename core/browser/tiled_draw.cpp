@@ -17,6 +17,8 @@ constexpr int kCaptureDeadlineMs = 60000;
 
 // Only ever touched on the UI thread.
 qint64 engineMilliseconds = 0;
+qint64 placingNanoseconds = 0;
+qint64 drawingNanoseconds = 0;
 
 }  // namespace
 
@@ -39,11 +41,22 @@ qint64 TiledDraw::EngineMilliseconds()
     return engineMilliseconds;
 }
 
+qint64 TiledDraw::PlacingMilliseconds()
+{
+    return placingNanoseconds / 1000000;
+}
+
+qint64 TiledDraw::DrawingMilliseconds()
+{
+    return drawingNanoseconds / 1000000;
+}
+
 void TiledDraw::Start(DevToolsConnection& connection, const QString& session, Finished finished)
 {
     connection_ = &connection;
     session_ = session;
     finished_ = std::move(finished);
+    drawing_.start();
     if (tiles_.empty())
         Finish(QString());
     else
@@ -100,7 +113,10 @@ void TiledDraw::PlaceTileFromReply(size_t index, const DevToolsReply& reply)
             return;
     }
     const QRect tile = tiles_[index];
+    QElapsedTimer placing;
+    placing.start();
     const QString error = PlaceTile(reply.data, target_, tile);
+    placingNanoseconds += placing.nsecsElapsed();
     if (!error.isEmpty()) {
         Finish(error);
         return;
@@ -120,6 +136,9 @@ void TiledDraw::Finish(const QString& error)
 {
     const Finished finished = std::move(finished_);
     finished_ = nullptr;
+    if (drawing_.isValid())
+        drawingNanoseconds += drawing_.nsecsElapsed();
+    drawing_.invalidate();
     if (finished)
         finished(error);
 }

@@ -40,6 +40,11 @@ public:
     // each request to its answer, over every draw: the engine's share of a
     // capture, for benchmarks.
     static qint64 EngineMilliseconds();
+    // The time spent putting the tiles into pictures (inflating and
+    // converting them), and the time from the start of each draw to its
+    // end, over every draw, for benchmarks.
+    static qint64 PlacingMilliseconds();
+    static qint64 DrawingMilliseconds();
 
 private:
     void RequestTile(size_t index);
@@ -57,4 +62,5 @@ private:
     Finished finished_;
     RowsPlaced rowsPlaced_;
     QElapsedTimer requested_;
+    QElapsedTimer drawing_;
 };

@@ -8,6 +8,7 @@
 
 #include "base/capture_error.h"
 #include "base/stop_request.h"
+#include "encoders/deflate_bands.h"
 #include "encoders/picture_pixels.h"
 
 namespace {
@@ -17,6 +18,10 @@ constexpr std::size_t kMaxIdatData = 65535;
 // Rows are filtered and handed to zlib in batches of about this many bytes:
 // few calls into zlib, and the batch stays in the CPU's caches.
 constexpr std::size_t kBatchBytes = 256 * 1024;
+// A picture of more filtered bytes than this is compressed in bands of about
+// this size on every core (a screen of 1920 x 1080 makes six, even work for
+// two cores); a smaller one in one stream, as it always was.
+constexpr std::size_t kBandBytes = 1024 * 1024;
 
 class Deflater {
 public:
@@ -120,33 +125,11 @@ void PutSubFilteredRow(const QImage& picture, int y, std::uint8_t* out)
     }
 }
 
-} // namespace
-
-void EncodePng(const QImage& source, ByteSink& sink, RowsAhead* rowsAhead)
+// The filtered rows as one zlib stream, made on this thread.
+void PutIdat(const QImage& picture, ChunkWriter& png, RowsAhead* rowsAhead)
 {
-    if (IsEmptyPicture(source))
-        return;
-    const QImage picture = InEncoderFormat(source);
-    const int width = picture.width();
     const int height = picture.height();
-    const std::size_t rowBytes = 1 + static_cast<std::size_t>(width) * 3;
-
-    ChunkWriter png(sink);
-    static constexpr std::uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-    png.Append(kSignature, sizeof kSignature);
-    std::uint8_t header[13] = {};
-    const auto putBe32 = [](std::uint8_t* p, std::uint32_t v) {
-        p[0] = static_cast<std::uint8_t>(v >> 24);
-        p[1] = static_cast<std::uint8_t>(v >> 16);
-        p[2] = static_cast<std::uint8_t>(v >> 8);
-        p[3] = static_cast<std::uint8_t>(v);
-    };
-    putBe32(header, static_cast<std::uint32_t>(width));
-    putBe32(header + 4, static_cast<std::uint32_t>(height));
-    header[8] = 8; // bit depth
-    header[9] = 2; // truecolour; compression, filter and interlace methods stay 0
-    png.Put("IHDR", header, sizeof header);
-
+    const std::size_t rowBytes = 1 + static_cast<std::size_t>(picture.width()) * 3;
     const int batchRows = static_cast<int>(std::max<std::size_t>(1, kBatchBytes / rowBytes));
     std::vector<std::uint8_t> batch(rowBytes * static_cast<std::size_t>(std::min(batchRows, height)));
     Deflater deflater;
@@ -188,6 +171,83 @@ void EncodePng(const QImage& source, ByteSink& sink, RowsAhead* rowsAhead)
     const std::size_t lastSize = kMaxIdatData - z.avail_out;
     if (lastSize != 0)
         png.Close(lastSize);
+}
+
+// The filtered rows as one zlib stream made in bands on every core; the rows
+// are filtered by the threads that compress them.
+void PutBandedIdat(const QImage& picture, ChunkWriter& png, RowsAhead* rowsAhead, int bandRows)
+{
+    const std::size_t rowBytes = 1 + static_cast<std::size_t>(picture.width()) * 3;
+    RowBands bands;
+    bands.rows = picture.height();
+    bands.rowBytes = rowBytes;
+    bands.bandRows = bandRows;
+    bands.level = kLevel;
+    bands.threads = DeflateThreads();
+    std::uint8_t* chunk = png.Open("IDAT", kMaxIdatData);
+    std::size_t filled = 0;
+    DeflateRowBands(
+            bands,
+            [&picture, rowBytes](int first, int count, std::uint8_t* out) {
+                for (int i = 0; i < count; ++i)
+                    PutSubFilteredRow(picture, first + i, out + rowBytes * static_cast<std::size_t>(i));
+            },
+            [rowsAhead](int rows) {
+                ThrowIfStopRequested();
+                if (rowsAhead && !rowsAhead->WaitForRows(rows))
+                    throw StoppedError();
+                return rowsAhead && !rowsAhead->AllRowsReady();
+            },
+            [&](const std::uint8_t* data, std::size_t size) {
+                while (size != 0) {
+                    const std::size_t part = std::min(size, kMaxIdatData - filled);
+                    std::memcpy(chunk + filled, data, part);
+                    filled += part;
+                    data += part;
+                    size -= part;
+                    if (filled == kMaxIdatData) {
+                        png.Close(kMaxIdatData);
+                        chunk = png.Open("IDAT", kMaxIdatData);
+                        filled = 0;
+                    }
+                }
+            });
+    if (filled != 0)
+        png.Close(filled);
+}
+
+} // namespace
+
+void EncodePng(const QImage& source, ByteSink& sink, RowsAhead* rowsAhead)
+{
+    if (IsEmptyPicture(source))
+        return;
+    const QImage picture = InEncoderFormat(source);
+    const int width = picture.width();
+    const int height = picture.height();
+    const std::size_t rowBytes = 1 + static_cast<std::size_t>(width) * 3;
+
+    ChunkWriter png(sink);
+    static constexpr std::uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+    png.Append(kSignature, sizeof kSignature);
+    std::uint8_t header[13] = {};
+    const auto putBe32 = [](std::uint8_t* p, std::uint32_t v) {
+        p[0] = static_cast<std::uint8_t>(v >> 24);
+        p[1] = static_cast<std::uint8_t>(v >> 16);
+        p[2] = static_cast<std::uint8_t>(v >> 8);
+        p[3] = static_cast<std::uint8_t>(v);
+    };
+    putBe32(header, static_cast<std::uint32_t>(width));
+    putBe32(header + 4, static_cast<std::uint32_t>(height));
+    header[8] = 8; // bit depth
+    header[9] = 2; // truecolour; compression, filter and interlace methods stay 0
+    png.Put("IHDR", header, sizeof header);
+
+    const int bandRows = static_cast<int>(std::max<std::size_t>(1, kBandBytes / rowBytes));
+    if (height > bandRows)
+        PutBandedIdat(picture, png, rowsAhead, bandRows);
+    else
+        PutIdat(picture, png, rowsAhead);
     png.Put("IEND", nullptr, 0);
 }
 

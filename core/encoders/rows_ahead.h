@@ -9,4 +9,6 @@ public:
     // Returns once the first rows rows are in place; false when the picture
     // was dropped and will never be complete, and the encoder should give up.
     virtual bool WaitForRows(int rows) = 0;
+    // True once every row is in place.
+    virtual bool AllRowsReady() = 0;
 };

@@ -66,6 +66,12 @@ bool PictureStream::WaitForRows(int rows)
     return !dropped_;
 }
 
+bool PictureStream::AllRowsReady()
+{
+    const std::lock_guard lock(mutex_);
+    return rowsReady_ >= picture_.height();
+}
+
 void PictureStream::Encode(int format) noexcept
 {
     try {

@@ -44,6 +44,7 @@ public:
 private:
     PictureStream(const QImage& picture, const QString& path);
     bool WaitForRows(int rows) override;
+    bool AllRowsReady() override;
     void Encode(int format) noexcept;
 
     QImage picture_;

@@ -38,6 +38,27 @@ QImage NoisePicture(int width, int height, QImage::Format format)
     return rgb32.convertToFormat(format);
 }
 
+QImage PageLikePicture(int width, int height, QImage::Format format)
+{
+    std::mt19937 random(20251219);
+    QImage rgb32(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(rgb32.scanLine(y));
+        const int kind = (y / 40) % 4;
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t p = 0xFFFFFFFFu;
+            if (kind == 1)
+                p = 0xFF336699u;
+            else if (kind == 2)
+                p = 0xFF000000u | (std::uint32_t(x * 255 / width) << 16) | (std::uint32_t(y % 256) << 8) | 0x80u;
+            else if (kind == 3 && (x / 7) % 3 != 0 && y % 40 < 30)
+                p = (random() & 3) == 0 ? 0xFF202020u : 0xFFF0F0F0u;
+            row[x] = p;
+        }
+    }
+    return rgb32.convertToFormat(format);
+}
+
 QImage ExpectedRgb(const QImage& picture)
 {
     QImage out(picture.size(), QImage::Format_RGB888);

@@ -19,6 +19,10 @@ QImage FPicture(QImage::Format format);
 // code table several times and to defeat compression.
 QImage NoisePicture(int width, int height, QImage::Format format);
 
+// A picture that compresses as pages do: bands of flat colour, a gradient,
+// and runs of noise like lines of text (fixed seed).
+QImage PageLikePicture(int width, int height, QImage::Format format);
+
 // The picture as 8-bit RGB, 5- and 6-bit channels widened by repeating their
 // top bits.
 QImage ExpectedRgb(const QImage& picture);

@@ -3,12 +3,17 @@
 
 #include <QList>
 
+#include <atomic>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include <zlib.h>
 
 #include "base/capture_error.h"
+#include "base/stop_request.h"
 #include "encoders/bmp_encoder.h"
+#include "encoders/deflate_bands.h"
 #include "encoders/gif_encoder.h"
 #include "encoders/jpeg_encoder.h"
 #include "encoders/metafile_encoder.h"
@@ -194,6 +199,163 @@ TEST(ImageWriterBytes, PngChunksFilterAndCompression)
             EXPECT_TRUE(stream == level7);
             EXPECT_EQ(stream.left(2), QByteArray("\x78\xDA"));
         }
+    }
+}
+
+// The filtered rows of a picture as the PNG encoder writes them (Sub).
+QByteArray SubFilteredRows(const QImage& picture)
+{
+    const QImage rgb = ExpectedRgb(picture);
+    QByteArray raw;
+    raw.reserve((1 + 3 * qsizetype{rgb.width()}) * rgb.height());
+    for (int y = 0; y < rgb.height(); ++y) {
+        raw += '\x01';
+        const auto* row = rgb.constScanLine(y);
+        for (int i = 0; i < 3 * rgb.width(); ++i)
+            raw += static_cast<char>(row[i] - (i >= 3 ? row[i - 3] : 0));
+    }
+    return raw;
+}
+
+QByteArray Level7(const QByteArray& raw)
+{
+    QByteArray out(static_cast<qsizetype>(compressBound(static_cast<uLong>(raw.size()))), '\0');
+    uLongf size = static_cast<uLongf>(out.size());
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.constData()),
+                static_cast<uLong>(raw.size()), 7)
+            != Z_OK)
+        return {};
+    out.resize(static_cast<qsizetype>(size));
+    return out;
+}
+
+// A picture of more than one band (1 MiB of filtered rows) is compressed in
+// bands on every core: still one zlib stream at level 7 of exactly the
+// filtered rows in full IDAT chunks, hardly larger than one stream's; up to
+// one band it is one stream, byte for byte as before.
+TEST(ImageWriterBytes, LargePngIsOneStreamOfTheSameRowsMadeInBands)
+{
+    struct Case {
+        int width, height;
+        bool oneStream;
+    };
+    // 700 wide: a band is 499 rows. 12000 wide: a row is longer than
+    // deflate's window, so one row primes the next band.
+    const Case cases[] = {{700, 499, true}, {700, 500, false}, {700, 998, false}, {700, 3100, false},
+                          {12000, 130, false}};
+    for (const QImage::Format format : {QImage::Format_RGB16, QImage::Format_RGB888}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << " format " << format);
+            const QImage picture = PageLikePicture(c.width, c.height, format);
+            const QByteArray png = EncodePng(picture);
+            const QList<PngChunk> chunks = PngChunks(png);
+            ASSERT_GE(chunks.size(), 3);
+            EXPECT_EQ(chunks.front().type, "IHDR");
+            EXPECT_EQ(chunks.back().type, "IEND");
+            QByteArray stream;
+            for (qsizetype i = 1; i + 1 < chunks.size(); ++i) {
+                EXPECT_EQ(chunks[i].type, "IDAT");
+                EXPECT_TRUE(chunks[i].crcOk);
+                if (i + 2 < chunks.size()) {
+                    EXPECT_EQ(chunks[i].data.size(), 65535);
+                }
+                EXPECT_GT(chunks[i].data.size(), 0);
+                stream += chunks[i].data;
+            }
+            EXPECT_EQ(stream.left(2), QByteArray("\x78\xDA"));
+            const QByteArray raw = SubFilteredRows(picture);
+            // uncompress also checks the joined Adler-32.
+            EXPECT_TRUE(Inflate(stream, raw.size()) == raw);
+            const QByteArray level7 = Level7(raw);
+            if (c.oneStream) {
+                EXPECT_TRUE(stream == level7);
+            } else {
+                EXPECT_LE(double(stream.size()), double(level7.size()) * 1.01);
+            }
+        }
+    }
+}
+
+// Rows of a few hundred bytes, each different, some repeating earlier ones.
+QByteArray PatternRows(int rows, std::size_t rowBytes)
+{
+    QByteArray bytes(static_cast<qsizetype>(rows * rowBytes), '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i / 7 * 31 + (i / 4099) % 5) & 0xFF);
+    return bytes;
+}
+
+QByteArray DeflateInBands(const QByteArray& rows, const RowBands& bands)
+{
+    QByteArray out;
+    DeflateRowBands(
+            bands,
+            [&](int first, int count, std::uint8_t* to) {
+                std::memcpy(to, rows.constData() + first * static_cast<qsizetype>(bands.rowBytes),
+                        static_cast<std::size_t>(count) * bands.rowBytes);
+            },
+            [](int) { return false; },
+            [&](const std::uint8_t* data, std::size_t size) {
+                out.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+            });
+    return out;
+}
+
+// The stream depends on the rows and the bands alone: any number of threads
+// makes the same bytes, which inflate to the rows. Bands of one row of
+// 1000 bytes are primed from the 33 rows before them.
+TEST(DeflateBands, BytesDependOnTheRowsNotOnTheThreads)
+{
+    for (const int bandRows : {1, 16, 100}) {
+        SCOPED_TRACE(bandRows);
+        const QByteArray rows = PatternRows(257, 1000);
+        RowBands bands{257, 1000, bandRows, 7, 1};
+        const QByteArray single = DeflateInBands(rows, bands);
+        EXPECT_TRUE(Inflate(single, rows.size()) == rows);
+        for (const int threads : {2, 3, 8}) {
+            bands.threads = threads;
+            EXPECT_TRUE(DeflateInBands(rows, bands) == single) << threads << " threads";
+        }
+    }
+}
+
+// A stop before a band, or a sink that fails, ends the stream with that
+// error once every thread has stopped; no thread ever reads rows not yet
+// announced.
+TEST(DeflateBands, FailuresOfTheCallerPassOnceEveryThreadStopped)
+{
+    const QByteArray rows = PatternRows(400, 1000);
+    const RowBands bands{400, 1000, 10, 7, 4};
+    for (const bool stopInReady : {true, false}) {
+        SCOPED_TRACE(stopInReady);
+        std::atomic<int> announced{0};
+        std::atomic<bool> readAhead{false};
+        int puts = 0;
+        const auto run = [&] {
+            DeflateRowBands(
+                    bands,
+                    [&](int first, int count, std::uint8_t* to) {
+                        if (first + count > announced.load())
+                            readAhead = true;
+                        std::memcpy(to, rows.constData() + first * 1000, static_cast<std::size_t>(count) * 1000);
+                    },
+                    [&](int rowsNeeded) {
+                        if (stopInReady && rowsNeeded > 200)
+                            throw StoppedError();
+                        announced = rowsNeeded;
+                        return rowsNeeded < 100;
+                    },
+                    [&](const std::uint8_t*, std::size_t) {
+                        if (!stopInReady && ++puts == 5)
+                            throw CaptureError(QStringLiteral("disk full"));
+                    });
+        };
+        if (stopInReady) {
+            EXPECT_THROW(run(), StoppedError);
+        } else {
+            EXPECT_THROW(run(), CaptureError);
+        }
+        EXPECT_FALSE(readAhead.load());
     }
 }
 

@@ -119,6 +119,21 @@ TEST_F(ImageWriterDecoders, PngReadsBackExactlyAndPassesPngcheck)
     }
 }
 
+// A picture of several bands, compressed on several threads.
+TEST_F(ImageWriterDecoders, PngOfManyBandsReadsBackExactly)
+{
+    for (const QImage::Format format : {QImage::Format_RGB16, QImage::Format_RGB888}) {
+        SCOPED_TRACE(FormatName(format));
+        const QImage picture = PageLikePicture(1100, 2500, format);
+        const QString path = Write(picture, QStringLiteral("p.png"));
+        const QImage expected = ExpectedRgb(picture);
+        EXPECT_SAME_PIXELS(DecodeWithPillow(path), expected, 0);
+        EXPECT_SAME_PIXELS(DecodeWithImageMagick(path), expected, 0);
+        const ProgramResult check = RunProgram(QStringLiteral("pngcheck"), {path});
+        EXPECT_EQ(check.exitCode, 0) << check.output.toStdString();
+    }
+}
+
 TEST_F(ImageWriterDecoders, GifReadsBackAsThePaletteReduction)
 {
     for (const QImage::Format format : kFormats) {

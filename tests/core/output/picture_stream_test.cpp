@@ -84,6 +84,41 @@ TEST(PictureStream, FileEqualsTheFinishedPicturesFileAtAnyPace)
     }
 }
 
+// A PNG of several bands, compressed on several threads while it is drawn
+// a tile at a time: the same file as the finished picture's; dropped half
+// drawn, nothing of it is left.
+TEST(PictureStream, PngOfManyBandsStreamsAndDrops)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QImage finished = PageLikePicture(700, 3100, QImage::Format_RGB16);
+    const QString expectedPath = dir.filePath(QStringLiteral("expected.png"));
+    const QByteArray expected = FileOfFinishedPicture(finished, expectedPath);
+    const QString path = dir.filePath(QStringLiteral("streamed.png"));
+    for (const bool drop : {false, true}) {
+        SCOPED_TRACE(drop);
+        DrawnPicture picture(finished);
+        std::unique_ptr<PictureStream> stream = PictureStream::Start(picture.View(), path);
+        ASSERT_TRUE(stream);
+        const int end = drop ? 1500 : finished.height();
+        for (int y = 0; y < end; y += 256) {
+            picture.DrawRows(y, std::min(y + 256, end));
+            stream->RowsReady(std::min(y + 256, end));
+        }
+        if (drop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            stream.reset();
+            EXPECT_FALSE(QFileInfo::exists(path));
+        } else {
+            stream->Commit();
+            EXPECT_TRUE(ReadAll(path) == expected) << "the file differs";
+            stream.reset();
+            QFile::remove(path);
+        }
+        EXPECT_EQ(FolderEntries(dir.path()).size(), 1) << "a temporary file was left";
+    }
+}
+
 TEST(PictureStream, OnlyFormatsWrittenTopDownAreStreamed)
 {
     QTemporaryDir dir;
