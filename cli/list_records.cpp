@@ -40,8 +40,6 @@ TListRecords::~TListRecords() = default;
 
 bool TListRecords::Start(QString& error)
 {
-    if (failedList_ && !failedList_->Clear(error))
-        return false;
     return !sheet_ || sheet_->Start(error);
 }
 

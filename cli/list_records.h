@@ -26,9 +26,8 @@ public:
     TListRecords(const TListRecords&) = delete;
     TListRecords& operator=(const TListRecords&) = delete;
 
-    // Before the first page: removes an old failed list and writes the
-    // sheet of a run that has done nothing yet. False with the reason when
-    // either cannot be done.
+    // Before the first page: writes the sheet of a run that has done
+    // nothing yet. False with the reason when it cannot be done.
     bool Start(QString& error);
     // The text of a line handed to a page, as it stood in the list.
     void LineRead(int line, const QString& text);

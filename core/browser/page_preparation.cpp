@@ -1,6 +1,7 @@
 #include "browser/page_preparation.h"
 
 #include "base/screen_metrics.h"
+#include "base/shown_text.h"
 #include "browser/devtools_connection.h"
 #include "browser/page_measure.h"
 #include "browser/page_settings.h"
@@ -111,7 +112,8 @@ void CheckSelectors(BeforeLoadRun& run)
                       if (reply.ok && reply.result.value("result").toObject().value("type").toString() == QLatin1String("string")
                           && reason.isEmpty())
                           return BeforeLoadEnd{};
-                      return BeforeLoadEnd{QStringLiteral("\"%1\" is not a valid CSS selector!").arg(selectors), true};
+                      return BeforeLoadEnd{QStringLiteral("\"%1\" is not a valid CSS selector!").arg(QuoteCut(selectors)),
+                                           true};
                   });
     }
 }
@@ -253,15 +255,16 @@ int WaitCallDeadline(const PageRequest& request)
     return int(std::min<qint64>(qint64(request.TimeoutSeconds) * 1000 + 5000, INT_MAX));
 }
 
+// A page's text: quoted at most kLongestQuote characters long.
 QString ExceptionText(const QJsonObject& details)
 {
     const QJsonObject exception = details.value("exception").toObject();
     const QString description = exception.value("description").toString();
     if (!description.isEmpty())
-        return description.section(u'\n', 0, 0);
+        return QuoteCut(description.section(u'\n', 0, 0));
     if (exception.contains("value"))
-        return exception.value("value").toVariant().toString();
-    return details.value("text").toString();
+        return QuoteCut(exception.value("value").toVariant().toString());
+    return QuoteCut(details.value("text").toString());
 }
 
 // The style sheet goes into every frame of the page (each in a world of its
@@ -363,10 +366,10 @@ void WaitForElement(const std::shared_ptr<AfterLoadRun>& run, std::function<void
             }
             if (reply.ok && reply.result.contains("exceptionDetails"))
                 done(QStringLiteral("The wait for \"%1\" failed: %2")
-                         .arg(selectors, ExceptionText(reply.result.value("exceptionDetails").toObject())));
+                         .arg(QuoteCut(selectors), ExceptionText(reply.result.value("exceptionDetails").toObject())));
             else
                 done(QStringLiteral("No element matching \"%1\" became visible within %2 seconds")
-                         .arg(selectors)
+                         .arg(QuoteCut(selectors))
                          .arg(kWaitLimitMs / 1000));
         },
         WaitCallDeadline(run->request));

@@ -127,13 +127,13 @@ TEST(CliFailedList, LinesAsTheyStoodWithTheDefaultsFoldedIn)
     TFailedList list(path, *defaults);
     QString error;
 
-    // An old file goes before the run starts; a run without failures leaves none.
+    // An old file stays until the run writes the list; a run without
+    // failures leaves none.
     QFile old(path);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("/u=old\n");
     old.close();
-    ASSERT_TRUE(list.Clear(error)) << error.toStdString();
-    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(QFile::exists(path));
     ASSERT_TRUE(list.Write(error));
     EXPECT_FALSE(QFile::exists(path));
 
