@@ -178,6 +178,17 @@ QString CheckUserAgent(OptionReading& reading)
     return {};
 }
 
+QString CheckHeaders(OptionReading& reading)
+{
+    for (const QString& header : reading.job.ExtraHeaders) {
+        QString name;
+        QString value;
+        if (SplitHeader(header, name, value) && IsEngineHeader(name))
+            return EngineHeaderText(name);
+    }
+    return {};
+}
+
 bool Shard(OptionReading& reading, const QString& value)
 {
     reading.list.shard = ParseListShard(value);
@@ -605,11 +616,15 @@ const OptionRow kRows[] = {
      .kind = OptionKind::RepeatableValue,
      .syntax = "NAME: VALUE"_L1,
      .store = Appended<&PageRequest::ExtraHeaders, IsHeader>,
-     .help = "an extra request header for the page and its resources"_L1,
+     .help = "an extra request header for the address's own origin"_L1,
      .group = OptionGroup::Steering,
      .whenUnreadable = "Header \"/header\" must be written as \"Name: value\"!",
+     .then = CheckHeaders,
      .manual = "An extra request header, sent with the requests of the page and of its\n"
-               "resources."},
+               "resources on the address's own origin (scheme, host and port), also\n"
+               "after a redirect that stays there; never to another server. Headers the\n"
+               "web engine makes itself (Host, Content-Length, Transfer-Encoding,\n"
+               "Keep-Alive, TE, Trailer, Upgrade, Proxy-...) are refused."},
     {.name = "/cookie"_L1,
      .kind = OptionKind::RepeatableValue,
      .syntax = "NAME=VALUE"_L1,

@@ -154,19 +154,6 @@ void SetColorScheme(BeforeLoadRun& run)
               Refusal(QStringLiteral("dark colour scheme")));
 }
 
-void SetExtraHeaders(BeforeLoadRun& run)
-{
-    if (run.page.steering.headers.isEmpty())
-        return;
-    // Headers of one name given more than once go as one list.
-    QJsonObject headers;
-    for (const auto& [name, value] : run.page.steering.headers) {
-        const QString before = headers.value(name).toString();
-        headers.insert(name, before.isEmpty() ? value : before + QStringLiteral(", ") + value);
-    }
-    run.Await("Network.setExtraHTTPHeaders", {{"headers", headers}}, Refusal(QStringLiteral("extra headers")));
-}
-
 // In the page's own browser context; a cookie without a domain is for the
 // host of the address the page loads.
 void SetCookies(BeforeLoadRun& run)
@@ -199,31 +186,34 @@ void SetCookies(BeforeLoadRun& run)
     run.Await("Network.setCookies", {{"cookies", cookies}}, Refusal(QStringLiteral("cookies")));
 }
 
-// Every request of the page pauses until it is let go, so that the server's
-// challenge can be answered (ChallengeAnswer).
-void InterceptChallenges(BeforeLoadRun& run)
+// Every request of the page pauses until it is let go (PausedRequests), so
+// that the extra headers go to the address's origin alone and the server's
+// challenge can be answered.
+void InterceptRequests(BeforeLoadRun& run)
 {
-    if (!run.page.steering.answersChallenge)
+    const PageSteering& steering = run.page.steering;
+    if (!steering.answersChallenge && steering.headers.isEmpty())
         return;
-    run.Await("Fetch.enable",
-              {{"handleAuthRequests", true}, {"patterns", QJsonArray{QJsonObject{{"urlPattern", "*"}}}}},
-              Refusal(QStringLiteral("credentials")));
+    QJsonObject params{{"patterns", QJsonArray{QJsonObject{{"urlPattern", "*"}}}}};
+    if (steering.answersChallenge)
+        params.insert("handleAuthRequests", true);
+    run.Await("Fetch.enable", params,
+              Refusal(steering.answersChallenge ? QStringLiteral("credentials") : QStringLiteral("extra headers")));
 }
 
 using BeforeLoadStep = void (*)(BeforeLoadRun&);
 
 // In this order. What the page sees from its first request on comes after
-// JavaScript: emulated media, extra headers, cookies, the answer to a
-// challenge.
+// JavaScript: emulated media, cookies, the extra headers and the answer to
+// a challenge.
 constexpr BeforeLoadStep kBeforeLoad[] = {
     CheckSelectors,
     SetViewport,
     SetUserAgentAndLanguages,
     SetJavaScript,
     SetColorScheme,
-    SetExtraHeaders,
     SetCookies,
-    InterceptChallenges,
+    InterceptRequests,
 };
 
 // ---------------------------------------------------------------- after load

@@ -40,6 +40,18 @@ bool IsTokenCharacter(QChar c)
 
 }  // namespace
 
+bool IsEngineHeader(const QString& name)
+{
+    // The engine makes these itself from the connection and the body; one
+    // given by the request holds the page's request forever.
+    static const char* const kOwn[] = {"host", "content-length", "transfer-encoding", "keep-alive",
+                                        "te", "trailer", "upgrade"};
+    for (const char* own : kOwn)
+        if (name.compare(QLatin1String(own), Qt::CaseInsensitive) == 0)
+            return true;
+    return name.startsWith(QLatin1String("proxy-"), Qt::CaseInsensitive);
+}
+
 bool SplitHeader(const QString& text, QString& name, QString& value)
 {
     const qsizetype colon = text.indexOf(u':');
@@ -54,6 +66,12 @@ bool SplitHeader(const QString& text, QString& name, QString& value)
         if (c == u'\r' || c == u'\n' || c == QChar(0))
             return false;
     return true;
+}
+
+QString EngineHeaderText(const QString& name)
+{
+    return QStringLiteral("The header \"%1\" is the web engine's own: it cannot be sent with \"/header\"!")
+        .arg(name);
 }
 
 bool SplitCredentials(const QString& text, QString& user, QString& password)
@@ -87,6 +105,8 @@ PageSteering SteeringOf(const PageRequest& request, qint64 now)
         QString value;
         if (!SplitHeader(header, name, value))
             throw CaptureError(QStringLiteral("The header \"%1\" is not written as \"Name: value\"").arg(header));
+        if (IsEngineHeader(name))
+            throw CaptureError(EngineHeaderText(name));
         steering.headers.append({name, value});
     }
     for (const QString& text : request.Cookies) {

@@ -38,6 +38,11 @@ PageSteering SteeringOf(const PageRequest& request, qint64 now);
 // one (a name of token characters, a value without line breaks).
 bool SplitHeader(const QString& text, QString& name, QString& value);
 
+// A header that the engine makes itself (Host, Content-Length, Proxy-...),
+// which a request cannot send, and the message that refuses it.
+bool IsEngineHeader(const QString& name);
+QString EngineHeaderText(const QString& name);
+
 // "user:password": split at the first colon; false without one or without a
 // user.
 bool SplitCredentials(const QString& text, QString& user, QString& password);

@@ -1,7 +1,7 @@
 #include "browser/web_browser.h"
 
 #include "browser/browser_engine.h"
-#include "browser/challenge_answer.h"
+#include "browser/paused_requests.h"
 #include "browser/chromium_process.h"
 #include "browser/devtools_connection.h"
 #include "browser/engine_source.h"
@@ -321,9 +321,10 @@ void TWebBrowserActiveX::SendWhenPageReady()
     if (NeedsEngineUserAgent(request_) && !versionKnown_)
         return;
     const PageTarget page = tab_->TakeFreshPage();
-    if (steering_.answersChallenge)
-        challenge_ = std::make_unique<ChallengeAnswer>(engine_->Connection(), page.sessionId, load_->Url(),
-                                                       steering_.user, steering_.password);
+    if (steering_.answersChallenge || !steering_.headers.isEmpty())
+        challenge_ = std::make_unique<PausedRequests>(
+            engine_->Connection(), page.sessionId, load_->Url(),
+            PausedRequests::Steering{steering_.headers, steering_.answersChallenge, steering_.user, steering_.password});
     preparing_ = true;
     const PreparedPage prepared{engine_->Connection(), page.sessionId, request_, steering_, load_->Url(),
                                 ViewportSize(), engineUserAgent_};

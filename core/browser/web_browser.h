@@ -15,7 +15,7 @@
 #include <vector>
 
 class BrowserEngine;
-class ChallengeAnswer;
+class PausedRequests;
 class EngineSource;
 class EngineTab;
 class TiledDraw;
@@ -145,7 +145,7 @@ private:
     // The request of the latest navigation, and what its steering amounts to.
     PageRequest request_;
     PageSteering steering_;
-    std::unique_ptr<ChallengeAnswer> challenge_;
+    std::unique_ptr<PausedRequests> challenge_;
     // The fresh page is being prepared for the latest navigation.
     bool preparing_ = false;
     std::shared_ptr<Navigation> load_;
