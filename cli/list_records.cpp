@@ -73,6 +73,23 @@ void TListRecords::PageEnded(const PageReport& report)
     Changed();
 }
 
+void TListRecords::PageStopped(int line)
+{
+    const auto text = lines_.find(line);
+    if (text == lines_.end())
+        return;
+    LineNotRun(line, text->second);
+    lines_.erase(text);
+}
+
+void TListRecords::LineNotRun(int line, const QString& text)
+{
+    if (!failedList_)
+        return;
+    failedList_->Add(line, text);
+    failedListChanged_ = true;
+}
+
 void TListRecords::Changed()
 {
     if (!pending_.isActive() && (sheet_ || failedListChanged_))

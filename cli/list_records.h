@@ -34,6 +34,11 @@ public:
     // The picture a page wrote, while it is still in memory.
     void PictureMade(int line, const QImage& picture);
     void PageEnded(const PageReport& report);
+    // A line that a signal kept from its end: the page on line, still
+    // running, or a line never started, with its text. The failed list
+    // takes it, to be run again.
+    void PageStopped(int line);
+    void LineNotRun(int line, const QString& text);
     // The run has ended, by a signal when signalName is not empty.
     void RunEnded(const QString& signalName);
     // A file could not be written; said once on standard error.

@@ -194,8 +194,11 @@ void TListRun::Fill()
         const std::optional<ListLine> line = source_->NextLine();
         if (!line)
             break;
-        if (!line->unusable.isEmpty())
+        if (!line->unusable.isEmpty()) {
+            // Written to the failed list as it stood, like every failed line.
+            records_->LineRead(line->number, line->text);
             ReportUnusable(line->number, QString(), line->unusable);
+        }
         else
             StartLine(line->number, line->text);
     }
@@ -335,6 +338,14 @@ void TListRun::EndBySignal(int signal)
     std::vector<Page*> pages;
     for (const auto& [line, page] : running_)
         pages.push_back(page.get());
+    // What the signal kept from its end goes into the failed list, to be
+    // run again: the pages running and the lines not started (those read so
+    // far from a pipe, all that are left of a file).
+    for (Page* page : pages)
+        records_->PageStopped(page->Line());
+    if (source_)
+        while (const std::optional<ListLine> line = source_->NextLine())
+            records_->LineNotRun(line->number, line->text);
     for (Page* page : pages)
         page->Form().EndBySignal(signal);
     records_->RunEnded(TTerminationSignals::Name(signal));

@@ -195,6 +195,18 @@ bool Shard(OptionReading& reading, const QString& value)
     return reading.list.shard.has_value();
 }
 
+// "/shard=" written without a value would take the whole list: each of N
+// workers so given would capture every page.
+QString CheckShardGiven(OptionReading& reading)
+{
+    if (reading.list.shard || OptionValue(reading.arguments, QStringLiteral("/l")).isEmpty())
+        return {};
+    for (const QString& argument : reading.arguments)
+        if (argument.compare(QLatin1String("/shard="), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("Share \"/shard\" must be K/N, two whole numbers with K from 1 to N!");
+    return {};
+}
+
 // The failed list's lines carry the page defaults of the command line,
 // which must be able to stand in a line.
 QString FoldDefaults(OptionReading& reading)
@@ -309,6 +321,7 @@ const OptionRow kRows[] = {
      .scope = OptionScope::Run,
      .whenUnreadable = "Share \"/shard\" must be K/N, two whole numbers with K from 1 to N!",
      .onlyWith = "/l"_L1,
+     .then = CheckShardGiven,
      .manual = "With */l*: take only the non-empty lines whose number (counted from 1,\n"
                "blank lines counted) leaves remainder _K_-1 when divided by _N_, with\n"
                "1 <= _K_ <= _N_. _N_ workers given the same list and _K_ = 1 to _N_\n"

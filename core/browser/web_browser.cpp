@@ -233,14 +233,18 @@ void TWebBrowserActiveX::EngineLost(const QString& reason)
         load->End();
     for (; measuring_ > 0; --measuring_)
         events_.Release();
-    const QString loadError = wasLoading ? EngineFailureText(reason, QStringLiteral("loading")) : QString();
+    // A crashed page says so, not that it could not be retrieved.
+    const bool crashed = pageOnly && reason == PageCrashedText();
+    const QString loadError = crashed      ? reason
+                              : wasLoading ? EngineFailureText(reason, QStringLiteral("loading"))
+                                           : QString();
     // The draw's calls fail as the engine is closed, each with a text of its
     // own; its end is told here, once.
     const QString drawError = draw_ ? EngineFailureText(reason, QStringLiteral("drawing")) : QString();
     draw_.reset();
     RetireEngine();
     if (wasLoading) {
-        if (pageOnly) {
+        if (pageOnly && !crashed) {
             // The page took its own page process down (or closed itself):
             // a failed navigation of the page, as a page that cannot be
             // shown is.
