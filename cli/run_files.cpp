@@ -9,8 +9,12 @@
 QString FileIdentity(const QString& path)
 {
     struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) == 0)
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
+        // Written into, never replaced: two files may share one.
+        if (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode))
+            return {};
         return QStringLiteral("inode %1:%2").arg(quint64(status.st_dev)).arg(quint64(status.st_ino));
+    }
     const QFileInfo info(path);
     const QString named = info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
     return QStringLiteral("path ") + QDir::cleanPath(named);
@@ -37,7 +41,7 @@ QString TRunFiles::Clash() const
 {
     for (size_t one = 0; one < files_.size(); ++one) {
         for (size_t other = one + 1; other < files_.size(); ++other) {
-            if (files_[one].identity != files_[other].identity)
+            if (files_[one].identity.isEmpty() || files_[one].identity != files_[other].identity)
                 continue;
             QString first = files_[one].role;
             first[0] = first[0].toUpper();
@@ -50,9 +54,10 @@ QString TRunFiles::Clash() const
 
 QString TRunFiles::ClashWithPage(const QString& path) const
 {
+    // The run's files are made as it goes: each is looked at again.
     const QString identity = FileIdentity(path);
     for (const File& file : files_)
-        if (file.identity == identity)
+        if (!identity.isEmpty() && FileIdentity(file.path) == identity)
             return QStringLiteral("The file \"%1\" is %2 of the run!").arg(path, file.role);
     return {};
 }

@@ -29,5 +29,6 @@ private:
 
 // What tells two names of one file apart from two files: its device and
 // inode where it exists (also through links), the absolute, normalised path
-// (of what a link names) where it does not.
+// (of what a link names) where it does not; empty for a device or a FIFO,
+// which is written into and so never destroyed.
 QString FileIdentity(const QString& path);

@@ -16,7 +16,7 @@ namespace {
 
 // The longest single wait for bytes: a stop request is seen within it.
 constexpr int kPollMs = 100;
-constexpr qint64 kSliceBytes = 64 * 1024;
+constexpr qint64 kSliceBytes = 1024 * 1024;
 
 // Closes the descriptor on every path.
 struct Descriptor {

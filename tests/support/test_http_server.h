@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -38,9 +39,13 @@ public:
         // without it the answer is 401 with a challenge.
         QByteArray credentials;
         bool challenge = false;  // the answer asks for credentials
+        QByteArray location;     // a redirect's target
     };
 
     explicit TestHttpServer(QObject* parent = nullptr);
+    // On another loopback address: 127.0.0.2 is a second origin for the
+    // browser, as another host would be.
+    explicit TestHttpServer(const QString& host, QObject* parent = nullptr);
     ~TestHttpServer() override;
 
     void Serve(const QString& path, const QByteArray& body, const QByteArray& contentType = "text/html; charset=utf-8",
@@ -48,6 +53,8 @@ public:
     // Serves the file's bytes, the type guessed from its extension.
     void ServeFile(const QString& path, const QString& filePath, int delayMs = 0);
     void Hang(const QString& path);
+    // Answers with a redirect (302, 307, ...) to location.
+    void Redirect(const QString& path, const QString& location, int status = 302);
     // Serves body only to requests that bring these credentials (basic
     // authentication); others get 401 and a challenge.
     void ServeWithLogin(const QString& path, const QByteArray& body, const QByteArray& user, const QByteArray& password);
@@ -70,6 +77,7 @@ private:
     void OnReadyRead(QTcpSocket* socket);
     void Answer(QTcpSocket* socket, const Route& route);
 
+    QString host_ = QStringLiteral("127.0.0.1");
     QTcpServer server_;
     QHash<QString, Route> routes_;
     QStringList requests_;

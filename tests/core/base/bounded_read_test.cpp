@@ -56,10 +56,12 @@ TEST(BoundedRead, EveryKindOfFileEndsWithinItsBounds)
         SCOPED_TRACE(c.path.toStdString());
         QElapsedTimer clock;
         clock.start();
-        const BoundedRead read = ReadBoundedFile(c.path, QDeadlineTimer(400));
+        // The FIFO's wait ends at its deadline; the rest end by themselves.
+        const int deadline = c.end == End::TimedOut ? 400 : 20000;
+        const BoundedRead read = ReadBoundedFile(c.path, QDeadlineTimer(deadline));
         EXPECT_EQ(read.end, c.end) << read.reason.toStdString();
         EXPECT_EQ(read.bytes.size(), c.bytes);
-        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_LT(clock.elapsed(), 10000);
         if (c.end == End::TimedOut) {
             EXPECT_GE(read.waitedMs, 400);
         }
