@@ -263,7 +263,7 @@ QString ExceptionText(const QJsonObject& details)
 // is beyond this session's reach and keeps its look.
 void ApplyStyles(const std::shared_ptr<AfterLoadRun>& run, std::function<void(QString failure)> done)
 {
-    if (run->steering.styleSheet.isEmpty()) {
+    if (run->steering.styleSheet.isEmpty() && run->steering.hidingSheet.isEmpty()) {
         done({});
         return;
     }
@@ -286,7 +286,12 @@ void ApplyStyles(const std::shared_ptr<AfterLoadRun>& run, std::function<void(QS
             if (--*left == 0)
                 done({});
         };
-        const QString expression = StyleSheetExpression(run->steering.styleSheet);
+        // Each sheet in a style element of its own.
+        QStringList sheets;
+        for (const QString& sheet : {run->steering.styleSheet, run->steering.hidingSheet})
+            if (!sheet.isEmpty())
+                sheets << StyleSheetExpression(sheet);
+        const QString expression = sheets.join(u';');
         for (const QString& frame : frames) {
             run->connection->Call(
                 "Page.createIsolatedWorld", {{"frameId", frame}, {"worldName", "page steering"}}, run->sessionId,

@@ -93,9 +93,9 @@ PageSteering SteeringOf(const PageRequest& request, qint64 now)
                                         : QDeadlineTimer(QDeadlineTimer::Forever);
     steering.styleSheet = TextOrFile(request.Style, "style sheet", deadline);
     if (!request.Hide.isEmpty())
-        steering.styleSheet += QStringLiteral("\n%1 { visibility: hidden !important; }").arg(request.Hide);
+        steering.hidingSheet += QStringLiteral("\n%1 { visibility: hidden !important; }").arg(request.Hide);
     if (!request.Remove.isEmpty())
-        steering.styleSheet += QStringLiteral("\n%1 { display: none !important; }").arg(request.Remove);
+        steering.hidingSheet += QStringLiteral("\n%1 { display: none !important; }").arg(request.Remove);
     steering.script = TextOrFile(request.Script, "script", deadline);
     if (!request.Script.isEmpty())
         steering.scriptName = ScriptName(request.Script);

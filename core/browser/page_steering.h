@@ -15,8 +15,10 @@
 // request without steering gives an empty one, and the preparation then
 // sends nothing more than it always did.
 struct PageSteering {
-    // The request's style sheet, then the rules that hide and remove.
+    // The request's style sheet, and the rules that hide and remove as a
+    // sheet of their own, which nothing left open in the first can swallow.
     QString styleSheet;
+    QString hidingSheet;
     QString script;
     // How the script is named in a message: its file, or its first words.
     QString scriptName;

@@ -182,7 +182,10 @@ INSTANTIATE_TEST_SUITE_P(
 // loaded and no file written.
 TEST_F(PixcliSteering, SelectorTheEngineCannotReadIsAnUnusableCommandLine)
 {
-    for (const char* option : {"/hide=#a[", "/remove=div >> p", "/waitfor=:nope(", "/el=##x"}) {
+    // A comment or a block left open reads as a selector, but not as a
+    // list of selectors: it would swallow the rules after it.
+    for (const char* option : {"/hide=#a[", "/remove=div >> p", "/waitfor=:nope(", "/el=##x", "/hide=h1 /*",
+                               "/remove=#consent /* .ad", "/hide=p { color: red"}) {
         SCOPED_TRACE(option);
         const QString selector = QString::fromLatin1(option).section(u'=', 1);
         const int before = server_.RequestCount(QStringLiteral("/banner.html"));
@@ -208,6 +211,18 @@ TEST_F(PixcliSteering, HideKeepsTheLayoutAndRemoveClosesItUp)
     ExpectPixel(plain, {10, 500}, kRed);
     ExpectPixel(hidden, {10, 500}, kWhite);
     ExpectPixel(hidden, {10, 2000}, kBlue);
+    ExpectPixel(removed, {10, 500}, kBlue);
+}
+
+// A block "/css" leaves open cannot swallow the hiding rules: they are a
+// style sheet of their own.
+TEST_F(PixcliSteering, HidingRulesHoldBesideAStyleSheetLeftOpen)
+{
+    const QImage hidden = Capture({Page("/banner.html"), "/css=body { color: red", "/hide=#consent"});
+    const QImage removed = Capture({Page("/banner.html"), "/css=body { color: red /*", "/remove=#consent"});
+    ASSERT_EQ(hidden.height(), 2500);
+    ExpectPixel(hidden, {10, 500}, kWhite);
+    ASSERT_EQ(removed.height(), 1500);
     ExpectPixel(removed, {10, 500}, kBlue);
 }
 
