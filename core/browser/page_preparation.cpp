@@ -7,6 +7,7 @@
 #include "browser/page_settings.h"
 #include "browser/steering_scripts.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
@@ -321,14 +322,20 @@ void RunScript(const std::shared_ptr<AfterLoadRun>& run, std::function<void(QStr
     }
     // Without a time limit of the run, the script has one of its own.
     const int deadline = run->request.TimeoutSeconds > 0 ? WaitCallDeadline(run->request) : kWaitLimitMs;
+    QElapsedTimer clock;
+    clock.start();
     run->connection->Call(
         "Runtime.evaluate",
         {{"expression", run->steering.script}, {"awaitPromise", true}, {"userGesture", true}}, run->sessionId,
-        [run, done, deadline](const DevToolsReply& reply) {
+        [run, done, deadline, clock](const DevToolsReply& reply) {
             if (!run->connection || !run->connection->IsOpen())
                 return;
             const QString name = run->steering.scriptName;
-            if (!reply.ok)
+            // A call that failed before its deadline says why, not that it
+            // took too long.
+            if (!reply.ok && clock.elapsed() < deadline)
+                done(QStringLiteral("The script %1 failed: %2").arg(name, QuoteCut(reply.error)));
+            else if (!reply.ok)
                 done(QStringLiteral("The script %1 did not finish within %2 seconds").arg(name).arg(deadline / 1000));
             else if (reply.result.contains("exceptionDetails"))
                 done(QStringLiteral("The script %1 failed: %2")
@@ -346,13 +353,15 @@ void WaitForElement(const std::shared_ptr<AfterLoadRun>& run, std::function<void
         done({});
         return;
     }
+    QElapsedTimer clock;
+    clock.start();
     run->connection->Call(
         "Runtime.evaluate",
         {{"expression", WaitForExpression(selectors, WaitLimitInPage(run->request))},
          {"awaitPromise", true},
          {"returnByValue", true}},
         run->sessionId,
-        [run, selectors, done](const DevToolsReply& reply) {
+        [run, selectors, done, clock](const DevToolsReply& reply) {
             if (!run->connection || !run->connection->IsOpen())
                 return;
             if (reply.ok && reply.result.value("result").toObject().value("value").toBool()) {
@@ -363,9 +372,10 @@ void WaitForElement(const std::shared_ptr<AfterLoadRun>& run, std::function<void
                 done(QStringLiteral("The wait for \"%1\" failed: %2")
                          .arg(QuoteCut(selectors), ExceptionText(reply.result.value("exceptionDetails").toObject())));
             else
+                // As long as it really waited: a page that went may end it early.
                 done(QStringLiteral("No element matching \"%1\" became visible within %2 seconds")
                          .arg(QuoteCut(selectors))
-                         .arg(kWaitLimitMs / 1000));
+                         .arg(clock.elapsed() / 1000));
         },
         WaitCallDeadline(run->request));
 }

@@ -357,8 +357,29 @@ void TWebBrowserActiveX::OnPageEvent(const QString& method, const QJsonObject& p
 {
     if (challenge_ && challenge_->OnPageEvent(method, params))
         return;
+    // The top frame starts a new document while the loaded one is prepared
+    // (a script set location or reloaded): what was prepared is gone.
+    if (measuring_ > 0 && load_ && load_->IsLoading() && method == QLatin1String("Page.frameStartedLoading")
+        && params.value("frameId").toString() == load_->MainFrameId()) {
+        NavigatedAway();
+        return;
+    }
     if (load_)
         load_->OnPageEvent(method, params);
+}
+
+// The capture fails at once rather than follow the new document: what the
+// preparation did (styles, a script, a wait) was for the one that went.
+void TWebBrowserActiveX::NavigatedAway()
+{
+    load_->Stop();
+    load_->End();
+    for (; measuring_ > 0; --measuring_)
+        events_.Release();
+    Deliver([this] {
+        emit StatusTextChange(QString());
+        emit EngineFailed(QStringLiteral("The page navigated away while it was prepared."));
+    });
 }
 
 void TWebBrowserActiveX::NavigationFailed(const QString& frameId, const QString& url, int statusCode)

@@ -123,6 +123,7 @@ private:
     QString EngineFailureText(const QString& reason, const QString& doing) const;
     void SendWhenPageReady();
     void OnPageEvent(const QString& method, const QJsonObject& params);
+    void NavigatedAway();
     QSize ViewportSize() const;
     void ApplyViewport();
     void FinishDraw(const QString& error);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <QFile>
 
 #include "cli/e2e/list_reports.h"
@@ -301,6 +303,25 @@ TEST_F(PixcliSteering, ScriptThatThrowsFailsWithItsMessage)
                        QStringLiteral("The script \"throw new Error('no chart today')\" failed: Error: no chart today"));
     ExpectMessageImage({Page("/scheme.html"), "/js=Promise.reject(new TypeError('late'))"},
                        QStringLiteral("The script \"Promise.reject(new TypeError('late'))\" failed: TypeError: late"));
+}
+
+// A script (or the page) that takes the top frame to a new document while
+// the page is prepared fails the capture at once: the styles, the script
+// and the waits were for the document that went. Without "/ti" too.
+TEST_F(PixcliSteering, ScriptThatNavigatesAwayFailsAtOnce)
+{
+    server_.Serve("/elsewhere.html", "<p>elsewhere</p>");
+    for (const char* script : {"/js=location.href = '/elsewhere.html'", "/js=location.reload()"}) {
+        for (const QStringList& waits : {QStringList{}, QStringList{"/delay=500"}, QStringList{"/el=p"},
+                                         QStringList{"/waitfor=#never"}}) {
+            SCOPED_TRACE(std::string(script) + " " + waits.join(' ').toStdString());
+            QElapsedTimer clock;
+            clock.start();
+            ExpectMessageImage(QStringList{Page("/scheme.html"), QString::fromLatin1(script)} + waits,
+                               QStringLiteral("The page navigated away while it was prepared."));
+            EXPECT_LT(clock.elapsed(), 20000);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- element
