@@ -331,9 +331,9 @@ void RunScript(const std::shared_ptr<AfterLoadRun>& run, std::function<void(QStr
             if (!run->connection || !run->connection->IsOpen())
                 return;
             const QString name = run->steering.scriptName;
-            // A call that failed before its deadline says why, not that it
-            // took too long.
-            if (!reply.ok && clock.elapsed() < deadline)
+            // A call that failed well before its deadline (whose timer may
+            // fire a little early) says why, not that it took too long.
+            if (!reply.ok && clock.elapsed() < deadline - deadline / 10)
                 done(QStringLiteral("The script %1 failed: %2").arg(name, QuoteCut(reply.error)));
             else if (!reply.ok)
                 done(QStringLiteral("The script %1 did not finish within %2 seconds").arg(name).arg(deadline / 1000));
