@@ -351,8 +351,10 @@ const OptionRow kRows[] = {
      .then = FoldDefaults,
      .manual = "With */l*: write every line that failed, as it stood in the list, with the\n"
                "command line's page defaults appended, so that *Pixcli /l=*_FILE_ runs\n"
-               "exactly those pages again. Kept up to date as pages fail; absent when\n"
-               "nothing failed (an old _FILE_ is removed)."},
+               "exactly those pages again, the lines a signal stopped or kept from\n"
+               "starting included. Kept up to date as pages fail; absent when nothing\n"
+               "failed (an old plain _FILE_ is removed at the end). It holds the lines'\n"
+               "headers, cookies and credentials: a new one is made with mode 0600."},
 
     {.name = "/u"_L1,
      .syntax = "ADDRESS"_L1,
@@ -672,7 +674,9 @@ const OptionRow kRows[] = {
      .manual = "Answer the HTTP authentication challenge of the address's own server\n"
                "once; the password is all after the first colon. A second challenge (a\n"
                "wrong password) fails the run with the server's status. The credentials\n"
-               "go to no other server and into no file or log."},
+               "go to no other server and into no log; only a list run's failed list\n"
+               "(*/failed*, made readable by its owner alone) holds them, to run the\n"
+               "line again."},
 };
 
 const OptionGroupHeading kGroups[] = {
