@@ -41,6 +41,9 @@ BoundedRead ReadBoundedFile(const QString& path, QDeadlineTimer deadline, qint64
         read.reason = QString::fromLocal8Bit(std::strerror(errno));
         return read;
     }
+    // Read on while bytes come; wait only when there are none yet: a FIFO
+    // whose writer left reads its end, one without a writer is waited for.
+    bool readable = false;
     for (;;) {
         if (StopRequested()) {
             read.end = BoundedRead::End::Stopped;
@@ -52,16 +55,19 @@ BoundedRead ReadBoundedFile(const QString& path, QDeadlineTimer deadline, qint64
         }
         // A FIFO without a writer is not ready (Linux reports no hang-up
         // before a writer came), so it is waited for, not read as empty.
-        pollfd ready{file.fd, POLLIN, 0};
-        const int wait = int(std::min<qint64>(kPollMs, deadline.isForever() ? kPollMs : deadline.remainingTime()));
-        const int polled = ::poll(&ready, 1, wait);
-        if (polled < 0 && errno != EINTR) {
-            read.end = BoundedRead::End::Unopened;
-            read.reason = QString::fromLocal8Bit(std::strerror(errno));
-            break;
+        if (!readable) {
+            pollfd ready{file.fd, POLLIN, 0};
+            const int wait = int(std::min<qint64>(kPollMs, deadline.isForever() ? kPollMs : deadline.remainingTime()));
+            const int polled = ::poll(&ready, 1, wait);
+            if (polled < 0 && errno != EINTR) {
+                read.end = BoundedRead::End::Unopened;
+                read.reason = QString::fromLocal8Bit(std::strerror(errno));
+                break;
+            }
+            if (polled <= 0)
+                continue;
+            readable = true;
         }
-        if (polled <= 0)
-            continue;
         const qsizetype before = read.bytes.size();
         read.bytes.resize(before + qsizetype(std::min(kSliceBytes, limit + 1 - before)));
         const ssize_t got = ::read(file.fd, read.bytes.data() + before, size_t(read.bytes.size() - before));
@@ -69,6 +75,8 @@ BoundedRead ReadBoundedFile(const QString& path, QDeadlineTimer deadline, qint64
         if (got == 0)
             break;
         if (got < 0) {
+            if (errno == EAGAIN)
+                readable = false;
             if (errno == EAGAIN || errno == EINTR)
                 continue;
             read.end = BoundedRead::End::Unopened;

@@ -84,6 +84,17 @@ bool SplitCredentials(const QString& text, QString& user, QString& password)
     return true;
 }
 
+QStringList SteeringFiles(const PageRequest& request)
+{
+    QStringList files;
+    for (const QString& value : {request.Style, request.Script})
+        if (value.startsWith(u'@'))
+            files << value.mid(1);
+    if (!request.CookieFile.isEmpty())
+        files << request.CookieFile;
+    return files;
+}
+
 PageSteering SteeringOf(const PageRequest& request, qint64 now)
 {
     PageSteering steering;

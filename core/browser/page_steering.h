@@ -32,6 +32,10 @@ struct PageSteering {
     QStringList selectors;
 };
 
+// The files the steering of request reads ("@FILE" of "/css" and "/js",
+// the cookies file).
+QStringList SteeringFiles(const PageRequest& request);
+
 // The steering of request; throws CaptureError naming the file or the value
 // that cannot be used.
 PageSteering SteeringOf(const PageRequest& request, qint64 now);

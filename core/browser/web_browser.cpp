@@ -1,5 +1,6 @@
 #include "browser/web_browser.h"
 
+#include "base/readable_wait.h"
 #include "browser/browser_engine.h"
 #include "browser/paused_requests.h"
 #include "browser/chromium_process.h"
@@ -296,7 +297,13 @@ void TWebBrowserActiveX::Navigate2(const PageRequest& request)
     challenge_.reset();
     preparing_ = false;
     request_ = request;
-    steering_ = SteeringOf(request_, QDateTime::currentSecsSinceEpoch());
+    steeringFiles_.reset();
+    if (const QStringList waiting = ReadableWait::Waiting(SteeringFiles(request_)); waiting.isEmpty()) {
+        steering_ = SteeringOf(request_, QDateTime::currentSecsSinceEpoch());
+    } else {
+        steering_ = PageSteering();
+        steeringFiles_ = std::make_unique<ReadableWait>(waiting, [this] { SteeringFilesReady(); });
+    }
     StartEngine();
     Navigation::Listener& listener = *this;
     load_ = std::make_shared<Navigation>(url, listener);
@@ -305,13 +312,34 @@ void TWebBrowserActiveX::Navigate2(const PageRequest& request)
 
 void TWebBrowserActiveX::Stop()
 {
+    steeringFiles_.reset();
     if (load_)
         load_->Stop();
 }
 
+// The files have something to read now: they are read, and the page goes
+// on; one that cannot be used fails the capture as it would have at once.
+void TWebBrowserActiveX::SteeringFilesReady()
+{
+    try {
+        steering_ = SteeringOf(request_, QDateTime::currentSecsSinceEpoch());
+    } catch (const CaptureError& error) {
+        steeringFiles_.reset();
+        if (load_)
+            load_->Stop();
+        Deliver([this, text = error.text()] {
+            emit StatusTextChange(QString());
+            emit EngineFailed(text);
+        });
+        return;
+    }
+    steeringFiles_.reset();
+    SendWhenPageReady();
+}
+
 void TWebBrowserActiveX::SendWhenPageReady()
 {
-    if (!load_ || load_->IsSent() || load_->IsStopped() || !tab_ || preparing_)
+    if (!load_ || load_->IsSent() || load_->IsStopped() || !tab_ || preparing_ || steeringFiles_)
         return;
     if (!tab_->HasFreshPage()) {
         // The page of the previous navigation goes now, not once the new one

@@ -16,6 +16,7 @@
 
 class BrowserEngine;
 class PausedRequests;
+class ReadableWait;
 class EngineSource;
 class EngineTab;
 class TiledDraw;
@@ -124,6 +125,7 @@ private:
     void SendWhenPageReady();
     void OnPageEvent(const QString& method, const QJsonObject& params);
     void NavigatedAway();
+    void SteeringFilesReady();
     QSize ViewportSize() const;
     void ApplyViewport();
     void FinishDraw(const QString& error);
@@ -146,6 +148,9 @@ private:
     // The request of the latest navigation, and what its steering amounts to.
     PageRequest request_;
     PageSteering steering_;
+    // The files of the steering that have nothing to read yet (a FIFO
+    // nobody writes): waited for before steering_ is read and the page sent.
+    std::unique_ptr<ReadableWait> steeringFiles_;
     std::unique_ptr<PausedRequests> challenge_;
     // The fresh page is being prepared for the latest navigation.
     bool preparing_ = false;

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "cli/e2e/list_reports.h"
@@ -166,22 +167,25 @@ TEST_F(PixcliRunFiles, OptionFilesAreReadWithBounds)
 
     const QString fifo = Out("styles.fifo");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // The wait for a writer is the run's to end: its time limit.
     run = Run({"/u=" + page, "/i=" + Out("fifo.png"), "/js=@" + fifo, "/ti=2"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.startsWith("Pixcli: The script file \"" + fifo + "\" was not read to its end within 2."))
-        << run.err.toStdString();
+    EXPECT_EQ(run.err, "Pixcli: Timeout!\n");
     EXPECT_LT(run.elapsedMs, 15000);
 
-    // Without a time limit the first SIGTERM ends the wait, also in a list.
+    // Without a time limit the first SIGTERM ends the wait, also in a list,
+    // where the other pages go on meanwhile.
     for (const QStringList& arguments :
          {QStringList{"/u=" + page, "/i=" + Out("fifo.png"), "/css=@" + fifo},
-          QStringList{"/l=" + WriteList({Line("/ok.html", Out("a.png")) + " /css=@" + fifo}), "/j=4"}}) {
+          QStringList{"/l=" + WriteList({Line("/ok.html", Out("a.png")) + " /css=@" + fifo, Line("/ok.html", Out("b.png"))}),
+                      "/j=4"}}) {
+        const bool list = arguments.size() == 2;
         RunOptions options;
         QElapsedTimer clock;
         clock.start();
         bool sent = false;
         options.tick = [&](qint64 pid) {
-            if (!sent && clock.elapsed() > 1500) {
+            if (!sent && clock.elapsed() > 1500 && (!list || QFile::exists(Out("b.png")) || clock.elapsed() > 60000)) {
                 ::kill(pid_t(pid), SIGTERM);
                 sent = true;
             }
@@ -189,8 +193,32 @@ TEST_F(PixcliRunFiles, OptionFilesAreReadWithBounds)
         run = Run(arguments, options);
         ASSERT_TRUE(sent);
         EXPECT_EQ(run.exitCode, 128 + SIGTERM) << run.err.toStdString();
-        EXPECT_LT(run.elapsedMs, 10000);
+        if (list) {
+            EXPECT_EQ(ListReports(run).at(2).value("outcome").toString(), "captured");
+        } else {
+            EXPECT_LT(run.elapsedMs, 10000);
+        }
     }
+
+    // A writer that comes later is waited for, and its text is used.
+    const QString sheet = Out("late.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(sheet).constData(), 0600), 0);
+    const QByteArray sheetName = QFile::encodeName(sheet);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        ::sleep(2);
+        const int fd = ::open(sheetName.constData(), O_WRONLY);
+        [[maybe_unused]] const ssize_t written = ::write(fd, "body { background: #0000ff !important }", 39);
+        ::_exit(0);
+    }
+    run = Run({"/u=" + page, "/i=" + Out("late.png"), "/css=@" + sheet, "/ti=30"});
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QImage late = DecodeIndependently(Out("late.png"));
+    ASSERT_FALSE(late.isNull());
+    EXPECT_EQ(QColor(late.pixel(10, 10)), QColor(0, 0, 255));
 }
 
 // A password in the address, a header and a cookie show in no text a run

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "base/bounded_read.h"
+#include "base/readable_wait.h"
 #include "support/files.h"
 
 namespace {
@@ -72,6 +73,19 @@ TEST(BoundedRead, EveryKindOfFileEndsWithinItsBounds)
                                  "script"),
               QStringLiteral("The script file \"%1\" cannot be read: No such file or directory")
                   .arg(dir.filePath("missing.css")));
+}
+
+// Only a FIFO or a device with nothing to read yet is waited for.
+TEST(BoundedRead, WaitingFilesAreTheEmptyFifosAndDevices)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("plain.css");
+    ASSERT_TRUE(WriteText(file, "p {}"));
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(ReadableWait::Waiting({file, fifo, "/dev/zero", "/dev/null", dir.filePath("missing")}),
+              QStringList{fifo});
 }
 
 // A FIFO's writer that comes later is waited for and read to its end.
