@@ -3,10 +3,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 #include "base/capture_error.h"
+#include "base/output_file.h"
 #include "encoders/jpeg_encoder.h"
 
 namespace {
@@ -145,9 +145,8 @@ QString CardHtml(const SheetCard& card, const QString& folder, const QString& fi
 
 bool WriteWhole(const QString& path, const QByteArray& bytes, QString& error, const QString& what)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        error = QStringLiteral("Cannot write the %1 \"%2\": %3").arg(what, path, file.errorString());
+    if (QString reason; !WriteOutputFile(path, bytes, reason)) {
+        error = QStringLiteral("Cannot write the %1 \"%2\": %3").arg(what, path, reason);
         return false;
     }
     return true;

@@ -1,9 +1,11 @@
 #include "failed_list.h"
 
 #include <QFile>
-#include <QSaveFile>
+
+#include <sys/stat.h>
 
 #include "argument_splitter.h"
+#include "base/output_file.h"
 #include "option_table.h"
 
 bool IsRunOption(const QString& argument)
@@ -45,8 +47,13 @@ TFailedList::TFailedList(QString path, QString foldedDefaults)
 
 bool TFailedList::Clear(QString& error)
 {
+    // Only a plain file of that name is an old failed list: a link, a device
+    // or a FIFO stays.
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path_).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return true;
     QFile file(path_);
-    if (!file.exists() || file.remove())
+    if (file.remove())
         return true;
     error = QStringLiteral("Cannot remove the old failed list \"%1\": %2").arg(path_, file.errorString());
     return false;
@@ -67,9 +74,10 @@ bool TFailedList::Write(QString& error)
     QByteArray text;
     for (const auto& [number, line] : lines_)
         text += line.toLocal8Bit() + '\n';
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        error = QStringLiteral("Cannot write the failed list \"%1\": %2").arg(path_, file.errorString());
+    // It holds the lines' headers, cookies and credentials: a new file is
+    // the owner's alone.
+    if (QString reason; !WriteOutputFile(path_, text, reason, true)) {
+        error = QStringLiteral("Cannot write the failed list \"%1\": %2").arg(path_, reason);
         return false;
     }
     return true;

@@ -21,21 +21,22 @@ std::optional<QString> FoldedDefaults(const QStringList& arguments, QString& fai
 // appended (a line's own options come first and win, as in the run), so
 // that the file given as "/l" runs exactly those pages again. The file is
 // replaced whole (a reader never sees half of it) and lists the lines in
-// the order of the list. It exists only while some line has failed.
+// the order of the list. It exists only while some line has failed; nothing
+// is removed before the run's end.
 class TFailedList {
 public:
     TFailedList(QString path, QString foldedDefaults);
 
-    // Removes a file of that name left by an earlier run: until a line
-    // fails, there is none. False with the reason when it cannot.
-    bool Clear(QString& error);
     void Add(int lineNumber, const QString& line);
     bool Empty() const { return lines_.empty(); }
-    // Writes the file as it stands now, or removes it when no line has
-    // failed. False with the reason when it cannot.
+    // Writes the file as it stands now, or, when no line has failed,
+    // removes a plain file of that name left by an earlier run. False with
+    // the reason when it cannot.
     bool Write(QString& error);
 
 private:
+    bool Clear(QString& error);
+
     QString path_;
     QString foldedDefaults_;
     std::map<int, QString> lines_;

@@ -40,8 +40,6 @@ TListRecords::~TListRecords() = default;
 
 bool TListRecords::Start(QString& error)
 {
-    if (failedList_ && !failedList_->Clear(error))
-        return false;
     return !sheet_ || sheet_->Start(error);
 }
 
@@ -73,6 +71,23 @@ void TListRecords::PageEnded(const PageReport& report)
     if (sheet_)
         sheet_->AddPage(report);
     Changed();
+}
+
+void TListRecords::PageStopped(int line)
+{
+    const auto text = lines_.find(line);
+    if (text == lines_.end())
+        return;
+    LineNotRun(line, text->second);
+    lines_.erase(text);
+}
+
+void TListRecords::LineNotRun(int line, const QString& text)
+{
+    if (!failedList_)
+        return;
+    failedList_->Add(line, text);
+    failedListChanged_ = true;
 }
 
 void TListRecords::Changed()

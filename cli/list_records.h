@@ -26,15 +26,19 @@ public:
     TListRecords(const TListRecords&) = delete;
     TListRecords& operator=(const TListRecords&) = delete;
 
-    // Before the first page: removes an old failed list and writes the
-    // sheet of a run that has done nothing yet. False with the reason when
-    // either cannot be done.
+    // Before the first page: writes the sheet of a run that has done
+    // nothing yet. False with the reason when it cannot be done.
     bool Start(QString& error);
     // The text of a line handed to a page, as it stood in the list.
     void LineRead(int line, const QString& text);
     // The picture a page wrote, while it is still in memory.
     void PictureMade(int line, const QImage& picture);
     void PageEnded(const PageReport& report);
+    // A line that a signal kept from its end: the page on line, still
+    // running, or a line never started, with its text. The failed list
+    // takes it, to be run again.
+    void PageStopped(int line);
+    void LineNotRun(int line, const QString& text);
     // The run has ended, by a signal when signalName is not empty.
     void RunEnded(const QString& signalName);
     // A file could not be written; said once on standard error.

@@ -14,6 +14,7 @@
 #include "argument_splitter.h"
 #include "base/capture_error.h"
 #include "base/memory_room.h"
+#include "base/shown_text.h"
 #include "browser/engine_source.h"
 #include "command_line_reader.h"
 #include "exit_code.h"
@@ -22,6 +23,7 @@
 #include "list_source.h"
 #include "pixcli_form.h"
 #include "progress_line.h"
+#include "run_files.h"
 #include "run_host.h"
 #include "termination_signals.h"
 
@@ -111,6 +113,7 @@ TListRun::TListRun(QStringList arguments, const ReadList& read, QString imageFol
       imageFolder_(std::move(imageFolder)),
       progress_(std::make_unique<TProgressLine>()),
       records_(std::make_unique<TListRecords>(options_, [this](const QString& text) { progress_->WriteLine(text); })),
+      runFiles_(std::make_unique<TRunFiles>(options_)),
       // A remote engine is connected to again after a loss: a browser that
       // restarted serves the rest of the list, and one that is gone fails
       // each page in turn. Our own engine is started again.
@@ -147,6 +150,11 @@ void TListRun::EndUnusable(const QString& message)
 
 void TListRun::Start()
 {
+    // A run file in place of the list or of another would destroy it.
+    if (const QString clash = runFiles_->Clash(); !clash.isEmpty()) {
+        EndUnusable(clash);
+        return;
+    }
     QString error;
     std::function<bool(int)> takes;
     if (options_.shard)
@@ -191,8 +199,11 @@ void TListRun::Fill()
         const std::optional<ListLine> line = source_->NextLine();
         if (!line)
             break;
-        if (!line->unusable.isEmpty())
+        if (!line->unusable.isEmpty()) {
+            // Written to the failed list as it stood, like every failed line.
+            records_->LineRead(line->number, line->text);
             ReportUnusable(line->number, QString(), line->unusable);
+        }
         else
             StartLine(line->number, line->text);
     }
@@ -235,6 +246,10 @@ void TListRun::StartLine(int number, const QString& line)
         files << read.job.ThumbFile;
     QStringList keys;
     for (const QString& file : files) {
+        if (const QString clash = runFiles_->ClashWithPage(file); !clash.isEmpty()) {
+            ReportUnusable(number, read.job.Address, clash);
+            return;
+        }
         const QString key = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
         if (const auto claimed = claimedFiles_.find(key); claimed != claimedFiles_.end()) {
             ReportUnusable(number, read.job.Address,
@@ -279,8 +294,13 @@ void TListRun::PageEnded(Page& page)
     ScheduleFill();
 }
 
-void TListRun::Report(const PageReport& report)
+void TListRun::Report(const PageReport& page)
 {
+    // Addresses are shown without their credentials; the failed list keeps
+    // the line as it stood, to run it again.
+    PageReport report = page;
+    report.address = WithoutCredentials(report.address);
+    report.error = WithoutCredentials(report.error);
     ++pagesDone_;
     if (report.outcome != PageOutcome::Captured)
         ++pagesFailed_;
@@ -292,7 +312,7 @@ void TListRun::Report(const PageReport& report)
 void TListRun::WriteFailure(int line, const QString& text)
 {
     if (!ended_)
-        progress_->WriteLine(QStringLiteral("line %1: %2").arg(QString::number(line), text));
+        progress_->WriteLine(QStringLiteral("line %1: %2").arg(QString::number(line), WithoutCredentials(text)));
 }
 
 void TListRun::Finish()
@@ -323,6 +343,14 @@ void TListRun::EndBySignal(int signal)
     std::vector<Page*> pages;
     for (const auto& [line, page] : running_)
         pages.push_back(page.get());
+    // What the signal kept from its end goes into the failed list, to be
+    // run again: the pages running and the lines not started (those read so
+    // far from a pipe, all that are left of a file).
+    for (Page* page : pages)
+        records_->PageStopped(page->Line());
+    if (source_)
+        while (const std::optional<ListLine> line = source_->NextLine())
+            records_->LineNotRun(line->number, line->text);
     for (Page* page : pages)
         page->Form().EndBySignal(signal);
     records_->RunEnded(TTerminationSignals::Name(signal));

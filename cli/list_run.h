@@ -21,6 +21,7 @@ class EngineSource;
 class TListRecords;
 class TListSource;
 class TProgressLine;
+class TRunFiles;
 
 // Pixcli's list mode: every line of the list is one page, written as a
 // command line; the options of the real command line are the defaults of
@@ -79,6 +80,8 @@ private:
     std::unique_ptr<TProgressLine> progress_;
     // The contact sheet and the failed list, when asked for.
     std::unique_ptr<TListRecords> records_;
+    // The list and the run's own files, which no page may write.
+    std::unique_ptr<TRunFiles> runFiles_;
     // The engine every page uses: the browser of "/cdp", or our own.
     std::shared_ptr<EngineSource> engines_;
     std::map<int, std::unique_ptr<Page>> running_;

@@ -182,10 +182,30 @@ QString CheckUserAgent(OptionReading& reading)
     return {};
 }
 
+QString CheckHeaders(OptionReading& reading)
+{
+    for (const auto& [name, value] : reading.job.ExtraHeaders)
+        if (IsEngineHeader(name))
+            return EngineHeaderText(name);
+    return {};
+}
+
 bool Shard(OptionReading& reading, const QString& value)
 {
     reading.list.shard = ParseListShard(value);
     return reading.list.shard.has_value();
+}
+
+// "/shard=" written without a value would take the whole list: each of N
+// workers so given would capture every page.
+QString CheckShardGiven(OptionReading& reading)
+{
+    if (reading.list.shard || OptionValue(reading.arguments, QStringLiteral("/l")).isEmpty())
+        return {};
+    for (const QString& argument : reading.arguments)
+        if (argument.compare(QLatin1String("/shard="), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("Share \"/shard\" must be K/N, two whole numbers with K from 1 to N!");
+    return {};
 }
 
 // The failed list's lines carry the page defaults of the command line,
@@ -302,6 +322,7 @@ const OptionRow kRows[] = {
      .scope = OptionScope::Run,
      .whenUnreadable = "Share \"/shard\" must be K/N, two whole numbers with K from 1 to N!",
      .onlyWith = "/l"_L1,
+     .then = CheckShardGiven,
      .manual = "With */l*: take only the non-empty lines whose number (counted from 1,\n"
                "blank lines counted) leaves remainder _K_-1 when divided by _N_, with\n"
                "1 <= _K_ <= _N_. _N_ workers given the same list and _K_ = 1 to _N_\n"
@@ -331,8 +352,10 @@ const OptionRow kRows[] = {
      .then = FoldDefaults,
      .manual = "With */l*: write every line that failed, as it stood in the list, with the\n"
                "command line's page defaults appended, so that *Pixcli /l=*_FILE_ runs\n"
-               "exactly those pages again. Kept up to date as pages fail; absent when\n"
-               "nothing failed (an old _FILE_ is removed)."},
+               "exactly those pages again, the lines a signal stopped or kept from\n"
+               "starting included. Kept up to date as pages fail; absent when nothing\n"
+               "failed (an old plain _FILE_ is removed at the end). It holds the lines'\n"
+               "headers, cookies and credentials: a new one is made with mode 0600."},
 
     {.name = "/u"_L1,
      .syntax = "ADDRESS"_L1,
@@ -609,11 +632,15 @@ const OptionRow kRows[] = {
      .kind = OptionKind::RepeatableValue,
      .syntax = "NAME: VALUE"_L1,
      .store = Header<&PageRequest::ExtraHeaders>,
-     .help = "an extra request header for the page and its resources"_L1,
+     .help = "an extra request header for the address's own origin"_L1,
      .group = OptionGroup::Steering,
      .whenUnreadable = "Header \"/header\" must be written as \"Name: value\"!",
+     .then = CheckHeaders,
      .manual = "An extra request header, sent with the requests of the page and of its\n"
-               "resources."},
+               "resources on the address's own origin (scheme, host and port), also\n"
+               "after a redirect that stays there; never to another server. Headers the\n"
+               "web engine makes itself (Host, Content-Length, Transfer-Encoding,\n"
+               "Keep-Alive, TE, Trailer, Upgrade, Proxy-...) are refused."},
     {.name = "/cookie"_L1,
      .kind = OptionKind::RepeatableValue,
      .syntax = "NAME=VALUE"_L1,
@@ -648,7 +675,9 @@ const OptionRow kRows[] = {
      .manual = "Answer the HTTP authentication challenge of the address's own server\n"
                "once; the password is all after the first colon. A second challenge (a\n"
                "wrong password) fails the run with the server's status. The credentials\n"
-               "go to no other server and into no file or log."},
+               "go to no other server and into no log; only a list run's failed list\n"
+               "(*/failed*, made readable by its owner alone) holds them, to run the\n"
+               "line again."},
 };
 
 const OptionGroupHeading kGroups[] = {

@@ -4,6 +4,7 @@
 
 #include "base/capture_error.h"
 #include "base/screen_metrics.h"
+#include "base/shown_text.h"
 #include "base/stop_request.h"
 #include "browser/engine_source.h"
 #include "command_line_reader.h"
@@ -124,7 +125,8 @@ void TPixcliForm::Fail(const TCaptureFailure& failure)
         return;
     const TFailureRow& row = PixcliFailureRow(failure.Kind);
     const TFailureShown shown = job_.SuppressErrors ? row.suppressed : row.shown;
-    const QString text = PixcliFailureText(failure, shown);
+    // Addresses are quoted without their credentials.
+    const QString text = WithoutCredentials(PixcliFailureText(failure, shown));
     exitCode_ = row.exitCode;
     switch (shown) {
     case TFailureShown::MessageImage:
@@ -263,7 +265,7 @@ bool TPixcliForm::Show(MessageKind kind, const QString& text)
 {
     if (ended_)
         return false;
-    host_.ShowMessage(kind, text);
+    host_.ShowMessage(kind, WithoutCredentials(text));
     return !ended_;
 }
 

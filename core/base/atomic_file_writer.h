@@ -1,20 +1,21 @@
 #pragma once
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
 
 #include <memory>
 #include <vector>
 
 #include "base/byte_sink.h"
+#include "base/output_file.h"
 
 // Replaces the file at path by the bytes written to it, all or nothing: the
 // bytes go to a temporary file in the target's folder that is renamed over
 // the target only by Commit, so a failure (disk full, no access, a stop, an
 // encoder's error) leaves the old file as it was and no partial file behind.
-// A symbolic link keeps pointing at the file it named, which receives the new
-// content. The temporary file is made at the first write, so an encoder that
+// What stands at the name is replaced, written into or refused as OutputFile
+// says: a device or a FIFO is written into, a link keeps pointing at the file
+// it named, which receives the new content. The temporary file is made at the first write, so an encoder that
 // refuses a picture before writing anything never touches the folder.
 // Failures raise CaptureError naming the file and the system's reason.
 class AtomicFileWriter final : public ByteSink {
@@ -35,7 +36,7 @@ private:
     [[noreturn]] void FailWrite(int error);
 
     QString path_;
-    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<OutputFile> file_;
     std::vector<std::uint8_t> pending_;
 };
 

@@ -71,7 +71,7 @@ void EngineTab::ClosePage(const PageTarget& page)
 void EngineTab::SessionEvent(const QString& sessionId, const QString& method, const QJsonObject& params)
 {
     if (method == QLatin1String("Inspector.targetCrashed")) {
-        Lose(QStringLiteral("The web engine's page process crashed"));
+        Lose(PageCrashedText());
         return;
     }
     if (current_ && sessionId == current_->sessionId)

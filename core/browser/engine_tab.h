@@ -21,6 +21,10 @@
 // seen by the next, nor by the pages of any other tab on the same engine.
 // In the engine's default context, the engine's own first tab serves the
 // first page.
+// Why the page went when its own process crashed (a page that takes all
+// memory is the common cause).
+inline QString PageCrashedText() { return QStringLiteral("The page's renderer crashed (out of memory?)"); }
+
 class EngineTab final : public QObject, private EngineSessionListener {
     Q_OBJECT
 public:

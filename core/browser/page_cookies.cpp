@@ -2,6 +2,9 @@
 
 #include <QFile>
 
+#include "base/bounded_read.h"
+#include "base/stop_request.h"
+
 namespace {
 
 // A cookie's name: printable ASCII without blanks and without the
@@ -113,20 +116,17 @@ CookieFileReading CookiesFromNetscapeText(const QByteArray& text, qint64 now)
     return reading;
 }
 
-std::optional<std::vector<PageCookie>> CookiesFromFile(const QString& path, qint64 now, QString& problem)
+std::optional<std::vector<PageCookie>> CookiesFromFile(const QString& path, qint64 now, QString& problem,
+                                                       QDeadlineTimer deadline)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = QStringLiteral("The cookies file \"%1\" cannot be read: %2").arg(path, file.errorString());
+    const BoundedRead read = ReadBoundedFile(path, deadline);
+    if (read.end == BoundedRead::End::Stopped)
+        throw StoppedError();
+    if (read.end != BoundedRead::End::Read) {
+        problem = BoundedReadFailure(read, path, QStringLiteral("cookies"));
         return std::nullopt;
     }
-    // A cookies file is small; a larger one is not a cookies file.
-    constexpr qint64 kLargestFile = 16 * 1024 * 1024;
-    if (file.size() > kLargestFile) {
-        problem = QStringLiteral("The cookies file \"%1\" is too large").arg(path);
-        return std::nullopt;
-    }
-    const CookieFileReading reading = CookiesFromNetscapeText(file.readAll(), now);
+    const CookieFileReading reading = CookiesFromNetscapeText(read.bytes, now);
     if (reading.validLines == 0) {
         problem = QStringLiteral("The cookies file \"%1\" holds no cookie in the Netscape format").arg(path);
         return std::nullopt;

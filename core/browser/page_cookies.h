@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <optional>
@@ -39,6 +40,8 @@ struct CookieFileReading {
 };
 CookieFileReading CookiesFromNetscapeText(const QByteArray& text, qint64 now);
 
-// Reads the file: its cookies, or why it cannot be used (unreadable, or
+// Reads the file, with the bounds of ReadBoundedFile: its cookies, or why it
+// cannot be used (unreadable, too large, not read by the deadline, or
 // without a single valid line).
-std::optional<std::vector<PageCookie>> CookiesFromFile(const QString& path, qint64 now, QString& problem);
+std::optional<std::vector<PageCookie>> CookiesFromFile(const QString& path, qint64 now, QString& problem,
+                                                       QDeadlineTimer deadline = QDeadlineTimer::Forever);

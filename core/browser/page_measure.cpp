@@ -1,5 +1,6 @@
 #include "browser/page_measure.h"
 
+#include "base/shown_text.h"
 #include "browser/devtools_connection.h"
 #include "browser/steering_scripts.h"
 
@@ -69,9 +70,9 @@ TBrowserDocument DocumentFrom(const DevToolsReply& reply, const QString& element
     if (!element.isEmpty()) {
         box = BoxFrom(value.value("element"));
         if (!box)
-            return TBrowserDocument::Failed(QStringLiteral("No element matches \"%1\"").arg(element));
+            return TBrowserDocument::Failed(QStringLiteral("No element matches \"%1\"").arg(QuoteCut(element)));
         if (box->width() <= 0 || box->height() <= 0)
-            return TBrowserDocument::Failed(QStringLiteral("The element matching \"%1\" has an empty box").arg(element));
+            return TBrowserDocument::Failed(QStringLiteral("The element matching \"%1\" has an empty box").arg(QuoteCut(element)));
     }
     return TBrowserDocument::Measured(ElementFrom(value.value("body")), ElementFrom(value.value("root")),
                                       value.value("readyState").toString(), box);

@@ -1,11 +1,13 @@
 #include "browser/page_preparation.h"
 
 #include "base/screen_metrics.h"
+#include "base/shown_text.h"
 #include "browser/devtools_connection.h"
 #include "browser/page_measure.h"
 #include "browser/page_settings.h"
 #include "browser/steering_scripts.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
@@ -25,7 +27,7 @@ bool SelectorsRead(const DevToolsReply& reply)
 
 QString InvalidSelectorText(const QString& selectors)
 {
-    return QStringLiteral("\"%1\" is not a valid CSS selector!").arg(selectors);
+    return QStringLiteral("\"%1\" is not a valid CSS selector!").arg(QuoteCut(selectors));
 }
 
 namespace {
@@ -162,19 +164,6 @@ void SetColorScheme(BeforeLoadRun& run)
               Refusal(QStringLiteral("dark colour scheme")));
 }
 
-void SetExtraHeaders(BeforeLoadRun& run)
-{
-    if (run.page.steering.headers.isEmpty())
-        return;
-    // Headers of one name given more than once go as one list.
-    QJsonObject headers;
-    for (const auto& [name, value] : run.page.steering.headers) {
-        const QString before = headers.value(name).toString();
-        headers.insert(name, before.isEmpty() ? value : before + QStringLiteral(", ") + value);
-    }
-    run.Await("Network.setExtraHTTPHeaders", {{"headers", headers}}, Refusal(QStringLiteral("extra headers")));
-}
-
 // In the page's own browser context; a cookie without a domain is for the
 // host of the address the page loads.
 void SetCookies(BeforeLoadRun& run)
@@ -207,31 +196,34 @@ void SetCookies(BeforeLoadRun& run)
     run.Await("Network.setCookies", {{"cookies", cookies}}, Refusal(QStringLiteral("cookies")));
 }
 
-// Every request of the page pauses until it is let go, so that the server's
-// challenge can be answered (ChallengeAnswer).
-void InterceptChallenges(BeforeLoadRun& run)
+// Every request of the page pauses until it is let go (PausedRequests), so
+// that the extra headers go to the address's origin alone and the server's
+// challenge can be answered.
+void InterceptRequests(BeforeLoadRun& run)
 {
-    if (!run.page.steering.answersChallenge)
+    const PageSteering& steering = run.page.steering;
+    if (!steering.answersChallenge && steering.headers.isEmpty())
         return;
-    run.Await("Fetch.enable",
-              {{"handleAuthRequests", true}, {"patterns", QJsonArray{QJsonObject{{"urlPattern", "*"}}}}},
-              Refusal(QStringLiteral("credentials")));
+    QJsonObject params{{"patterns", QJsonArray{QJsonObject{{"urlPattern", "*"}}}}};
+    if (steering.answersChallenge)
+        params.insert("handleAuthRequests", true);
+    run.Await("Fetch.enable", params,
+              Refusal(steering.answersChallenge ? QStringLiteral("credentials") : QStringLiteral("extra headers")));
 }
 
 using BeforeLoadStep = void (*)(BeforeLoadRun&);
 
 // In this order. What the page sees from its first request on comes after
-// JavaScript: emulated media, extra headers, cookies, the answer to a
-// challenge.
+// JavaScript: emulated media, cookies, the extra headers and the answer to
+// a challenge.
 constexpr BeforeLoadStep kBeforeLoad[] = {
     CheckSelectors,
     SetViewport,
     SetUserAgentAndLanguages,
     SetJavaScript,
     SetColorScheme,
-    SetExtraHeaders,
     SetCookies,
-    InterceptChallenges,
+    InterceptRequests,
 };
 
 // ---------------------------------------------------------------- after load
@@ -263,15 +255,16 @@ int WaitCallDeadline(const PageRequest& request)
     return int(std::min<qint64>(qint64(request.TimeoutSeconds) * 1000 + 5000, INT_MAX));
 }
 
+// A page's text: quoted at most kLongestQuote characters long.
 QString ExceptionText(const QJsonObject& details)
 {
     const QJsonObject exception = details.value("exception").toObject();
     const QString description = exception.value("description").toString();
     if (!description.isEmpty())
-        return description.section(u'\n', 0, 0);
+        return QuoteCut(description.section(u'\n', 0, 0));
     if (exception.contains("value"))
-        return exception.value("value").toVariant().toString();
-    return details.value("text").toString();
+        return QuoteCut(exception.value("value").toVariant().toString());
+    return QuoteCut(details.value("text").toString());
 }
 
 // The style sheet goes into every frame of the page (each in a world of its
@@ -280,7 +273,7 @@ QString ExceptionText(const QJsonObject& details)
 // is beyond this session's reach and keeps its look.
 void ApplyStyles(const std::shared_ptr<AfterLoadRun>& run, std::function<void(QString failure)> done)
 {
-    if (run->steering.styleSheet.isEmpty()) {
+    if (run->steering.styleSheet.isEmpty() && run->steering.hidingSheet.isEmpty()) {
         done({});
         return;
     }
@@ -303,7 +296,12 @@ void ApplyStyles(const std::shared_ptr<AfterLoadRun>& run, std::function<void(QS
             if (--*left == 0)
                 done({});
         };
-        const QString expression = StyleSheetExpression(run->steering.styleSheet);
+        // Each sheet in a style element of its own.
+        QStringList sheets;
+        for (const QString& sheet : {run->steering.styleSheet, run->steering.hidingSheet})
+            if (!sheet.isEmpty())
+                sheets << StyleSheetExpression(sheet);
+        const QString expression = sheets.join(u';');
         for (const QString& frame : frames) {
             run->connection->Call(
                 "Page.createIsolatedWorld", {{"frameId", frame}, {"worldName", "page steering"}}, run->sessionId,
@@ -333,14 +331,20 @@ void RunScript(const std::shared_ptr<AfterLoadRun>& run, std::function<void(QStr
     }
     // Without a time limit of the run, the script has one of its own.
     const int deadline = run->request.TimeoutSeconds > 0 ? WaitCallDeadline(run->request) : run->request.WaitLimitMs;
+    QElapsedTimer clock;
+    clock.start();
     run->connection->Call(
         "Runtime.evaluate",
         {{"expression", run->steering.script}, {"awaitPromise", true}, {"userGesture", true}}, run->sessionId,
-        [run, done, deadline](const DevToolsReply& reply) {
+        [run, done, deadline, clock](const DevToolsReply& reply) {
             if (!run->connection || !run->connection->IsOpen())
                 return;
             const QString name = run->steering.scriptName;
-            if (!reply.ok)
+            // A call that failed well before its deadline (whose timer may
+            // fire a little early) says why, not that it took too long.
+            if (!reply.ok && clock.elapsed() < deadline - deadline / 10)
+                done(QStringLiteral("The script %1 failed: %2").arg(name, QuoteCut(reply.error)));
+            else if (!reply.ok)
                 done(QStringLiteral("The script %1 did not finish within %2 seconds").arg(name).arg(deadline / 1000));
             else if (reply.result.contains("exceptionDetails"))
                 done(QStringLiteral("The script %1 failed: %2")
@@ -358,13 +362,15 @@ void WaitForElement(const std::shared_ptr<AfterLoadRun>& run, std::function<void
         done({});
         return;
     }
+    QElapsedTimer clock;
+    clock.start();
     run->connection->Call(
         "Runtime.evaluate",
         {{"expression", WaitForExpression(selectors, WaitLimitInPage(run->request))},
          {"awaitPromise", true},
          {"returnByValue", true}},
         run->sessionId,
-        [run, selectors, done](const DevToolsReply& reply) {
+        [run, selectors, done, clock](const DevToolsReply& reply) {
             if (!run->connection || !run->connection->IsOpen())
                 return;
             if (reply.ok && reply.result.value("result").toObject().value("value").toBool()) {
@@ -373,11 +379,12 @@ void WaitForElement(const std::shared_ptr<AfterLoadRun>& run, std::function<void
             }
             if (reply.ok && reply.result.contains("exceptionDetails"))
                 done(QStringLiteral("The wait for \"%1\" failed: %2")
-                         .arg(selectors, ExceptionText(reply.result.value("exceptionDetails").toObject())));
+                         .arg(QuoteCut(selectors), ExceptionText(reply.result.value("exceptionDetails").toObject())));
             else
+                // As long as it really waited: a page that went may end it early.
                 done(QStringLiteral("No element matching \"%1\" became visible within %2 seconds")
-                         .arg(selectors)
-                         .arg(run->request.WaitLimitMs / 1000));
+                         .arg(QuoteCut(selectors))
+                         .arg(clock.elapsed() / 1000));
         },
         WaitCallDeadline(run->request));
 }

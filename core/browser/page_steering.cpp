@@ -1,28 +1,26 @@
 #include "browser/page_steering.h"
 
+#include "base/bounded_read.h"
 #include "base/capture_error.h"
+#include "base/stop_request.h"
 
-#include <QFile>
+#include <QDeadlineTimer>
 
 namespace {
 
-// Style sheets and scripts are texts a user wrote; a file beyond this is
-// not one.
-constexpr qint64 kLargestTextFile = 16 * 1024 * 1024;
-
 // "@FILE" names a file holding the text; anything else is the text itself.
-QString TextOrFile(const QString& value, const char* what)
+// Style sheets and scripts are texts a user wrote: read with bounds.
+QString TextOrFile(const QString& value, const char* what, QDeadlineTimer deadline)
 {
     if (!value.startsWith(u'@'))
         return value;
     const QString path = value.mid(1);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw CaptureError(QStringLiteral("The %1 file \"%2\" cannot be read: %3")
-                               .arg(QLatin1String(what), path, file.errorString()));
-    if (file.size() > kLargestTextFile)
-        throw CaptureError(QStringLiteral("The %1 file \"%2\" is too large").arg(QLatin1String(what), path));
-    return QString::fromUtf8(file.readAll());
+    const BoundedRead read = ReadBoundedFile(path, deadline);
+    if (read.end == BoundedRead::End::Stopped)
+        throw StoppedError();
+    if (read.end != BoundedRead::End::Read)
+        throw CaptureError(BoundedReadFailure(read, path, QLatin1String(what)));
+    return QString::fromUtf8(read.bytes);
 }
 
 QString ScriptName(const QString& value)
@@ -42,6 +40,18 @@ bool IsTokenCharacter(QChar c)
 
 }  // namespace
 
+bool IsEngineHeader(const QString& name)
+{
+    // The engine makes these itself from the connection and the body; one
+    // given by the request holds the page's request forever.
+    static const char* const kOwn[] = {"host", "content-length", "transfer-encoding", "keep-alive",
+                                        "te", "trailer", "upgrade"};
+    for (const char* own : kOwn)
+        if (name.compare(QLatin1String(own), Qt::CaseInsensitive) == 0)
+            return true;
+    return name.startsWith(QLatin1String("proxy-"), Qt::CaseInsensitive);
+}
+
 bool SplitHeader(const QString& text, QString& name, QString& value)
 {
     const qsizetype colon = text.indexOf(u':');
@@ -58,6 +68,12 @@ bool SplitHeader(const QString& text, QString& name, QString& value)
     return true;
 }
 
+QString EngineHeaderText(const QString& name)
+{
+    return QStringLiteral("The header \"%1\" is the web engine's own: it cannot be sent with \"/header\"!")
+        .arg(name);
+}
+
 bool SplitCredentials(const QString& text, QString& user, QString& password)
 {
     const qsizetype colon = text.indexOf(u':');
@@ -68,19 +84,38 @@ bool SplitCredentials(const QString& text, QString& user, QString& password)
     return true;
 }
 
+QStringList SteeringFiles(const PageRequest& request)
+{
+    QStringList files;
+    for (const QString& value : {request.Style, request.Script})
+        if (value.startsWith(u'@'))
+            files << value.mid(1);
+    if (!request.CookieFile.isEmpty())
+        files << request.CookieFile;
+    return files;
+}
+
 PageSteering SteeringOf(const PageRequest& request, qint64 now)
 {
     PageSteering steering;
-    steering.styleSheet = TextOrFile(request.Style, "style sheet");
+    // The files are read within the run's time limit.
+    const QDeadlineTimer deadline = request.TimeoutSeconds > 0
+                                        ? QDeadlineTimer(qint64(request.TimeoutSeconds) * 1000)
+                                        : QDeadlineTimer(QDeadlineTimer::Forever);
+    steering.styleSheet = TextOrFile(request.Style, "style sheet", deadline);
     if (!request.Hide.isEmpty())
-        steering.styleSheet += QStringLiteral("\n%1 { visibility: hidden !important; }").arg(request.Hide);
+        steering.hidingSheet += QStringLiteral("\n%1 { visibility: hidden !important; }").arg(request.Hide);
     if (!request.Remove.isEmpty())
-        steering.styleSheet += QStringLiteral("\n%1 { display: none !important; }").arg(request.Remove);
-    steering.script = TextOrFile(request.Script, "script");
+        steering.hidingSheet += QStringLiteral("\n%1 { display: none !important; }").arg(request.Remove);
+    steering.script = TextOrFile(request.Script, "script", deadline);
     if (!request.Script.isEmpty())
         steering.scriptName = ScriptName(request.Script);
 
-    steering.headers = request.ExtraHeaders;
+    for (const auto& [name, value] : request.ExtraHeaders) {
+        if (IsEngineHeader(name))
+            throw CaptureError(EngineHeaderText(name));
+        steering.headers.append({name, value});
+    }
     for (const auto& [name, value] : request.Cookies) {
         PageCookie cookie;
         cookie.name = name;
@@ -89,7 +124,7 @@ PageSteering SteeringOf(const PageRequest& request, qint64 now)
     }
     if (!request.CookieFile.isEmpty()) {
         QString problem;
-        const std::optional<std::vector<PageCookie>> cookies = CookiesFromFile(request.CookieFile, now, problem);
+        const std::optional<std::vector<PageCookie>> cookies = CookiesFromFile(request.CookieFile, now, problem, deadline);
         if (!cookies)
             throw CaptureError(problem);
         steering.cookies.insert(steering.cookies.end(), cookies->begin(), cookies->end());

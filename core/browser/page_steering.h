@@ -15,8 +15,10 @@
 // request without steering gives an empty one, and the preparation then
 // sends nothing more than it always did.
 struct PageSteering {
-    // The request's style sheet, then the rules that hide and remove.
+    // The request's style sheet, and the rules that hide and remove as a
+    // sheet of their own, which nothing left open in the first can swallow.
     QString styleSheet;
+    QString hidingSheet;
     QString script;
     // How the script is named in a message: its file, or its first words.
     QString scriptName;
@@ -30,13 +32,22 @@ struct PageSteering {
     QStringList selectors;
 };
 
-// The steering of request, with the files it names read; throws CaptureError
-// naming the file that cannot be used.
+// The files the steering of request reads ("@FILE" of "/css" and "/js",
+// the cookies file).
+QStringList SteeringFiles(const PageRequest& request);
+
+// The steering of request; throws CaptureError naming the file or the value
+// that cannot be used.
 PageSteering SteeringOf(const PageRequest& request, qint64 now);
 
 // A header as "Name: value": its name and value, or false when it is not
 // one (a name of token characters, a value without line breaks).
 bool SplitHeader(const QString& text, QString& name, QString& value);
+
+// A header that the engine makes itself (Host, Content-Length, Proxy-...),
+// which a request cannot send, and the message that refuses it.
+bool IsEngineHeader(const QString& name);
+QString EngineHeaderText(const QString& name);
 
 // "user:password": split at the first colon; false without one or without a
 // user.

@@ -13,7 +13,12 @@ QString JavaScriptString(const QString& text)
 
 QString SelectorCheckExpression(const QString& selectors)
 {
-    return QStringLiteral("(selectors => { try { document.querySelector(selectors); return ''; }"
+    // Read as a selector and as the selector of a rule: a comment or a block
+    // left open reads as a selector, but would swallow the rules after it.
+    return QStringLiteral("(selectors => { try { document.querySelector(selectors);"
+                          " const sheet = new CSSStyleSheet(); sheet.replaceSync(selectors + '{}');"
+                          " if (sheet.cssRules.length !== 1 || !(sheet.cssRules[0] instanceof CSSStyleRule))"
+                          " return 'not a list of selectors'; return ''; }"
                           " catch (error) { return String(error && error.message || error); } })(%1)")
         .arg(JavaScriptString(selectors));
 }

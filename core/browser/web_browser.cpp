@@ -1,7 +1,8 @@
 #include "browser/web_browser.h"
 
+#include "base/readable_wait.h"
 #include "browser/browser_engine.h"
-#include "browser/challenge_answer.h"
+#include "browser/paused_requests.h"
 #include "browser/chromium_process.h"
 #include "browser/devtools_connection.h"
 #include "browser/engine_source.h"
@@ -260,7 +261,11 @@ void TWebBrowserActiveX::EngineLost(const QString& reason)
         load->End();
     for (; measuring_ > 0; --measuring_)
         events_.Release();
-    const QString loadError = wasLoading ? EngineFailureText(reason, QStringLiteral("loading")) : QString();
+    // A crashed page says so, not that it could not be retrieved.
+    const bool crashed = pageOnly && reason == PageCrashedText();
+    const QString loadError = crashed      ? reason
+                              : wasLoading ? EngineFailureText(reason, QStringLiteral("loading"))
+                                           : QString();
     // The draw's calls fail as the engine is closed, each with a text of its
     // own; its end is told here, once.
     const std::optional<QString> drawError =
@@ -268,7 +273,7 @@ void TWebBrowserActiveX::EngineLost(const QString& reason)
     draw_.reset();
     RetireEngine();
     if (wasLoading) {
-        if (pageOnly) {
+        if (pageOnly && !crashed) {
             // The page took its own page process down (or closed itself):
             // a failed navigation of the page, as a page that cannot be
             // shown is.
@@ -321,7 +326,13 @@ void TWebBrowserActiveX::Navigate2(const PageRequest& request)
     challenge_.reset();
     preparing_ = false;
     request_ = request;
-    steering_ = SteeringOf(request_, QDateTime::currentSecsSinceEpoch());
+    steeringFiles_.reset();
+    if (const QStringList waiting = ReadableWait::Waiting(SteeringFiles(request_)); waiting.isEmpty()) {
+        steering_ = SteeringOf(request_, QDateTime::currentSecsSinceEpoch());
+    } else {
+        steering_ = PageSteering();
+        steeringFiles_ = std::make_unique<ReadableWait>(waiting, [this] { SteeringFilesReady(); });
+    }
     StartEngine();
     Navigation::Listener& listener = *this;
     load_ = std::make_shared<Navigation>(url, listener);
@@ -330,13 +341,34 @@ void TWebBrowserActiveX::Navigate2(const PageRequest& request)
 
 void TWebBrowserActiveX::Stop()
 {
+    steeringFiles_.reset();
     if (load_)
         load_->Stop();
 }
 
+// The files have something to read now: they are read, and the page goes
+// on; one that cannot be used fails the capture as it would have at once.
+void TWebBrowserActiveX::SteeringFilesReady()
+{
+    try {
+        steering_ = SteeringOf(request_, QDateTime::currentSecsSinceEpoch());
+    } catch (const CaptureError& error) {
+        steeringFiles_.reset();
+        if (load_)
+            load_->Stop();
+        Deliver([this, text = error.text()] {
+            emit StatusTextChange(QString());
+            emit EngineFailed(text);
+        });
+        return;
+    }
+    steeringFiles_.reset();
+    SendWhenPageReady();
+}
+
 void TWebBrowserActiveX::SendWhenPageReady()
 {
-    if (!load_ || load_->IsSent() || load_->IsStopped() || !tab_ || preparing_)
+    if (!load_ || load_->IsSent() || load_->IsStopped() || !tab_ || preparing_ || steeringFiles_)
         return;
     if (!tab_->HasFreshPage()) {
         // The page of the previous navigation goes now, not once the new one
@@ -350,9 +382,10 @@ void TWebBrowserActiveX::SendWhenPageReady()
     if (NeedsEngineUserAgent(request_) && !versionKnown_)
         return;
     const PageTarget page = tab_->TakeFreshPage();
-    if (steering_.answersChallenge)
-        challenge_ = std::make_unique<ChallengeAnswer>(engine_->Connection(), page.sessionId, load_->Url(),
-                                                       steering_.user, steering_.password);
+    if (steering_.answersChallenge || !steering_.headers.isEmpty())
+        challenge_ = std::make_unique<PausedRequests>(
+            engine_->Connection(), page.sessionId, load_->Url(),
+            PausedRequests::Steering{steering_.headers, steering_.answersChallenge, steering_.user, steering_.password});
     preparing_ = true;
     const PreparedPage prepared{engine_->Connection(), page.sessionId, request_, steering_, load_->Url(),
                                 ViewportSize(), engineUserAgent_};
@@ -381,8 +414,29 @@ void TWebBrowserActiveX::OnPageEvent(const QString& method, const QJsonObject& p
 {
     if (challenge_ && challenge_->OnPageEvent(method, params))
         return;
+    // The top frame starts a new document while the loaded one is prepared
+    // (a script set location or reloaded): what was prepared is gone.
+    if (measuring_ > 0 && load_ && load_->IsLoading() && method == QLatin1String("Page.frameStartedLoading")
+        && params.value("frameId").toString() == load_->MainFrameId()) {
+        NavigatedAway();
+        return;
+    }
     if (load_)
         load_->OnPageEvent(method, params);
+}
+
+// The capture fails at once rather than follow the new document: what the
+// preparation did (styles, a script, a wait) was for the one that went.
+void TWebBrowserActiveX::NavigatedAway()
+{
+    load_->Stop();
+    load_->End();
+    for (; measuring_ > 0; --measuring_)
+        events_.Release();
+    Deliver([this] {
+        emit StatusTextChange(QString());
+        emit EngineFailed(QStringLiteral("The page navigated away while it was prepared."));
+    });
 }
 
 void TWebBrowserActiveX::NavigationFailed(const QString& frameId, const QString& url, int statusCode)

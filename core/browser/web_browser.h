@@ -16,7 +16,8 @@
 #include <vector>
 
 class BrowserEngine;
-class ChallengeAnswer;
+class PausedRequests;
+class ReadableWait;
 class EngineSource;
 class EngineTab;
 class TiledDraw;
@@ -132,6 +133,8 @@ private:
     QString EngineFailureText(const QString& reason, const QString& doing) const;
     void SendWhenPageReady();
     void OnPageEvent(const QString& method, const QJsonObject& params);
+    void NavigatedAway();
+    void SteeringFilesReady();
     QSize ViewportSize() const;
     void ApplyViewport();
     void FinishDraw(const Result<void>& drawn);
@@ -154,7 +157,10 @@ private:
     // The request of the latest navigation, and what its steering amounts to.
     PageRequest request_;
     PageSteering steering_;
-    std::unique_ptr<ChallengeAnswer> challenge_;
+    // The files of the steering that have nothing to read yet (a FIFO
+    // nobody writes): waited for before steering_ is read and the page sent.
+    std::unique_ptr<ReadableWait> steeringFiles_;
+    std::unique_ptr<PausedRequests> challenge_;
     // The fresh page is being prepared for the latest navigation.
     bool preparing_ = false;
     std::shared_ptr<Navigation> load_;

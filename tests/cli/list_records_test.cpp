@@ -70,11 +70,12 @@ TEST(CliListOptions, ShardReportAndFailedList)
     EXPECT_EQ(options.reportFile, "run.html");
     EXPECT_EQ(options.failedFile, "again.txt");
 
-    const ListOptions plain = std::get<ReadList>(Read({"/l=pages.txt", "/shard=", "/report="})).list;
+    const ListOptions plain = std::get<ReadList>(Read({"/l=pages.txt", "/report="})).list;
     EXPECT_FALSE(plain.shard.has_value());
     EXPECT_TRUE(plain.reportFile.isEmpty());
 
-    for (const char* shard : {"/shard=0/2", "/shard=3/2", "/shard=two", "/shard=1/2/"}) {
+    // An empty share would take the whole list in each of N workers.
+    for (const char* shard : {"/shard=0/2", "/shard=3/2", "/shard=two", "/shard=1/2/", "/shard=", "/SHARD="}) {
         const CommandLineReading failed = Read({"/l=-", shard});
         ASSERT_TRUE(std::holds_alternative<FailedCheck>(failed)) << shard;
         EXPECT_EQ(std::get<FailedCheck>(failed).message,
@@ -127,13 +128,13 @@ TEST(CliFailedList, LinesAsTheyStoodWithTheDefaultsFoldedIn)
     TFailedList list(path, *defaults);
     QString error;
 
-    // An old file goes before the run starts; a run without failures leaves none.
+    // An old file stays until the run writes the list; a run without
+    // failures leaves none.
     QFile old(path);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("/u=old\n");
     old.close();
-    ASSERT_TRUE(list.Clear(error)) << error.toStdString();
-    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(QFile::exists(path));
     ASSERT_TRUE(list.Write(error));
     EXPECT_FALSE(QFile::exists(path));
 

@@ -10,6 +10,12 @@ TestHttpServer::TestHttpServer(QObject* parent) : QObject(parent)
     connect(&server_, &QTcpServer::newConnection, this, &TestHttpServer::OnConnection);
 }
 
+TestHttpServer::TestHttpServer(const QString& host, QObject* parent) : QObject(parent), host_(host)
+{
+    server_.listen(QHostAddress(host), 0);
+    connect(&server_, &QTcpServer::newConnection, this, &TestHttpServer::OnConnection);
+}
+
 TestHttpServer::~TestHttpServer()
 {
     server_.close();
@@ -25,7 +31,12 @@ TestHttpServer::~TestHttpServer()
 void TestHttpServer::Serve(const QString& path, const QByteArray& body, const QByteArray& contentType, int status,
                            int delayMs)
 {
-    routes_[path] = Route{status, contentType, body, delayMs, false, {}, false, {}};
+    Route route;
+    route.status = status;
+    route.contentType = contentType;
+    route.body = body;
+    route.delayMs = delayMs;
+    routes_[path] = std::move(route);
 }
 
 void TestHttpServer::ServeFile(const QString& path, const QString& filePath, int delayMs)
@@ -52,6 +63,14 @@ void TestHttpServer::Hang(const QString& path)
     routes_[path] = route;
 }
 
+void TestHttpServer::Redirect(const QString& path, const QString& location, int status)
+{
+    Route route;
+    route.status = status;
+    route.location = location.toUtf8();
+    routes_[path] = route;
+}
+
 void TestHttpServer::ServeWithLogin(const QString& path, const QByteArray& body, const QByteArray& user,
                                     const QByteArray& password)
 {
@@ -63,7 +82,7 @@ void TestHttpServer::ServeWithLogin(const QString& path, const QByteArray& body,
 
 QString TestHttpServer::Url(const QString& path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(Port()).arg(path);
+    return QStringLiteral("http://%1:%2%3").arg(host_).arg(Port()).arg(path);
 }
 
 int TestHttpServer::RequestCount(const QString& path) const
@@ -173,6 +192,8 @@ void TestHttpServer::Answer(QTcpSocket* socket, const Route& route)
     head += "Content-Type: " + route.contentType + "\r\n";
     if (route.challenge)
         head += "WWW-Authenticate: Basic realm=\"pages\"\r\n";
+    if (!route.location.isEmpty())
+        head += "Location: " + route.location + "\r\n";
     head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
     head += "Cache-Control: no-store\r\n";
     head += "Connection: close\r\n\r\n";

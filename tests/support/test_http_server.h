@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -42,9 +43,13 @@ public:
         bool challenge = false;  // the answer asks for credentials
         // The answer waits until this holds (asked every few milliseconds).
         std::function<bool()> ready;
+        QByteArray location;     // a redirect's target
     };
 
     explicit TestHttpServer(QObject* parent = nullptr);
+    // On another loopback address: 127.0.0.2 is a second origin for the
+    // browser, as another host would be.
+    explicit TestHttpServer(const QString& host, QObject* parent = nullptr);
     ~TestHttpServer() override;
 
     void Serve(const QString& path, const QByteArray& body, const QByteArray& contentType = "text/html; charset=utf-8",
@@ -55,6 +60,8 @@ public:
     // Serves body once ready() holds, asked every few milliseconds while the
     // loop runs; the test's predicate gives up after a deadline of its own.
     void ServeWhen(const QString& path, const QByteArray& body, std::function<bool()> ready);
+    // Answers with a redirect (302, 307, ...) to location.
+    void Redirect(const QString& path, const QString& location, int status = 302);
     // Serves body only to requests that bring these credentials (basic
     // authentication); others get 401 and a challenge.
     void ServeWithLogin(const QString& path, const QByteArray& body, const QByteArray& user, const QByteArray& password);
@@ -77,6 +84,7 @@ private:
     void OnReadyRead(QTcpSocket* socket);
     void Answer(QTcpSocket* socket, const Route& route);
 
+    QString host_ = QStringLiteral("127.0.0.1");
     QTcpServer server_;
     QHash<QString, Route> routes_;
     QStringList requests_;

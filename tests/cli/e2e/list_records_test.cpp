@@ -308,7 +308,9 @@ TEST_F(PixcliListRecords, StoppedRunLeavesCompleteRecords)
     ASSERT_EQ(cards.size(), 2u) << html.toStdString();
     EXPECT_EQ(cards.at(1).outcome, "captured");
     EXPECT_EQ(cards.at(2).outcome, "failed");
-    EXPECT_EQ(Lines(failed), QStringList{lines[1]});
+    // The pages the signal stopped and the line it kept from starting are
+    // in the failed list too, so that a retry loses none.
+    EXPECT_EQ(Lines(failed), (QStringList{lines[1], lines[2], lines[3], lines[4]}));
     EXPECT_EQ(server_.RequestCount("/late.html"), 0);
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <QFile>
 
 #include "cli/e2e/list_reports.h"
@@ -156,7 +158,10 @@ TEST_F(PixcliSteering, SelectorThatNeverMatchesEndsWithTheTimeLimit)
 // loaded and no file written.
 TEST_F(PixcliSteering, SelectorTheEngineCannotReadIsAnUnusableCommandLine)
 {
-    for (const char* option : {"/hide=#a[", "/remove=div >> p", "/waitfor=:nope(", "/el=##x"}) {
+    // A comment or a block left open reads as a selector, but not as a
+    // list of selectors: it would swallow the rules after it.
+    for (const char* option : {"/hide=#a[", "/remove=div >> p", "/waitfor=:nope(", "/el=##x", "/hide=h1 /*",
+                               "/remove=#consent /* .ad", "/hide=p { color: red"}) {
         SCOPED_TRACE(option);
         const QString selector = QString::fromLatin1(option).section(u'=', 1);
         const int before = server_.RequestCount(QStringLiteral("/banner.html"));
@@ -182,6 +187,18 @@ TEST_F(PixcliSteering, HideKeepsTheLayoutAndRemoveClosesItUp)
     ExpectPixel(plain, {10, 500}, kRed);
     ExpectPixel(hidden, {10, 500}, kWhite);
     ExpectPixel(hidden, {10, 2000}, kBlue);
+    ExpectPixel(removed, {10, 500}, kBlue);
+}
+
+// A block "/css" leaves open cannot swallow the hiding rules: they are a
+// style sheet of their own.
+TEST_F(PixcliSteering, HidingRulesHoldBesideAStyleSheetLeftOpen)
+{
+    const QImage hidden = Capture({Page("/banner.html"), "/css=body { color: red", "/hide=#consent"});
+    const QImage removed = Capture({Page("/banner.html"), "/css=body { color: red /*", "/remove=#consent"});
+    ASSERT_EQ(hidden.height(), 2500);
+    ExpectPixel(hidden, {10, 500}, kWhite);
+    ASSERT_EQ(removed.height(), 1500);
     ExpectPixel(removed, {10, 500}, kBlue);
 }
 
@@ -260,6 +277,25 @@ TEST_F(PixcliSteering, ScriptThatThrowsFailsWithItsMessage)
                        QStringLiteral("The script \"throw new Error('no chart today')\" failed: Error: no chart today"));
     ExpectMessageImage({Page("/scheme.html"), "/js=Promise.reject(new TypeError('late'))"},
                        QStringLiteral("The script \"Promise.reject(new TypeError('late'))\" failed: TypeError: late"));
+}
+
+// A script (or the page) that takes the top frame to a new document while
+// the page is prepared fails the capture at once: the styles, the script
+// and the waits were for the document that went. Without "/ti" too.
+TEST_F(PixcliSteering, ScriptThatNavigatesAwayFailsAtOnce)
+{
+    server_.Serve("/elsewhere.html", "<p>elsewhere</p>");
+    for (const char* script : {"/js=location.href = '/elsewhere.html'", "/js=location.reload()"}) {
+        for (const QStringList& waits : {QStringList{}, QStringList{"/delay=500"}, QStringList{"/el=p"},
+                                         QStringList{"/waitfor=#never"}}) {
+            SCOPED_TRACE(std::string(script) + " " + waits.join(' ').toStdString());
+            QElapsedTimer clock;
+            clock.start();
+            ExpectMessageImage(QStringList{Page("/scheme.html"), QString::fromLatin1(script)} + waits,
+                               QStringLiteral("The page navigated away while it was prepared."));
+            EXPECT_LT(clock.elapsed(), 20000);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- element

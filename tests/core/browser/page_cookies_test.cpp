@@ -107,6 +107,7 @@ TEST(PageSteering, RequestWithoutSteeringGivesNothingToSend)
     request.Address = "http://127.0.0.1/";
     const PageSteering steering = SteeringOf(request, kNow);
     EXPECT_TRUE(steering.styleSheet.isEmpty());
+    EXPECT_TRUE(steering.hidingSheet.isEmpty());
     EXPECT_TRUE(steering.script.isEmpty());
     EXPECT_TRUE(steering.headers.isEmpty());
     EXPECT_TRUE(steering.cookies.empty());
@@ -118,8 +119,11 @@ TEST(PageSteering, RequestWithoutSteeringGivesNothingToSend)
     request.Style = "p { color: red }";
     request.WaitFor = "#chart";
     const PageSteering styled = SteeringOf(request, kNow);
-    EXPECT_EQ(styled.styleSheet, "p { color: red }\n#a, .b { visibility: hidden !important; }\n"
-                                 ".ad { display: none !important; }");
+    // The hiding rules are a sheet of their own: nothing left open in the
+    // request's style sheet can swallow them.
+    EXPECT_EQ(styled.styleSheet, "p { color: red }");
+    EXPECT_EQ(styled.hidingSheet, "\n#a, .b { visibility: hidden !important; }\n"
+                                  ".ad { display: none !important; }");
     EXPECT_EQ(styled.selectors, (QStringList{"#a, .b", ".ad", "#chart"}));
 }
 

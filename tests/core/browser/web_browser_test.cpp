@@ -180,10 +180,10 @@ TEST_F(WebBrowserTest, EngineKilledDuringLoadIsAFailureOfTheEngine)
 
 // The page's own process (not the browser) dies while the finished page is
 // being measured: the browser lives on and the pipe stays open, yet the load
-// must end rather than wait forever. A page that takes its page process down
-// is a page that cannot be shown: a navigation error of the page, as in a
-// browser window.
-TEST_F(WebBrowserTest, PageProcessCrashWhileMeasuringIsANavigationError)
+// must end rather than wait forever, saying that the page's renderer crashed
+// (a page's huge allocation is the common cause), not that the page could
+// not be retrieved.
+TEST_F(WebBrowserTest, PageProcessCrashWhileMeasuringSaysTheRendererCrashed)
 {
     server.Hang("/late.png");
     server.Serve("/", "<body><script>onload = () => { const late = new Image(); late.src = '/late.png';"
@@ -202,10 +202,10 @@ TEST_F(WebBrowserTest, PageProcessCrashWhileMeasuringIsANavigationError)
             killed += ::kill(pid_t(entry.pid), SIGKILL) == 0;
     }
     ASSERT_GT(killed, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !events.failures.empty(); }, kLoadDeadlineMs));
-    EXPECT_EQ(events.failures[0].url, server.Url("/"));
-    EXPECT_EQ(events.failures[0].status, -2);
-    EXPECT_TRUE(events.engineFailures.empty());
+    ASSERT_TRUE(WaitUntil([&] { return !events.engineFailures.empty(); }, kLoadDeadlineMs));
+    ASSERT_EQ(events.engineFailures.size(), 1u);
+    EXPECT_EQ(events.engineFailures[0], QStringLiteral("The page's renderer crashed (out of memory?)"));
+    EXPECT_TRUE(events.failures.empty());
     EXPECT_EQ(events.TopLevelCompletions(), 0);
 }
 

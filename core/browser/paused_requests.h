@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+class DevToolsConnection;
+
+// What is done with each request of a page while it pauses (page_preparation.cpp
+// asks the engine to pause every one), before it is let go:
+// - the request's extra headers go with it only when it is for the
+//   address's own origin (scheme, host and port), also after a redirect:
+//   never to another server, as curl drops them on a redirect elsewhere;
+// - the HTTP authentication challenge of the address's origin is answered
+//   with the request's credentials, once: a second challenge (a wrong
+//   password) is declined, and the page then fails with the server's
+//   status. The credentials never go to another server, nor to a proxy.
+class PausedRequests {
+public:
+    struct Steering {
+        QList<QPair<QString, QString>> headers;
+        bool answersChallenge = false;
+        QString user;
+        QString password;
+    };
+
+    PausedRequests(DevToolsConnection& connection, QString sessionId, const QString& address, Steering steering);
+
+    // Takes the page's Fetch events; false for any other event.
+    bool OnPageEvent(const QString& method, const QJsonObject& params);
+
+private:
+    void LetGo(const QJsonObject& params);
+
+    QPointer<DevToolsConnection> connection_;
+    QString sessionId_;
+    QUrl address_;
+    Steering steering_;
+    bool answered_ = false;
+};
