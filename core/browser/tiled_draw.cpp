@@ -34,6 +34,11 @@ TiledDraw::TiledDraw(QImage& target, QRect area, double deviceScale, QSize viewp
             tiles_.emplace_back(x, y, std::min(tileWidth, width - x), std::min(tileHeight, height - y));
 }
 
+TiledDraw::~TiledDraw()
+{
+    Thaw();
+}
+
 qint64 TiledDraw::EngineMilliseconds()
 {
     return engineMilliseconds;
@@ -44,10 +49,31 @@ void TiledDraw::Start(DevToolsConnection& connection, const QString& session, Fi
     connection_ = &connection;
     session_ = session;
     finished_ = std::move(finished);
-    if (tiles_.empty())
+    if (tiles_.empty()) {
         Finish(QString());
-    else
-        RequestTile(0);
+        return;
+    }
+    if (tiles_.size() > 1)
+        Freeze();
+    RequestTile(0);
+}
+
+// The engine takes a session's calls in order: the tiles asked for after
+// this one are drawn from the frozen page, and a page thawed before the
+// draw is told to have ended runs again before anything else is asked of it.
+void TiledDraw::Freeze()
+{
+    connection_->Call("Page.setWebLifecycleState", {{"state", "frozen"}}, session_);
+    frozen_ = true;
+}
+
+void TiledDraw::Thaw()
+{
+    if (!frozen_)
+        return;
+    frozen_ = false;
+    if (connection_ && connection_->IsOpen())
+        connection_->Call("Page.setWebLifecycleState", {{"state", "active"}}, session_);
 }
 
 // The next tile is asked for before the one just drawn is decoded, so the
@@ -118,6 +144,7 @@ void TiledDraw::PlaceTileFromReply(size_t index, const DevToolsReply& reply)
 
 void TiledDraw::Finish(const QString& error)
 {
+    Thaw();
     const Finished finished = std::move(finished_);
     finished_ = nullptr;
     if (finished)

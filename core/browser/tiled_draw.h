@@ -16,7 +16,10 @@ struct DevToolsReply;
 
 // One draw of a capture area of the page into a picture. An area taller or
 // wider than the engine draws in one piece is drawn in tiles, one after
-// another, each put into the picture as it arrives.
+// another, each put into the picture as it arrives. Between the first tile
+// and the last the page is frozen: each capture beyond the viewport resizes
+// the page's view and back, and a page that ran meanwhile (its observers,
+// timers, animation frames) could lay itself out anew between two tiles.
 class TiledDraw : public std::enable_shared_from_this<TiledDraw> {
 public:
     using Finished = std::function<void(const QString& error)>;
@@ -28,6 +31,10 @@ public:
     // for a page whose viewport is viewport (CSS pixels). Only a draw held by
     // a shared_ptr can be started.
     TiledDraw(QImage& target, QRect area, double deviceScale, QSize viewport);
+    // A page frozen for the draw runs again.
+    ~TiledDraw();
+    TiledDraw(const TiledDraw&) = delete;
+    TiledDraw& operator=(const TiledDraw&) = delete;
 
     // Asks for the tiles on session. finished runs once, with an empty text
     // when every tile is in place or why the draw failed; a draw dropped by
@@ -45,6 +52,8 @@ private:
     void RequestTile(size_t index);
     void PlaceTileFromReply(size_t index, const DevToolsReply& reply);
     void Finish(const QString& error);
+    void Freeze();
+    void Thaw();
 
     QImage& target_;
     // The tiles in the picture's (device) pixels.
@@ -57,4 +66,5 @@ private:
     Finished finished_;
     RowsPlaced rowsPlaced_;
     QElapsedTimer requested_;
+    bool frozen_ = false;
 };

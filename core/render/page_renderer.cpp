@@ -122,6 +122,7 @@ void PageRenderer::CompleteDocument(const TBrowserFrame& pDisp)
     // The capture size. An element is taken where it lies, in the page as
     // it was laid out; the control keeps its size.
     QRect area;
+    smallestSide_ = document->element() ? 1 : rules_.SmallestSide;
     if (const QRectF* element = document->element()) {
         const QSize page(std::max(body->scrollWidth, root->scrollWidth), std::max(body->scrollHeight, root->scrollHeight));
         area = ElementCaptureArea(*element, job_.ElementPadding, page);
@@ -183,7 +184,7 @@ void PageRenderer::DrawPicture()
     // passed) may be written while it is drawn. The stream reads a view of
     // the picture's memory, so this picture's own writes never copy it.
     const QRect picture = PictureRect(width, height);
-    if (picture == offscreen_.rect() && std::min(picture.width(), picture.height()) >= rules_.SmallestSide) {
+    if (picture == offscreen_.rect() && std::min(picture.width(), picture.height()) >= smallestSide_) {
         const QImage view(offscreen_.constBits(), offscreen_.width(), offscreen_.height(), offscreen_.bytesPerLine(),
                           offscreen_.format());
         stream_ = front_.StreamPicture(job_, view);
@@ -209,7 +210,7 @@ void PageRenderer::FinishCapture(const QString& drawError)
     CaptureWidth = picture.width();
     CaptureHeight = picture.height();
 
-    if (CaptureWidth < rules_.SmallestSide || CaptureHeight < rules_.SmallestSide) {
+    if (CaptureWidth < smallestSide_ || CaptureHeight < smallestSide_) {
         Fail(TFailureKind::SizeCheck, QStringLiteral("Unable to determine Page width and height!"));
         return;
     }

@@ -12,7 +12,8 @@
 
 // The rules a program captures by.
 struct TRenderRules {
-    // A picture with a side of fewer pixels fails the size check.
+    // A page whose picture has a side of fewer pixels fails the size check
+    // (an element's picture of any size is captured).
     int SmallestSide = 1;
     // The picture is handed over only once the document says it is
     // complete; otherwise the completion ends without one (NoDocument) and a
@@ -82,6 +83,9 @@ private:
     QImage offscreen_;
     // What of the page the picture shows, in CSS pixels.
     QRect area_;
+    // The smallest side the picture may have: the program's rule for a page;
+    // any non-empty element is captured, however small.
+    int smallestSide_ = 1;
     // The front end's file of the picture being drawn; it reads offscreen_'s
     // memory, so it is declared after it and dropped before it is freed.
     std::unique_ptr<PictureStream> stream_;
