@@ -20,8 +20,8 @@ qint64 engineMilliseconds = 0;
 
 }  // namespace
 
-TiledDraw::TiledDraw(QImage& target, QRect area, double deviceScale, QSize viewport)
-    : target_(target), origin_(area.topLeft()), scale_(deviceScale), viewport_(viewport)
+TiledDraw::TiledDraw(QImage& target, QRect area, double deviceScale, QSize viewport, bool pageScripts)
+    : target_(target), origin_(area.topLeft()), scale_(deviceScale), viewport_(viewport), pageScripts_(pageScripts)
 {
     const int width = std::min(int(std::lround(area.width() * scale_)), target.width());
     const int height = std::min(int(std::lround(area.height() * scale_)), target.height());
@@ -63,17 +63,23 @@ void TiledDraw::Start(DevToolsConnection& connection, const QString& session, Fi
 // draw is told to have ended runs again before anything else is asked of it.
 void TiledDraw::Freeze()
 {
+    if (pageScripts_)
+        connection_->Call("Emulation.setScriptExecutionDisabled", {{"value", true}}, session_);
     connection_->Call("Page.setWebLifecycleState", {{"state", "frozen"}}, session_);
     frozen_ = true;
 }
 
+// A page whose scripts were turned off for it keeps them off.
 void TiledDraw::Thaw()
 {
     if (!frozen_)
         return;
     frozen_ = false;
-    if (connection_ && connection_->IsOpen())
-        connection_->Call("Page.setWebLifecycleState", {{"state", "active"}}, session_);
+    if (!connection_ || !connection_->IsOpen())
+        return;
+    connection_->Call("Page.setWebLifecycleState", {{"state", "active"}}, session_);
+    if (pageScripts_)
+        connection_->Call("Emulation.setScriptExecutionDisabled", {{"value", false}}, session_);
 }
 
 // The next tile is asked for before the one just drawn is decoded, so the

@@ -17,9 +17,11 @@ struct DevToolsReply;
 // One draw of a capture area of the page into a picture. An area taller or
 // wider than the engine draws in one piece is drawn in tiles, one after
 // another, each put into the picture as it arrives. Between the first tile
-// and the last the page is frozen: each capture beyond the viewport resizes
-// the page's view and back, and a page that ran meanwhile (its observers,
-// timers, animation frames) could lay itself out anew between two tiles.
+// and the last the page is frozen and its scripts are off: each capture
+// beyond the viewport resizes the page's view and back, and a page that ran
+// meanwhile (its observers, timers, animation frames) could lay itself out
+// anew between two tiles. Freezing alone stops timers and animation frames
+// but not the observers' callbacks.
 class TiledDraw : public std::enable_shared_from_this<TiledDraw> {
 public:
     using Finished = std::function<void(const QString& error)>;
@@ -28,9 +30,10 @@ public:
 
     // Plans the tiles of area (its origin and size in CSS pixels of the
     // page) at deviceScale device pixels per CSS pixel, clipped to target,
-    // for a page whose viewport is viewport (CSS pixels). Only a draw held by
-    // a shared_ptr can be started.
-    TiledDraw(QImage& target, QRect area, double deviceScale, QSize viewport);
+    // for a page whose viewport is viewport (CSS pixels) and whose scripts
+    // run (pageScripts) or were turned off for it. Only a draw held by a
+    // shared_ptr can be started.
+    TiledDraw(QImage& target, QRect area, double deviceScale, QSize viewport, bool pageScripts);
     // A page frozen for the draw runs again.
     ~TiledDraw();
     TiledDraw(const TiledDraw&) = delete;
@@ -66,5 +69,6 @@ private:
     Finished finished_;
     RowsPlaced rowsPlaced_;
     QElapsedTimer requested_;
+    bool pageScripts_ = true;
     bool frozen_ = false;
 };
