@@ -21,15 +21,28 @@ const char* const kMeasureScript = R"JS(
     if (String(element.loading).toLowerCase() === 'lazy') element.loading = 'eager';
   }
   // A section the page defers (content-visibility: auto) is painted only
-  // near the viewport; a capture beyond it would show it blank.
-  const deferred = root => {
-    for (const element of root.querySelectorAll('*')) {
-      if (getComputedStyle(element).contentVisibility === 'auto')
-        element.style.setProperty('content-visibility', 'visible', 'important');
-      if (element.shadowRoot) deferred(element.shadowRoot);
+  // near the viewport; a capture beyond it would show it blank. The style
+  // inside a deferred section is not kept, so its subtree is looked into
+  // only once the section is rendered, one level of them at a time.
+  const deferred = (parent, found) => {
+    for (const element of parent.children) {
+      if (getComputedStyle(element).contentVisibility === 'auto') {
+        found.push(element);
+        continue;
+      }
+      if (element.shadowRoot) deferred(element.shadowRoot, found);
+      deferred(element, found);
     }
   };
-  deferred(document);
+  for (let parents = [document]; parents.length > 0;) {
+    const found = [];
+    for (const parent of parents) {
+      deferred(parent, found);
+      if (parent.shadowRoot) deferred(parent.shadowRoot, found);
+    }
+    for (const element of found) element.style.setProperty('content-visibility', 'visible', 'important');
+    parents = found;
+  }
   const images = Array.from(document.images).filter(image => !image.complete).map(image =>
       new Promise(done => { image.addEventListener('load', done, {once: true});
                             image.addEventListener('error', done, {once: true}); }));
