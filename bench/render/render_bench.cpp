@@ -80,8 +80,9 @@ int main(int argc, char** argv)
     const qint64 elapsed = clock.elapsed();
     if (result != 0)
         return result;
-    std::printf("%lld ms %dx%d peak %.1f MB engine %lld ms ready %lld ms\n", static_cast<long long>(elapsed),
+    std::printf("%lld ms %dx%d peak %.1f MB engine %lld ms ready %lld ms scrolled %d\n", static_cast<long long>(elapsed),
                 pageBitmap.width(), pageBitmap.height(), double(PeakMemoryKiB()) / 1024.0,
-                static_cast<long long>(TiledDraw::EngineMilliseconds()), static_cast<long long>(ready));
+                static_cast<long long>(TiledDraw::EngineMilliseconds()), static_cast<long long>(ready),
+                TiledDraw::LastScrolledTiles());
     return 0;
 }

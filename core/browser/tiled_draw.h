@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/scrolled_tiles.h"
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
@@ -51,16 +53,24 @@ public:
     // capture, for benchmarks.
     static qint64 EngineMilliseconds();
 
+    // How many of the last draw's tiles were drawn scrolled to
+    // (scrolled_tiles.h), for benchmarks.
+    static int LastScrolledTiles();
+
 private:
+    void PlanScrolledTiles();
     void RequestTile(size_t index);
+    void CaptureTile(size_t index, bool beyondViewport);
     void PlaceTileFromReply(size_t index, const DevToolsReply& reply);
+    void WeighScrolledTiles(size_t index);
+    void DrawRestInBands(size_t from);
     void Finish(const QString& error);
     void Freeze();
     void Thaw();
 
     QImage& target_;
-    // The tiles in the picture's (device) pixels.
-    std::vector<QRect> tiles_;
+    QRect area_;
+    std::vector<PlannedTile> tiles_;
     QPoint origin_;
     double scale_ = 1.0;
     QSize viewport_;
@@ -71,4 +81,13 @@ private:
     QElapsedTimer requested_;
     bool pageScripts_ = true;
     bool frozen_ = false;
+    // The page's fixed and sticky elements are hidden for scrolled tiles.
+    bool hidden_ = false;
+    int bandHeight_ = 0;
+    // From a tile's request to its picture; the cost per row of the last
+    // tile drawn beyond the viewport; whether the ways have been weighed.
+    QElapsedTimer tileStarted_;
+    double plainMsPerRow_ = 0;
+    bool weighed_ = false;
+    int scrolledDrawn_ = 0;
 };
