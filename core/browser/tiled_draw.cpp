@@ -22,6 +22,7 @@ constexpr int kPageScriptDeadlineMs = 30000;
 // Only ever touched on the UI thread.
 qint64 engineMilliseconds = 0;
 int lastScrolledTiles = 0;
+std::vector<TiledDraw::TileTime> lastTileTimes;
 
 }  // namespace
 
@@ -54,12 +55,18 @@ int TiledDraw::LastScrolledTiles()
     return lastScrolledTiles;
 }
 
+const std::vector<TiledDraw::TileTime>& TiledDraw::LastTileTimes()
+{
+    return lastTileTimes;
+}
+
 void TiledDraw::Start(DevToolsConnection& connection, const QString& session, Finished finished)
 {
     connection_ = &connection;
     session_ = session;
     finished_ = std::move(finished);
     lastScrolledTiles = 0;
+    lastTileTimes.clear();
     if (tiles_.empty()) {
         Finish(QString());
         return;
@@ -256,6 +263,7 @@ void TiledDraw::WeighScrolledTiles(size_t index)
 {
     const qint64 elapsed = std::max<qint64>(tileStarted_.elapsed(), 1);
     const PlannedTile tile = tiles_[index];
+    lastTileTimes.push_back({tile.rect.y(), tile.rect.height(), elapsed});
     if (weighed_)
         return;
     if (!tile.scrolled) {

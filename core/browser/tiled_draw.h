@@ -54,8 +54,15 @@ public:
     static qint64 EngineMilliseconds();
 
     // How many of the last draw's tiles were drawn scrolled to
-    // (scrolled_tiles.h), for benchmarks.
+    // (scrolled_tiles.h), and each of its tiles as its first row, its rows
+    // and the milliseconds from its request to its picture, for benchmarks.
     static int LastScrolledTiles();
+    struct TileTime {
+        int row;
+        int rows;
+        qint64 ms;
+    };
+    static const std::vector<TileTime>& LastTileTimes();
 
 private:
     void PlanScrolledTiles();
