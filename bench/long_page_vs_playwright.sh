@@ -33,7 +33,7 @@ url="http://127.0.0.1:$port/$page"
 ms_of() {
     local start
     start=$(date +%s%N)
-    taskset -c "$cores" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+    taskset -c "$cores" "$@" >/dev/null 2>"$work/stderr" || { echo "failed: $*" >&2; cat "$work/stderr" >&2; exit 1; }
     echo $(( ($(date +%s%N) - start) / 1000000 ))
 }
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }

@@ -76,8 +76,12 @@ void TiledDraw::Start(DevToolsConnection& connection, const QString& session, Fi
         return;
     }
     Freeze();
-    // One column of tiles within the viewport's width may be scrolled
-    // through; the page tells where its fixed elements end.
+}
+
+// One column of tiles within the viewport's width may be scrolled through;
+// the page tells where its fixed elements end.
+void TiledDraw::PlanScrolledTiles()
+{
     if (tiles_.back().rect.x() != 0 || area_.left() < 0 || area_.right() >= viewport_.width()) {
         RequestTile(0);
         return;
@@ -105,15 +109,23 @@ void TiledDraw::Start(DevToolsConnection& connection, const QString& session, Fi
         kPageScriptDeadlineMs);
 }
 
-// The engine takes a session's calls in order: the tiles asked for after
-// this one are drawn from the frozen page, and a page thawed before the
-// draw is told to have ended runs again before anything else is asked of it.
+// The first tile is asked for once the engine has answered that the page
+// is frozen: its calls go to the page's process and to the browser's own,
+// which keep no order between them. A page thawed before the draw is told
+// to have ended runs again before anything else is asked of it.
 void TiledDraw::Freeze()
 {
     if (pageScripts_)
         connection_->Call("Emulation.setScriptExecutionDisabled", {{"value", true}}, session_);
-    connection_->Call("Page.setWebLifecycleState", {{"state", "frozen"}}, session_);
     frozen_ = true;
+    connection_->Call(
+        "Page.setWebLifecycleState", {{"state", "frozen"}}, session_,
+        [weak = weak_from_this()](const DevToolsReply&) {
+            const std::shared_ptr<TiledDraw> self = weak.lock();
+            if (self && self->finished_)
+                self->PlanScrolledTiles();
+        },
+        kPageScriptDeadlineMs);
 }
 
 // A page whose scripts were turned off for it keeps them off.
