@@ -53,8 +53,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 4 && !(argc == 5 && QByteArray(argv[4]) == "tc")) {
-        std::fprintf(stderr, "usage: pix_render_bench URL WIDTH HEIGHT [tc]\n");
+    if (argc < 4 || (argc >= 5 && QByteArray(argv[4]) != "tc" && QByteArray(argv[4]) != "-")) {
+        std::fprintf(stderr, "usage: pix_render_bench URL WIDTH HEIGHT [tc|- [ROW...]]\n");
         return 2;
     }
     TCaptureJob job;
@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     job.ImageWidth = QByteArray(argv[2]).toInt();
     job.ImageHeight = QByteArray(argv[3]).toInt();
     job.ImageOption = job.ImageWidth > 0 ? TCaptureJob::TImageOption::Custom : TCaptureJob::TImageOption::FullPage;
-    job.TrueColor = argc == 5;
+    job.TrueColor = argc >= 5 && QByteArray(argv[4]) == "tc";
 
     QElapsedTimer clock;
     clock.start();
@@ -80,8 +80,18 @@ int main(int argc, char** argv)
     const qint64 elapsed = clock.elapsed();
     if (result != 0)
         return result;
-    std::printf("%lld ms %dx%d peak %.1f MB engine %lld ms ready %lld ms\n", static_cast<long long>(elapsed),
+    std::printf("%lld ms %dx%d peak %.1f MB engine %lld ms ready %lld ms scrolled %d\n", static_cast<long long>(elapsed),
                 pageBitmap.width(), pageBitmap.height(), double(PeakMemoryKiB()) / 1024.0,
-                static_cast<long long>(TiledDraw::EngineMilliseconds()), static_cast<long long>(ready));
+                static_cast<long long>(TiledDraw::EngineMilliseconds()), static_cast<long long>(ready),
+                TiledDraw::LastScrolledTiles());
+    // The engine's time per 1000 rows of the tiles that hold the rows asked
+    // for, as "tile@ROW MS".
+    for (int i = 5; i < argc; ++i) {
+        const int row = QByteArray(argv[i]).toInt();
+        for (const TiledDraw::TileTime& tile : TiledDraw::LastTileTimes())
+            if (row >= tile.row && row < tile.row + tile.rows)
+                std::printf("tile@%d %.1f ms per 1000 rows (%d rows, %lld ms)\n", row, 1000.0 * double(tile.ms) / tile.rows,
+                            tile.rows, static_cast<long long>(tile.ms));
+    }
     return 0;
 }

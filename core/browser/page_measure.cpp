@@ -21,6 +21,29 @@ const char* const kMeasureScript = R"JS(
   for (const element of document.querySelectorAll('img[loading], iframe[loading]')) {
     if (String(element.loading).toLowerCase() === 'lazy') element.loading = 'eager';
   }
+  // A section the page defers (content-visibility: auto) is painted only
+  // near the viewport; a capture beyond it would show it blank. The style
+  // inside a deferred section is not kept, so its subtree is looked into
+  // only once the section is rendered, one level of them at a time.
+  const deferred = (parent, found) => {
+    for (const element of parent.children) {
+      if (getComputedStyle(element).contentVisibility === 'auto') {
+        found.push(element);
+        continue;
+      }
+      if (element.shadowRoot) deferred(element.shadowRoot, found);
+      deferred(element, found);
+    }
+  };
+  for (let parents = [document]; parents.length > 0;) {
+    const found = [];
+    for (const parent of parents) {
+      deferred(parent, found);
+      if (parent.shadowRoot) deferred(parent.shadowRoot, found);
+    }
+    for (const element of found) element.style.setProperty('content-visibility', 'visible', 'important');
+    parents = found;
+  }
   const images = Array.from(document.images).filter(image => !image.complete).map(image =>
       new Promise(done => { image.addEventListener('load', done, {once: true});
                             image.addEventListener('error', done, {once: true}); }));
@@ -28,6 +51,12 @@ const char* const kMeasureScript = R"JS(
   await settle(Promise.all([fonts, ...images]), %1);
   window.scrollTo(0, 0);
   const size = element => element ? [element.scrollWidth, element.scrollHeight] : null;
+  // A document without a body (a stand-alone SVG) is as large as its root
+  // element's box: its own size, or the viewport's when it has none.
+  const rootBox = () => {
+    const rect = document.documentElement.getBoundingClientRect();
+    return [Math.ceil(rect.width), Math.ceil(rect.height)];
+  };
   const box = selectors => {
     if (selectors === null) return null;
     const element = document.querySelector(selectors);
@@ -35,7 +64,9 @@ const char* const kMeasureScript = R"JS(
     const rect = element.getBoundingClientRect();
     return [rect.left + window.scrollX, rect.top + window.scrollY, rect.width, rect.height];
   };
-  return {readyState: document.readyState, body: size(document.body), root: size(document.documentElement),
+  const bodyless = !document.body && document.documentElement;
+  return {readyState: document.readyState, body: bodyless ? rootBox() : size(document.body),
+          root: bodyless ? rootBox() : size(document.documentElement),
           element: box(%2)};
 })()
 )JS";

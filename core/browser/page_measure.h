@@ -10,10 +10,12 @@
 class DevToolsConnection;
 
 // Measures the top-level document of the page on session once its loading
-// has stopped: lazily loaded images are made eager (a capture beyond the
-// viewport would not load them), web fonts and images get a bounded time to
+// has stopped: lazily loaded images are made eager and sections deferred
+// with content-visibility: auto are rendered (a capture beyond the viewport
+// would leave either out), web fonts and images get a bounded time to
 // arrive, the page is scrolled to its top, and what the renderer reads is
-// measured in the same call. done runs once with the document (a failed one
+// measured in the same call. A document without a body (a stand-alone SVG)
+// measures as its root element's box, for body and root alike. done runs once with the document (a failed one
 // when the page could not be measured), or with nothing when the engine went
 // away meanwhile, whose end is reported on its own. With element selectors,
 // the border box of the first element matching them is measured too, in

@@ -492,7 +492,7 @@ void TWebBrowserActiveX::DrawArea(QImage& target, QRect area, DrawCompletion don
 {
     if (draw_)
         throw CaptureError(QStringLiteral("The page is already being drawn"));
-    const auto draw = std::make_shared<TiledDraw>(target, area, request_.DeviceScale, ViewportSize());
+    const auto draw = std::make_shared<TiledDraw>(target, area, request_.DeviceScale, ViewportSize(), request_.JavaScript);
     draw_ = draw;
     drawDone_ = std::move(done);
     events_.Hold();

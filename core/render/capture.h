@@ -29,6 +29,9 @@ public:
     const bool writesWhileDrawn;
 
     std::optional<TCaptureGeometry> geometry;
+    // The smallest side the picture may have: the program's rule for a page;
+    // any non-empty element is captured, however small.
+    int smallestSide = 1;
     // Counts the pictures asked for, so that a picture held back for room
     // is drawn only if no later completion has asked for another.
     int pictureRequests = 0;

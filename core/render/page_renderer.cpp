@@ -107,6 +107,7 @@ void PageRenderer::CompleteDocument(const TBrowserFrame& pDisp)
     // The capture size. An element is taken where it lies, in the page as
     // it was laid out; the control keeps its size.
     QRect area;
+    capture.smallestSide = document->element() ? 1 : rules_.SmallestSide;
     if (const QRectF* element = document->element()) {
         const QSize page(std::max(body->scrollWidth, root->scrollWidth), std::max(body->scrollHeight, root->scrollHeight));
         area = ElementCaptureArea(*element, job.ElementPadding, page);
@@ -167,7 +168,7 @@ void PageRenderer::DrawPicture(TCapture& capture)
     // passed) may be written while it is drawn. The stream reads a view of
     // the picture's memory, so this picture's own writes never copy it.
     if (capture.writesWhileDrawn && geometry.PictureIsDrawn()
-        && std::min(geometry.picture.width(), geometry.picture.height()) >= rules_.SmallestSide) {
+        && std::min(geometry.picture.width(), geometry.picture.height()) >= capture.smallestSide) {
         const QImage& drawn = capture.drawn;
         const QImage view(drawn.constBits(), drawn.width(), drawn.height(), drawn.bytesPerLine(), drawn.format());
         capture.stream = PictureStream::Start(view, capture.job.ImageFile);
@@ -202,7 +203,7 @@ void PageRenderer::FinishCapture(TCapture& capture, const Result<void>& drawn)
         CaptureWidth = capture.geometry->picture.width();
         CaptureHeight = capture.geometry->picture.height();
     }
-    if (CaptureWidth < rules_.SmallestSide || CaptureHeight < rules_.SmallestSide) {
+    if (CaptureWidth < capture.smallestSide || CaptureHeight < capture.smallestSide) {
         Fail(TFailureKind::SizeCheck, QStringLiteral("Unable to determine Page width and height!"));
         return;
     }

@@ -11,7 +11,8 @@
 
 // The rules a program captures by.
 struct TRenderRules {
-    // A picture with a side of fewer pixels fails the size check.
+    // A page whose picture has a side of fewer pixels fails the size check
+    // (an element's picture of any size is captured).
     int SmallestSide = 1;
     // The picture is handed over only once the document says it is
     // complete; otherwise the completion ends without one (NoDocument) and a
