@@ -6,7 +6,7 @@
 #include "base/capture_job.h"
 #include "base/page_bitmap.h"
 #include "browser/web_browser.h"
-#include "command_line_reader.h"
+#include "options/command_line_reader.h"
 #include "exit_code.h"
 #include "frontend/message_kind.h"
 #include "output/output_stage.h"

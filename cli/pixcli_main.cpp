@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <variant>
 
-#include "browser/engine_source.h"
-#include "command_line_reader.h"
-#include "conventional_arguments.h"
-#include "default_image_folder.h"
+#include "browser/engine/engine_source.h"
+#include "options/command_line_reader.h"
+#include "docs/conventional_arguments.h"
+#include "options/default_image_folder.h"
 #include "exit_code.h"
 #include "frontend/application.h"
-#include "list_run.h"
+#include "list/list_run.h"
 #include "message_box.h"
 #include "pixcli_form.h"
 #include "qt_messages.h"
@@ -23,7 +23,7 @@
 #include "run_to_end.h"
 #include "terminal_line.h"
 #include "termination_signals.h"
-#include "usage_text.h"
+#include "docs/usage_text.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "browser/engine_reaper.h"
+#include "browser/engine/engine_reaper.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "engine_options_dialog.h"
 
-#include "browser/page_preparation.h"
-#include "browser/page_settings.h"
+#include "browser/prepare/page_preparation.h"
+#include "browser/prepare/page_settings.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

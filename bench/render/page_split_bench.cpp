@@ -11,7 +11,7 @@
 // engine draws the next one) and encode (writing the PNG file into FOLDER;
 // in a run it overlaps the drawing).
 
-#include "browser/tiled_draw.h"
+#include "browser/page/tiled_draw.h"
 #include "browser/web_browser.h"
 #include "output/image_writer.h"
 #include "render/page_renderer.h"

@@ -9,7 +9,7 @@
 // share), and the time until the engine, started with the capture, had a page
 // ready to open the address.
 
-#include "browser/tiled_draw.h"
+#include "browser/page/tiled_draw.h"
 #include "browser/web_browser.h"
 #include "render/page_renderer.h"
 #include "render/renderer_front_end.h"

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "bash_completion.h"
-#include "manual_options.h"
+#include "docs/bash_completion.h"
+#include "docs/manual_options.h"
 
 int main(int argc, char* argv[])
 {

@@ -2,7 +2,7 @@
 
 #include "base/page_request.h"
 #include "base/result.h"
-#include "browser/browser_document.h"
+#include "browser/page/browser_document.h"
 
 #include <QImage>
 #include <QObject>

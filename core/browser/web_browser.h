@@ -1,10 +1,10 @@
 #pragma once
 
 #include "browser/browser_control.h"
-#include "browser/engine_settings.h"
-#include "browser/held_events.h"
-#include "browser/navigation.h"
-#include "browser/page_steering.h"
+#include "browser/engine/engine_settings.h"
+#include "browser/page/held_events.h"
+#include "browser/page/navigation.h"
+#include "browser/prepare/page_steering.h"
 
 #include <QImage>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "settings/settings_store.h"
 
-#include "browser/page_settings.h"
+#include "browser/prepare/page_settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include <QSize>
 #include <QString>
 
-#include "browser/engine_settings.h"
+#include "browser/engine/engine_settings.h"
 
 class QCheckBox;
 class QComboBox;

@@ -13,11 +13,11 @@
 #include <string>
 #include <variant>
 
-#include "command_line_reader.h"
-#include "stamp_format.h"
+#include "options/command_line_reader.h"
+#include "options/stamp_format.h"
 #include "support/region.h"
-#include "option_table.h"
-#include "usage_text.h"
+#include "options/option_table.h"
+#include "docs/usage_text.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "default_image_folder.h"
+#include "options/default_image_folder.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "argument_splitter.h"
-#include "page_report.h"
+#include "options/argument_splitter.h"
+#include "list/page_report.h"
 
 namespace {
 

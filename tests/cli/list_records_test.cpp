@@ -8,12 +8,12 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include "argument_splitter.h"
-#include "contact_sheet.h"
-#include "failed_list.h"
-#include "command_line_reader.h"
-#include "option_table.h"
-#include "list_shard.h"
+#include "options/argument_splitter.h"
+#include "list/contact_sheet.h"
+#include "options/failed_list.h"
+#include "options/command_line_reader.h"
+#include "options/option_table.h"
+#include "options/list_shard.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include <vector>
 
-#include "list_source.h"
+#include "list/list_source.h"
 #include "support/wait_until.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "bash_completion.h"
-#include "help_page.h"
-#include "option_table.h"
+#include "docs/bash_completion.h"
+#include "docs/help_page.h"
+#include "options/option_table.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <optional>
 
-#include "option_values.h"
+#include "options/option_values.h"
 
 namespace {
 

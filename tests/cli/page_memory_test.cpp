@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "page_memory.h"
+#include "list/page_memory.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "cli/run_files.h"
+#include "list/run_files.h"
 #include "support/files.h"
 
 namespace {

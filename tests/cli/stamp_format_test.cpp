@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QLocale>
 
-#include "stamp_format.h"
+#include "options/stamp_format.h"
 #include "support/region.h"
 
 namespace {

@@ -16,8 +16,11 @@
 // The folders of the capture core form layers: base below everything, the
 // steps above it, the output stage and the renderer on top. A folder that
 // includes from a folder which includes it back would tie the two into one
-// piece, so the include lines of core/ must form no circle between folders;
-// and the core, which both programs link, uses no widgets.
+// piece, so the include lines of core/ must form no circle between folders
+// (a subfolder counts as a folder of its own); and the core, which both
+// programs link, uses no widgets. The browser control is built in layers of
+// its own, each a subfolder that includes only from the ones beneath it:
+// devtools <- engine <- page <- prepare <- the control in browser/ itself.
 namespace {
 
 struct IncludeLine {
@@ -53,18 +56,56 @@ std::vector<IncludeLine> ReadCoreIncludes()
     return lines;
 }
 
+// The folder of a file or an include target, relative to core/: a bare name
+// is a neighbour in the including file's folder.
+QString FolderOf(const QString& name, const QString& neighbour)
+{
+    return name.contains(u'/') ? name.section(u'/', 0, -2) : neighbour;
+}
+
+QStringList CoreFolders()
+{
+    QStringList folders;
+    QDirIterator dirs(CoreFolder().path(), QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (dirs.hasNext())
+        folders << CoreFolder().relativeFilePath(dirs.next());
+    return folders;
+}
+
 FolderGraph FolderIncludes(const std::vector<IncludeLine>& lines)
 {
-    const QStringList folders = CoreFolder().entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList folders = CoreFolders();
     FolderGraph graph;
     for (const IncludeLine& include : lines) {
-        const QString from = include.file.contains(u'/') ? include.file.section(u'/', 0, 0) : QString();
-        // A bare name is a neighbour in the same folder.
-        const QString to = include.target.contains(u'/') ? include.target.section(u'/', 0, 0) : from;
+        const QString from = FolderOf(include.file, QString());
+        const QString to = FolderOf(include.target, from);
         if (to != from && folders.contains(to))
             graph[from].try_emplace(to, include);
     }
     return graph;
+}
+
+// The browser control's layers, lowest first.
+const QStringList& BrowserLayers()
+{
+    static const QStringList layers{QStringLiteral("browser/devtools"), QStringLiteral("browser/engine"),
+                                    QStringLiteral("browser/page"), QStringLiteral("browser/prepare"),
+                                    QStringLiteral("browser")};
+    return layers;
+}
+
+// The include lines by which a layer of the browser control reaches one above it.
+std::vector<IncludeLine> UpwardIncludes(const std::vector<IncludeLine>& lines)
+{
+    std::vector<IncludeLine> upward;
+    for (const IncludeLine& include : lines) {
+        const QString from = FolderOf(include.file, QString());
+        const auto fromLayer = BrowserLayers().indexOf(from);
+        const auto toLayer = BrowserLayers().indexOf(FolderOf(include.target, from));
+        if (fromLayer >= 0 && toLayer > fromLayer)
+            upward.push_back(include);
+    }
+    return upward;
 }
 
 // The class headers of Qt Widgets (QWidget, QMessageBox...), without those
@@ -139,6 +180,28 @@ TEST(CoreIncludeLayers, CoreIncludesNoWidgetsAndNothingOfTheFrontEnds)
     }
 }
 
+TEST(CoreIncludeLayers, BrowserLayersIncludeOnlyFromTheLayersBeneath)
+{
+    for (const QString& layer : BrowserLayers())
+        ASSERT_TRUE(CoreFolder().exists(layer)) << "core/" << layer.toStdString() << " is missing";
+    for (const IncludeLine& include : UpwardIncludes(ReadCoreIncludes()))
+        ADD_FAILURE() << include.file.toStdString() << " reaches a layer above its own: " << include.line.toStdString();
+}
+
+// core/browser/ itself holds only the control, which the renderer uses; each
+// layer says in its README what it holds and what it may include.
+TEST(CoreIncludeLayers, BrowserFolderHoldsTheControlAndItsLayersEachWithAReadme)
+{
+    const QDir browser(CoreFolder().filePath(QStringLiteral("browser")));
+    const QStringList control{QStringLiteral("README.md"), QStringLiteral("browser_control.h"),
+                              QStringLiteral("web_browser.cpp"), QStringLiteral("web_browser.h")};
+    for (const QString& file : browser.entryList(QDir::Files))
+        EXPECT_TRUE(control.contains(file)) << "core/browser/" << file.toStdString()
+                                            << " belongs in one of the layers' folders";
+    for (const QString& layer : BrowserLayers())
+        EXPECT_TRUE(CoreFolder().exists(layer + QStringLiteral("/README.md"))) << "core/" << layer.toStdString() << " has no README.md";
+}
+
 TEST(CoreIncludeLayers, FindsACircleBetweenTwoFolders)
 {
     FolderGraph graph;
@@ -148,6 +211,24 @@ TEST(CoreIncludeLayers, FindsACircleBetweenTwoFolders)
     EXPECT_EQ(FindCircle(graph).size(), 3u);
     graph.erase(QStringLiteral("render"));
     EXPECT_TRUE(FindCircle(graph).empty());
+}
+
+TEST(CoreIncludeLayers, FindsAnIncludeThatReachesALayerAbove)
+{
+    const auto line = [](const char* file, const char* target) {
+        return IncludeLine{QString::fromLatin1(file), QString(), QString::fromLatin1(target)};
+    };
+    const auto upward = UpwardIncludes({
+        line("browser/engine/a.cpp", "browser/devtools/b.h"),        // down: allowed
+        line("browser/page/c.cpp", "d.h"),                           // a neighbour
+        line("browser/web_browser.cpp", "browser/prepare/e.h"),      // the control uses every layer
+        line("browser/devtools/f.cpp", "browser/page/g.h"),          // up
+        line("browser/prepare/h.cpp", "browser/browser_control.h"),  // up to the control
+        line("render/i.cpp", "browser/page/j.h"),                    // not a layer of the control
+    });
+    ASSERT_EQ(upward.size(), 2u);
+    EXPECT_EQ(upward[0].file, QStringLiteral("browser/devtools/f.cpp"));
+    EXPECT_EQ(upward[1].file, QStringLiteral("browser/prepare/h.cpp"));
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 #include <QSpinBox>
 #include <QTest>
 
-#include "browser/chromium_process.h"
+#include "browser/engine/chromium_process.h"
 #include "support/engine_fixture.h"
 #include "support/wait_until.h"
 

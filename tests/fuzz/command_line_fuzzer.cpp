@@ -12,9 +12,9 @@
 #include <variant>
 
 #include "base/memory_room.h"
-#include "command_line_reader.h"
+#include "options/command_line_reader.h"
 #include "fuzz/fuzz_transport.h"
-#include "option_values.h"
+#include "options/option_values.h"
 #include "output/thumb_size.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <array>
 #include <memory>
 
-#include "browser/devtools_connection.h"
+#include "browser/devtools/devtools_connection.h"
 #include "fuzz/fuzz_transport.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

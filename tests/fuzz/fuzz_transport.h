@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "browser/devtools_transport.h"
-#include "browser/message_framer.h"
+#include "browser/devtools/devtools_transport.h"
+#include "browser/devtools/message_framer.h"
 
 // What the fuzz targets share: the engine's side of a DevTools pipe, fed
 // with the fuzzer's bytes, and a check that stops the run with a message.

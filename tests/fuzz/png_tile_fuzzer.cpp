@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "browser/png_tile.h"
+#include "browser/page/png_tile.h"
 #include "fuzz/fuzz_transport.h"
 
 namespace {

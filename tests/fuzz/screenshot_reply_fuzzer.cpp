@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "browser/devtools_connection.h"
+#include "browser/devtools/devtools_connection.h"
 #include "fuzz/fuzz_transport.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "browser/websocket_frames.h"
+#include "browser/devtools/websocket_frames.h"
 
 namespace {
 

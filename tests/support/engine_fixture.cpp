@@ -1,7 +1,7 @@
 #include "support/engine_fixture.h"
 
-#include "browser/chromium_process.h"
-#include "browser/engine_reaper.h"
+#include "browser/engine/chromium_process.h"
+#include "browser/engine/engine_reaper.h"
 #include "support/wait_until.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/chromium_process.h"
+#include "browser/engine/chromium_process.h"
 
 #include "browser/web_browser.h"
 

@@ -1,9 +1,9 @@
 #include "support/remote_engine.h"
 
-#include "browser/chromium_process.h"
-#include "browser/devtools_connection.h"
-#include "browser/websocket_transport.h"
-#include "browser/process_table.h"
+#include "browser/engine/chromium_process.h"
+#include "browser/devtools/devtools_connection.h"
+#include "browser/devtools/websocket_transport.h"
+#include "browser/engine/process_table.h"
 #include "support/wait_until.h"
 
 #include <QFile>

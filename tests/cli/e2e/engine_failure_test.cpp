@@ -19,8 +19,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "browser/chromium_process.h"
-#include "browser/process_table.h"
+#include "browser/engine/chromium_process.h"
+#include "browser/engine/process_table.h"
 #include "cli/e2e/pixcli_run.h"
 #include "support/decoders.h"
 #include "support/picture_compare.h"

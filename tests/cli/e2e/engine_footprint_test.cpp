@@ -14,7 +14,7 @@
 #include <map>
 #include <set>
 
-#include "browser/chromium_process.h"
+#include "browser/engine/chromium_process.h"
 #include "cli/e2e/pixcli_run.h"
 #include "support/files.h"
 

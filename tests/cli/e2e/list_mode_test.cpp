@@ -12,7 +12,7 @@
 
 #include <csignal>
 
-#include "browser/process_table.h"
+#include "browser/engine/process_table.h"
 #include "cli/e2e/list_reports.h"
 #include "cli/e2e/pixcli_run.h"
 #include "support/decoders.h"

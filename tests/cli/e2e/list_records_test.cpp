@@ -15,9 +15,9 @@
 #include <map>
 #include <set>
 
-#include "browser/devtools_connection.h"
-#include "browser/devtools_endpoint.h"
-#include "browser/websocket_transport.h"
+#include "browser/devtools/devtools_connection.h"
+#include "browser/devtools/devtools_endpoint.h"
+#include "browser/devtools/websocket_transport.h"
 #include "cli/e2e/list_reports.h"
 #include "cli/e2e/pixcli_run.h"
 #include "support/decoders.h"

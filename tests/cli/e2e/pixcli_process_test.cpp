@@ -7,8 +7,8 @@
 
 #include "cli/e2e/pixcli_run.h"
 #include "support/program_runner.h"
-#include "help_page.h"
-#include "usage_text.h"
+#include "docs/help_page.h"
+#include "docs/usage_text.h"
 
 // Pixcli run as a user runs it: its own copy in a fresh folder (so the folder
 // beside the program is ours to watch), started from another folder, with no

@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "browser/chromium_process.h"
+#include "browser/engine/chromium_process.h"
 #include "message_image.h"
 #include "support/engine_fixture.h"
 #include "support/files.h"

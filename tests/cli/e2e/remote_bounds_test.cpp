@@ -14,7 +14,7 @@
 
 #include <memory>
 
-#include "browser/websocket_frames.h"
+#include "browser/devtools/websocket_frames.h"
 #include "cli/e2e/list_reports.h"
 #include "cli/e2e/pixcli_run.h"
 #include "support/decoders.h"

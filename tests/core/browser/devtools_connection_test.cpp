@@ -1,6 +1,6 @@
-#include "browser/devtools_connection.h"
-#include "browser/navigation_address.h"
-#include "browser/net_errors.h"
+#include "browser/devtools/devtools_connection.h"
+#include "browser/page/navigation_address.h"
+#include "browser/page/net_errors.h"
 #include "support/wait_until.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "browser/devtools_endpoint.h"
+#include "browser/devtools/devtools_endpoint.h"
 
 #include <gtest/gtest.h>
 

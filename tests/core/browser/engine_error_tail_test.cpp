@@ -1,4 +1,4 @@
-#include "browser/engine_error_tail.h"
+#include "browser/engine/engine_error_tail.h"
 #include "browser/web_browser.h"
 #include "core/browser/browser_events.h"
 #include "support/engine_fixture.h"

@@ -1,5 +1,5 @@
-#include "browser/engine_reaper.h"
-#include "browser/engine_settings.h"
+#include "browser/engine/engine_reaper.h"
+#include "browser/engine/engine_settings.h"
 #include "browser/web_browser.h"
 #include "core/browser/browser_events.h"
 #include "support/page_requests.h"

@@ -9,8 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "browser/engine_reaper.h"
-#include "browser/process_table.h"
+#include "browser/engine/engine_reaper.h"
+#include "browser/engine/process_table.h"
 #include "support/wait_until.h"
 
 namespace {

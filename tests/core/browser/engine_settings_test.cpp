@@ -1,4 +1,4 @@
-#include "browser/engine_settings.h"
+#include "browser/engine/engine_settings.h"
 #include "browser/web_browser.h"
 #include "core/browser/page_load_fixture.h"
 #include "support/page_requests.h"

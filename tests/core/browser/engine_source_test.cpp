@@ -1,7 +1,7 @@
-#include "browser/engine_source.h"
+#include "browser/engine/engine_source.h"
 
-#include "browser/browser_engine.h"
-#include "browser/chromium_process.h"
+#include "browser/engine/browser_engine.h"
+#include "browser/engine/chromium_process.h"
 #include "base/capture_error.h"
 #include "support/engine_fixture.h"
 #include "support/wait_until.h"

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QList>
 
-#include "browser/message_framer.h"
+#include "browser/devtools/message_framer.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "browser/page_cookies.h"
-#include "browser/page_steering.h"
+#include "browser/prepare/page_cookies.h"
+#include "browser/prepare/page_steering.h"
 
 #include <gtest/gtest.h>
 

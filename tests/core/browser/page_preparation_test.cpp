@@ -1,5 +1,5 @@
-#include "browser/page_preparation.h"
-#include "browser/page_settings.h"
+#include "browser/prepare/page_preparation.h"
+#include "browser/prepare/page_settings.h"
 #include "browser/web_browser.h"
 #include "core/browser/page_load_fixture.h"
 #include "support/page_requests.h"

@@ -1,4 +1,4 @@
-#include "browser/png_tile.h"
+#include "browser/page/png_tile.h"
 
 #include <QBuffer>
 #include <QImageWriter>

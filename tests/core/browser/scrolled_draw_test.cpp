@@ -1,4 +1,4 @@
-#include "browser/tiled_draw.h"
+#include "browser/page/tiled_draw.h"
 #include "browser/web_browser.h"
 #include "core/browser/browser_events.h"
 #include "support/engine_fixture.h"

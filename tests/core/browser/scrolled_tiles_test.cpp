@@ -1,4 +1,4 @@
-#include "browser/scrolled_tiles.h"
+#include "browser/page/scrolled_tiles.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "browser/websocket_frames.h"
+#include "browser/devtools/websocket_frames.h"
 
 namespace {
 

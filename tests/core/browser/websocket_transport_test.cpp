@@ -1,5 +1,5 @@
-#include "browser/devtools_connection.h"
-#include "browser/websocket_transport.h"
+#include "browser/devtools/devtools_connection.h"
+#include "browser/devtools/websocket_transport.h"
 #include "support/remote_engine.h"
 #include "support/test_http_server.h"
 #include "support/wait_until.h"

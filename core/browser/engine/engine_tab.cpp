@@ -1,0 +1,93 @@
+#include "browser/engine/engine_tab.h"
+
+EngineTab::EngineTab(std::shared_ptr<BrowserEngine> engine, Contexts contexts, QObject* parent)
+    : QObject(parent), engine_(std::move(engine)), contexts_(contexts)
+{
+    connect(engine_.get(), &BrowserEngine::Lost, this, [this](const QString& reason) { Lose(reason); });
+}
+
+EngineTab::~EngineTab()
+{
+    for (const std::optional<PageTarget>* page : {&fresh_, &current_})
+        if (*page)
+            ClosePage(**page);
+    // Contexts whose page is still being made go too, and that page with them.
+    for (const QString& contextId : contextIds_)
+        engine_->DisposeContext(contextId);
+}
+
+void EngineTab::PrepareFreshPage()
+{
+    if (lost_ || engine_->IsLost() || preparing_ || fresh_)
+        return;
+    preparing_ = true;
+    const auto made = [this](const PageTarget* page, const QString& error) { PageMade(page, error); };
+    if (contexts_ == Contexts::Default) {
+        if (!engine_->TakeFirstTab(this, made))
+            engine_->CreatePage(QString(), this, made);
+        return;
+    }
+    engine_->CreateContext(this, [this, made](const QString& contextId, const QString& error) {
+        if (!error.isEmpty()) {
+            Lose(error);
+            return;
+        }
+        contextIds_.insert(contextId);
+        engine_->CreatePage(contextId, this, made);
+    });
+}
+
+void EngineTab::PageMade(const PageTarget* page, const QString& error)
+{
+    preparing_ = false;
+    if (!page) {
+        Lose(error);
+        return;
+    }
+    fresh_ = *page;
+    engine_->Listen(page->sessionId, *this);
+    emit FreshPageReady();
+}
+
+PageTarget EngineTab::TakeFreshPage()
+{
+    CloseCurrentPage();
+    current_ = std::exchange(fresh_, std::nullopt);
+    return *current_;
+}
+
+void EngineTab::CloseCurrentPage()
+{
+    if (const std::optional<PageTarget> page = std::exchange(current_, std::nullopt))
+        ClosePage(*page);
+}
+
+void EngineTab::ClosePage(const PageTarget& page)
+{
+    contextIds_.erase(page.browserContextId);
+    engine_->ClosePage(page);
+}
+
+void EngineTab::SessionEvent(const QString& sessionId, const QString& method, const QJsonObject& params)
+{
+    if (method == QLatin1String("Inspector.targetCrashed")) {
+        Lose(PageCrashedText());
+        return;
+    }
+    if (current_ && sessionId == current_->sessionId)
+        emit PageEvent(method, params);
+}
+
+void EngineTab::SessionDetached(const QString& sessionId)
+{
+    (void)sessionId;
+    Lose(QStringLiteral("The web engine closed the page"));
+}
+
+void EngineTab::Lose(const QString& reason)
+{
+    if (lost_)
+        return;
+    lost_ = true;
+    emit Lost(reason);
+}

@@ -1,0 +1,337 @@
+#include "browser/page/tiled_draw.h"
+
+#include "browser/devtools/devtools_connection.h"
+#include "browser/page/png_tile.h"
+
+#include <QJsonObject>
+
+#include <cmath>
+
+namespace {
+
+// The engine draws a single capture into one texture; tiles stay well below
+// its limit (16384) and keep the decoded tile small.
+constexpr int kMaxTileSide = 8192;
+constexpr qint64 kMaxTilePixels = 8 * 1024 * 1024;
+constexpr int kCaptureDeadlineMs = 60000;
+// A capture of a screen-sized viewport takes the engine well under this.
+constexpr double kScrollingWorthMs = 100;
+// Looking through every element of a very long page takes a few seconds.
+constexpr int kPageScriptDeadlineMs = 30000;
+
+// Only ever touched on the UI thread.
+qint64 engineMilliseconds = 0;
+qint64 placingNanoseconds = 0;
+qint64 drawingNanoseconds = 0;
+int lastScrolledTiles = 0;
+std::vector<TiledDraw::TileTime> lastTileTimes;
+
+}  // namespace
+
+TiledDraw::TiledDraw(QImage& target, QRect area, double deviceScale, QSize viewport, bool pageScripts)
+    : target_(target), area_(area), origin_(area.topLeft()), scale_(deviceScale), viewport_(viewport),
+      pageScripts_(pageScripts)
+{
+    const int width = std::min(int(std::lround(area.width() * scale_)), target.width());
+    const int height = std::min(int(std::lround(area.height() * scale_)), target.height());
+    if (width <= 0 || height <= 0)
+        return;
+    const int tileWidth = std::min(width, kMaxTileSide);
+    const int tileHeight = int(std::clamp<qint64>(kMaxTilePixels / tileWidth, 1, kMaxTileSide));
+    tiles_ = BandsOfTiles(width, height, tileWidth, tileHeight);
+    bandHeight_ = tileHeight;
+}
+
+TiledDraw::~TiledDraw()
+{
+    Thaw();
+}
+
+qint64 TiledDraw::EngineMilliseconds()
+{
+    return engineMilliseconds;
+}
+
+qint64 TiledDraw::PlacingMilliseconds()
+{
+    return placingNanoseconds / 1000000;
+}
+
+qint64 TiledDraw::DrawingMilliseconds()
+{
+    return drawingNanoseconds / 1000000;
+}
+
+int TiledDraw::LastScrolledTiles()
+{
+    return lastScrolledTiles;
+}
+
+const std::vector<TiledDraw::TileTime>& TiledDraw::LastTileTimes()
+{
+    return lastTileTimes;
+}
+
+void TiledDraw::Start(DevToolsConnection& connection, const QString& session, Finished finished)
+{
+    connection_ = &connection;
+    session_ = session;
+    finished_ = std::move(finished);
+    drawing_.start();
+    lastScrolledTiles = 0;
+    lastTileTimes.clear();
+    if (tiles_.empty()) {
+        Finish(QString());
+        return;
+    }
+    if (tiles_.size() == 1) {
+        RequestTile(0);
+        return;
+    }
+    Freeze();
+}
+
+// One column of tiles within the viewport's width may be scrolled through;
+// the page tells where its fixed elements end.
+void TiledDraw::PlanScrolledTiles()
+{
+    if (tiles_.back().rect.x() != 0 || area_.left() < 0 || area_.right() >= viewport_.width()) {
+        RequestTile(0);
+        return;
+    }
+    connection_->Call(
+        "Runtime.evaluate", {{"expression", kFixedElementsScript}, {"returnByValue", true}}, session_,
+        [weak = weak_from_this()](const DevToolsReply& reply) {
+            const std::shared_ptr<TiledDraw> self = weak.lock();
+            if (!self || !self->finished_)
+                return;
+            if (reply.ok && !reply.result.contains("exceptionDetails")) {
+                const QJsonObject page = reply.result.value("result").toObject().value("value").toObject();
+                if (!page.value("bottomSticky").toBool()
+                    && CanScrollThrough(self->area_, self->scale_, self->viewport_, page.value("page").toInt())) {
+                    const int firstRow = int(std::ceil((page.value("lowest").toDouble() - self->area_.top()) * self->scale_));
+                    // The first band is drawn beyond the viewport in any case:
+                    // its cost is what scrolled tiles are weighed against.
+                    self->tiles_ = ScrolledBelow(self->tiles_, std::max(firstRow, 1),
+                                                 int(std::lround(self->viewport_.height() * self->scale_)),
+                                                 self->tiles_.back().rect.bottom() + 1);
+                }
+            }
+            self->RequestTile(0);
+        },
+        kPageScriptDeadlineMs);
+}
+
+// The first tile is asked for once the engine has answered that the page
+// is frozen: its calls go to the page's process and to the browser's own,
+// which keep no order between them. A page thawed before the draw is told
+// to have ended runs again before anything else is asked of it.
+void TiledDraw::Freeze()
+{
+    if (pageScripts_)
+        connection_->Call("Emulation.setScriptExecutionDisabled", {{"value", true}}, session_);
+    frozen_ = true;
+    connection_->Call(
+        "Page.setWebLifecycleState", {{"state", "frozen"}}, session_,
+        [weak = weak_from_this()](const DevToolsReply&) {
+            const std::shared_ptr<TiledDraw> self = weak.lock();
+            if (self && self->finished_)
+                self->PlanScrolledTiles();
+        },
+        kPageScriptDeadlineMs);
+}
+
+// A page whose scripts were turned off for it keeps them off.
+void TiledDraw::Thaw()
+{
+    if (!frozen_)
+        return;
+    frozen_ = false;
+    if (!connection_ || !connection_->IsOpen())
+        return;
+    if (hidden_)
+        connection_->Call("Runtime.evaluate", {{"expression", kRestoreFixedElementsScript}}, session_);
+    hidden_ = false;
+    connection_->Call("Page.setWebLifecycleState", {{"state", "active"}}, session_);
+    if (pageScripts_)
+        connection_->Call("Emulation.setScriptExecutionDisabled", {{"value", false}}, session_);
+}
+
+// A scrolled tile is captured once the page has scrolled to it; should the
+// page not reach it (it ends above), it is drawn beyond the viewport.
+void TiledDraw::RequestTile(size_t index)
+{
+    if (!connection_) {
+        Finish(QStringLiteral("The web engine is not running"));
+        return;
+    }
+    const QRect tile = tiles_[index].rect;
+    const double y = origin_.y() + tile.y() / scale_;
+    tileStarted_.start();
+    if (!tiles_[index].scrolled) {
+        const double x = origin_.x() + tile.x() / scale_;
+        const bool beyondViewport = x + tile.width() / scale_ > viewport_.width() || y + tile.height() / scale_ > viewport_.height();
+        if (!hidden_) {
+            CaptureTile(index, beyondViewport);
+            return;
+        }
+        // Back from scrolled tiles: the page at its top again, its fixed
+        // elements where they were, before the engine draws it.
+        hidden_ = false;
+        connection_->Call(
+            "Runtime.evaluate", {{"expression", kRestoreFixedElementsScript}}, session_,
+            [weak = weak_from_this(), index, beyondViewport](const DevToolsReply& reply) {
+                const std::shared_ptr<TiledDraw> self = weak.lock();
+                if (!self || !self->finished_)
+                    return;
+                if (!reply.ok)
+                    self->Finish(reply.error);
+                else
+                    self->CaptureTile(index, beyondViewport);
+            },
+            kPageScriptDeadlineMs);
+        return;
+    }
+    ++lastScrolledTiles;
+    if (!hidden_)
+        connection_->Call("Runtime.evaluate", {{"expression", kHideFixedElementsScript}}, session_);
+    hidden_ = true;
+    requested_.start();
+    connection_->Call(
+        "Runtime.evaluate",
+        {{"expression", QString::fromLatin1(kScrollScript).arg(y)}, {"returnByValue", true}}, session_,
+        [weak = weak_from_this(), index, y](const DevToolsReply& reply) {
+            const std::shared_ptr<TiledDraw> self = weak.lock();
+            if (!self || !self->finished_)
+                return;
+            if (!reply.ok) {
+                self->Finish(reply.error);
+                return;
+            }
+            engineMilliseconds += self->requested_.elapsed();
+            const double scrolled = reply.result.value("result").toObject().value("value").toDouble(-1);
+            const double bottom = y + self->tiles_[index].rect.height() / self->scale_;
+            self->CaptureTile(index, !(scrolled >= 0 && y >= scrolled && bottom <= scrolled + self->viewport_.height()));
+        },
+        kCaptureDeadlineMs);
+}
+
+// The next tile is asked for before the one just drawn is decoded, so the
+// engine draws while this process decodes. Only one capture is ever in
+// flight: the engine's beyond-viewport captures resize the page's view and
+// put it back, and two at once garble each other.
+void TiledDraw::CaptureTile(size_t index, bool beyondViewport)
+{
+    // The clip is in CSS pixels of the page; the engine draws it at the
+    // viewport's device scale.
+    const QRect tile = tiles_[index].rect;
+    const double x = origin_.x() + tile.x() / scale_;
+    const double y = origin_.y() + tile.y() / scale_;
+    const double width = tile.width() / scale_;
+    const double height = tile.height() / scale_;
+    requested_.start();
+    connection_->CallForData(
+        "Page.captureScreenshot",
+        {{"format", "png"},
+         {"optimizeForSpeed", true},
+         {"captureBeyondViewport", beyondViewport},
+         {"clip", QJsonObject{{"x", x}, {"y", y}, {"width", width}, {"height", height}, {"scale", 1}}}},
+        session_,
+        [weak = weak_from_this(), index](const DevToolsReply& reply) {
+            // Kept alive through the call, even if its owner drops it.
+            if (const std::shared_ptr<TiledDraw> self = weak.lock())
+                self->PlaceTileFromReply(index, reply);
+        },
+        kCaptureDeadlineMs);
+}
+
+void TiledDraw::PlaceTileFromReply(size_t index, const DevToolsReply& reply)
+{
+    if (!finished_)
+        return;  // already ended
+    engineMilliseconds += requested_.elapsed();
+    if (!reply.ok) {
+        Finish(reply.error);
+        return;
+    }
+    WeighScrolledTiles(index);
+    const bool last = index + 1 == tiles_.size();
+    if (!last) {
+        RequestTile(index + 1);
+        if (!finished_)
+            return;
+    }
+    const QRect tile = tiles_[index].rect;
+    QElapsedTimer placing;
+    placing.start();
+    const QString error = PlaceTile(reply.data, target_, tile);
+    placingNanoseconds += placing.nsecsElapsed();
+    if (!error.isEmpty()) {
+        Finish(error);
+        return;
+    }
+    // Tiles come row band by row band, left to right.
+    const bool bandEnds = last || tiles_[index + 1].rect.y() != tile.y();
+    if (bandEnds && rowsPlaced_) {
+        rowsPlaced_(tile.y() + tile.height());
+        if (!finished_)
+            return;  // ended meanwhile
+    }
+    if (last)
+        Finish(QString());
+}
+
+// A page cheap to lay out is drawn faster in the engine's larger tiles
+// beyond the viewport. Scrolled tiles are tried only where a viewport's rows
+// cost the engine more beyond the viewport than a viewport's capture ever
+// takes; once the second scrolled tile is in (the first pays for the jump
+// down the page), the cheaper way per row draws the rest. Either way draws
+// the same pixels.
+void TiledDraw::WeighScrolledTiles(size_t index)
+{
+    const qint64 elapsed = std::max<qint64>(tileStarted_.elapsed(), 1);
+    const PlannedTile tile = tiles_[index];
+    lastTileTimes.push_back({tile.rect.y(), tile.rect.height(), elapsed});
+    if (weighed_)
+        return;
+    if (!tile.scrolled) {
+        plainMsPerRow_ = double(elapsed) / tile.rect.height();
+        const bool scrolledNext = index + 1 < tiles_.size() && tiles_[index + 1].scrolled;
+        if (scrolledNext && plainMsPerRow_ * tiles_[index + 1].rect.height() < kScrollingWorthMs) {
+            weighed_ = true;
+            DrawRestInBands(index + 1);
+        }
+        return;
+    }
+    if (++scrolledDrawn_ < 2)
+        return;
+    weighed_ = true;
+    if (plainMsPerRow_ > 0 && plainMsPerRow_ < double(elapsed) / tile.rect.height())
+        DrawRestInBands(index + 1);
+}
+
+void TiledDraw::DrawRestInBands(size_t from)
+{
+    if (from >= tiles_.size())
+        return;
+    const int top = tiles_[from].rect.y();
+    const int width = tiles_[from].rect.width();
+    const int height = tiles_.back().rect.bottom() + 1 - top;
+    tiles_.resize(from);
+    for (PlannedTile rest : BandsOfTiles(width, height, width, bandHeight_)) {
+        rest.rect.translate(0, top);
+        tiles_.push_back(rest);
+    }
+}
+
+void TiledDraw::Finish(const QString& error)
+{
+    Thaw();
+    const Finished finished = std::move(finished_);
+    finished_ = nullptr;
+    if (drawing_.isValid())
+        drawingNanoseconds += drawing_.nsecsElapsed();
+    drawing_.invalidate();
+    if (finished)
+        finished(error);
+}

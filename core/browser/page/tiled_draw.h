@@ -1,0 +1,106 @@
+#pragma once
+
+#include "browser/page/scrolled_tiles.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class DevToolsConnection;
+struct DevToolsReply;
+
+// One draw of a capture area of the page into a picture. An area taller or
+// wider than the engine draws in one piece is drawn in tiles, one after
+// another, each put into the picture as it arrives. Between the first tile
+// and the last the page is frozen and its scripts are off: each capture
+// beyond the viewport resizes the page's view and back, and a page that ran
+// meanwhile (its observers, timers, animation frames) could lay itself out
+// anew between two tiles. Freezing alone stops timers and animation frames
+// but not the observers' callbacks.
+class TiledDraw : public std::enable_shared_from_this<TiledDraw> {
+public:
+    using Finished = std::function<void(const QString& error)>;
+    // The first rows rows of the picture are in place.
+    using RowsPlaced = std::function<void(int rows)>;
+
+    // Plans the tiles of area (its origin and size in CSS pixels of the
+    // page) at deviceScale device pixels per CSS pixel, clipped to target,
+    // for a page whose viewport is viewport (CSS pixels) and whose scripts
+    // run (pageScripts) or were turned off for it. Only a draw held by a
+    // shared_ptr can be started.
+    TiledDraw(QImage& target, QRect area, double deviceScale, QSize viewport, bool pageScripts);
+    // A page frozen for the draw runs again.
+    ~TiledDraw();
+    TiledDraw(const TiledDraw&) = delete;
+    TiledDraw& operator=(const TiledDraw&) = delete;
+
+    // Asks for the tiles on session. finished runs once, with an empty text
+    // when every tile is in place or why the draw failed; a draw dropped by
+    // its owner before then ends silently.
+    void Start(DevToolsConnection& connection, const QString& session, Finished finished);
+    // Told as each band of tiles is in place, before finished.
+    void OnRowsPlaced(RowsPlaced rowsPlaced) { rowsPlaced_ = std::move(rowsPlaced); }
+
+    // The time this process has spent waiting for the engine's tiles, from
+    // each request to its answer, over every draw: the engine's share of a
+    // capture, for benchmarks.
+    static qint64 EngineMilliseconds();
+    // The time spent putting the tiles into pictures (inflating and
+    // converting them), and the time from the start of each draw to its
+    // end, over every draw, for benchmarks.
+    static qint64 PlacingMilliseconds();
+    static qint64 DrawingMilliseconds();
+
+    // How many of the last draw's tiles were drawn scrolled to
+    // (scrolled_tiles.h), and each of its tiles as its first row, its rows
+    // and the milliseconds from its request to its picture, for benchmarks.
+    static int LastScrolledTiles();
+    struct TileTime {
+        int row;
+        int rows;
+        qint64 ms;
+    };
+    static const std::vector<TileTime>& LastTileTimes();
+
+private:
+    void PlanScrolledTiles();
+    void RequestTile(size_t index);
+    void CaptureTile(size_t index, bool beyondViewport);
+    void PlaceTileFromReply(size_t index, const DevToolsReply& reply);
+    void WeighScrolledTiles(size_t index);
+    void DrawRestInBands(size_t from);
+    void Finish(const QString& error);
+    void Freeze();
+    void Thaw();
+
+    QImage& target_;
+    QRect area_;
+    std::vector<PlannedTile> tiles_;
+    QPoint origin_;
+    double scale_ = 1.0;
+    QSize viewport_;
+    QPointer<DevToolsConnection> connection_;
+    QString session_;
+    Finished finished_;
+    RowsPlaced rowsPlaced_;
+    QElapsedTimer requested_;
+    QElapsedTimer drawing_;
+    bool pageScripts_ = true;
+    bool frozen_ = false;
+    // The page's fixed and sticky elements are hidden for scrolled tiles.
+    bool hidden_ = false;
+    int bandHeight_ = 0;
+    // From a tile's request to its picture; the cost per row of the last
+    // tile drawn beyond the viewport; whether the ways have been weighed.
+    QElapsedTimer tileStarted_;
+    double plainMsPerRow_ = 0;
+    bool weighed_ = false;
+    int scrolledDrawn_ = 0;
+};

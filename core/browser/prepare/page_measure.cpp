@@ -1,0 +1,131 @@
+#include "browser/prepare/page_measure.h"
+
+#include "base/shown_text.h"
+#include "browser/devtools/devtools_connection.h"
+#include "browser/prepare/steering_scripts.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+
+namespace {
+
+// The script waits for fonts and images itself (kSettleLimitMs); the call's
+// own deadline covers a page whose script never yields.
+constexpr int kSettleLimitMs = 5000;
+constexpr int kMeasureDeadlineMs = 20000;
+
+const char* const kMeasureScript = R"JS(
+(async () => {
+  const settle = (promise, ms) => Promise.race([promise, new Promise(done => setTimeout(done, ms))]);
+  for (const element of document.querySelectorAll('img[loading], iframe[loading]')) {
+    if (String(element.loading).toLowerCase() === 'lazy') element.loading = 'eager';
+  }
+  // A section the page defers (content-visibility: auto) is painted only
+  // near the viewport; a capture beyond it would show it blank. The style
+  // inside a deferred section is not kept, so its subtree is looked into
+  // only once the section is rendered, one level of them at a time.
+  const deferred = (parent, found) => {
+    for (const element of parent.children) {
+      if (getComputedStyle(element).contentVisibility === 'auto') {
+        found.push(element);
+        continue;
+      }
+      if (element.shadowRoot) deferred(element.shadowRoot, found);
+      deferred(element, found);
+    }
+  };
+  for (let parents = [document]; parents.length > 0;) {
+    const found = [];
+    for (const parent of parents) {
+      deferred(parent, found);
+      if (parent.shadowRoot) deferred(parent.shadowRoot, found);
+    }
+    for (const element of found) element.style.setProperty('content-visibility', 'visible', 'important');
+    parents = found;
+  }
+  const images = Array.from(document.images).filter(image => !image.complete).map(image =>
+      new Promise(done => { image.addEventListener('load', done, {once: true});
+                            image.addEventListener('error', done, {once: true}); }));
+  const fonts = document.fonts ? document.fonts.ready : Promise.resolve();
+  await settle(Promise.all([fonts, ...images]), %1);
+  window.scrollTo(0, 0);
+  const size = element => element ? [element.scrollWidth, element.scrollHeight] : null;
+  // A document without a body (a stand-alone SVG) is as large as its root
+  // element's box: its own size, or the viewport's when it has none.
+  const rootBox = () => {
+    const rect = document.documentElement.getBoundingClientRect();
+    return [Math.ceil(rect.width), Math.ceil(rect.height)];
+  };
+  const box = selectors => {
+    if (selectors === null) return null;
+    const element = document.querySelector(selectors);
+    if (!element) return 'none';
+    const rect = element.getBoundingClientRect();
+    return [rect.left + window.scrollX, rect.top + window.scrollY, rect.width, rect.height];
+  };
+  const bodyless = !document.body && document.documentElement;
+  return {readyState: document.readyState, body: bodyless ? rootBox() : size(document.body),
+          root: bodyless ? rootBox() : size(document.documentElement),
+          element: box(%2)};
+})()
+)JS";
+
+std::optional<TBrowserElement> ElementFrom(const QJsonValue& value)
+{
+    const QJsonArray pair = value.toArray();
+    if (pair.size() != 2)
+        return std::nullopt;
+    return TBrowserElement{pair.at(0).toInt(), pair.at(1).toInt()};
+}
+
+std::optional<QRectF> BoxFrom(const QJsonValue& value)
+{
+    const QJsonArray box = value.toArray();
+    if (box.size() != 4)
+        return std::nullopt;
+    return QRectF(box.at(0).toDouble(), box.at(1).toDouble(), box.at(2).toDouble(), box.at(3).toDouble());
+}
+
+TBrowserDocument DocumentFrom(const DevToolsReply& reply, const QString& element)
+{
+    if (!reply.ok)
+        return TBrowserDocument::Failed(reply.error);
+    if (reply.result.contains("exceptionDetails")) {
+        return TBrowserDocument::Failed(
+            QStringLiteral("The document could not be measured: %1")
+                .arg(reply.result.value("exceptionDetails").toObject().value("text").toString()));
+    }
+    const QJsonObject value = reply.result.value("result").toObject().value("value").toObject();
+    std::optional<QRectF> box;
+    if (!element.isEmpty()) {
+        box = BoxFrom(value.value("element"));
+        if (!box)
+            return TBrowserDocument::Failed(QStringLiteral("No element matches \"%1\"").arg(QuoteCut(element)));
+        if (box->width() <= 0 || box->height() <= 0)
+            return TBrowserDocument::Failed(QStringLiteral("The element matching \"%1\" has an empty box").arg(QuoteCut(element)));
+    }
+    return TBrowserDocument::Measured(ElementFrom(value.value("body")), ElementFrom(value.value("root")),
+                                      value.value("readyState").toString(), box);
+}
+
+}  // namespace
+
+void MeasureDocument(DevToolsConnection& connection, const QString& session, const QString& element,
+                     std::function<void(std::optional<TBrowserDocument>)> done)
+{
+    const QString script = QString::fromLatin1(kMeasureScript)
+                               .arg(QString::number(kSettleLimitMs),
+                                    element.isEmpty() ? QStringLiteral("null") : JavaScriptString(element));
+    QPointer<DevToolsConnection> link(&connection);
+    connection.Call(
+        "Runtime.evaluate", {{"expression", script}, {"awaitPromise", true}, {"returnByValue", true}}, session,
+        [link, element, done = std::move(done)](const DevToolsReply& reply) {
+            if (!link || !link->IsOpen()) {
+                done(std::nullopt);
+                return;
+            }
+            done(DocumentFrom(reply, element));
+        },
+        kMeasureDeadlineMs);
+}

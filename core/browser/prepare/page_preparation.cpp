@@ -1,0 +1,464 @@
+#include "browser/prepare/page_preparation.h"
+
+#include "base/screen_metrics.h"
+#include "base/shown_text.h"
+#include "browser/devtools/devtools_connection.h"
+#include "browser/prepare/page_measure.h"
+#include "browser/prepare/page_settings.h"
+#include "browser/prepare/steering_scripts.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <climits>
+#include <memory>
+#include <vector>
+
+bool SelectorsRead(const DevToolsReply& reply)
+{
+    const QJsonObject value = reply.result.value("result").toObject();
+    return reply.ok && value.value("type").toString() == QLatin1String("string")
+           && value.value("value").toString().isEmpty();
+}
+
+QString InvalidSelectorText(const QString& selectors)
+{
+    return QStringLiteral("\"%1\" is not a valid CSS selector!").arg(QuoteCut(selectors));
+}
+
+namespace {
+
+// How long the engine may take over a setting before load.
+constexpr int kSettingDeadlineMs = 10000;
+
+// ---------------------------------------------------------------- before load
+
+// The steps of one page before load. A step that the page's first request
+// depends on waits for the engine's answer (Await); done runs once every
+// answer is in, or with the first failure.
+class BeforeLoadRun : public std::enable_shared_from_this<BeforeLoadRun> {
+public:
+    // The failure that an answer amounts to; empty to go on.
+    using Check = std::function<BeforeLoadEnd(const DevToolsReply&)>;
+
+    BeforeLoadRun(const PreparedPage& prepared, std::function<void(const BeforeLoadEnd&)> done)
+        : page(prepared), connection_(&prepared.connection), done_(std::move(done))
+    {
+    }
+
+    // A copy: the run outlives the caller's PreparedPage.
+    const PreparedPage page;
+
+    void Send(const QString& method, const QJsonObject& params)
+    {
+        page.connection.Call(method, params, page.sessionId);
+    }
+
+    void Await(const QString& method, const QJsonObject& params, Check check)
+    {
+        ++pending_;
+        page.connection.Call(
+            method, params, page.sessionId,
+            [self = shared_from_this(), check = std::move(check)](const DevToolsReply& reply) {
+                self->Answered(check(reply));
+            },
+            kSettingDeadlineMs);
+    }
+
+    // Every step has been sent.
+    void Sent()
+    {
+        sent_ = true;
+        Finish();
+    }
+
+private:
+    void Answered(const BeforeLoadEnd& end)
+    {
+        --pending_;
+        if (!end.failure.isEmpty() && failure_.failure.isEmpty())
+            failure_ = end;
+        Finish();
+    }
+
+    void Finish()
+    {
+        if (!sent_ || !done_ || (pending_ > 0 && failure_.failure.isEmpty()))
+            return;
+        // The engine's end is reported on its own.
+        if (!connection_ || !connection_->IsOpen())
+            return;
+        const auto done = std::move(done_);
+        done_ = nullptr;
+        done(failure_);
+    }
+
+    QPointer<DevToolsConnection> connection_;
+    std::function<void(const BeforeLoadEnd&)> done_;
+    int pending_ = 0;
+    bool sent_ = false;
+    BeforeLoadEnd failure_;
+};
+
+// A setting the engine did not take keeps the page from loading.
+BeforeLoadRun::Check Refusal(const QString& what)
+{
+    return [what](const DevToolsReply& reply) {
+        if (reply.ok)
+            return BeforeLoadEnd{};
+        return BeforeLoadEnd{QStringLiteral("The web engine did not take the %1: %2").arg(what, reply.error), false};
+    };
+}
+
+// The selectors are read by the engine on the blank page, before anything
+// else is set: one it cannot read makes the request unusable.
+void CheckSelectors(BeforeLoadRun& run)
+{
+    for (const QString& selectors : run.page.steering.selectors) {
+        run.Await("Runtime.evaluate", {{"expression", SelectorCheckExpression(selectors)}, {"returnByValue", true}},
+                  [selectors](const DevToolsReply& reply) {
+                      if (SelectorsRead(reply))
+                          return BeforeLoadEnd{};
+                      return BeforeLoadEnd{InvalidSelectorText(selectors), true};
+                  });
+    }
+}
+
+void SetViewport(BeforeLoadRun& run)
+{
+    ApplyViewport(run.page.connection, run.page.sessionId, run.page.viewport, run.page.request.DeviceScale);
+}
+
+// The user agent, and the languages that go with it in the same call.
+void SetUserAgentAndLanguages(BeforeLoadRun& run)
+{
+    const PreparedPage& page = run.page;
+    const QString ownAgent = UsableUserAgent(page.request.UserAgent);
+    const QString languages = UsableLanguages(page.request.Languages);
+    const QString userAgent = ownAgent.isEmpty() ? page.engineUserAgent : ownAgent;
+    if (userAgent.isEmpty() || (ownAgent.isEmpty() && languages.isEmpty()))
+        return;
+    QJsonObject params{{"userAgent", userAgent}};
+    if (!languages.isEmpty())
+        params.insert("acceptLanguage", AcceptLanguageList(languages));
+    run.Send("Emulation.setUserAgentOverride", params);
+}
+
+void SetJavaScript(BeforeLoadRun& run)
+{
+    if (!run.page.request.JavaScript)
+        run.Send("Emulation.setScriptExecutionDisabled", {{"value", true}});
+}
+
+// Every media feature in one call: a second call would replace the first.
+void SetColorScheme(BeforeLoadRun& run)
+{
+    if (!run.page.request.DarkColorScheme)
+        return;
+    run.Await("Emulation.setEmulatedMedia",
+              {{"features", QJsonArray{QJsonObject{{"name", "prefers-color-scheme"}, {"value", "dark"}}}}},
+              Refusal(QStringLiteral("dark colour scheme")));
+}
+
+// In the page's own browser context; a cookie without a domain is for the
+// host of the address the page loads.
+void SetCookies(BeforeLoadRun& run)
+{
+    if (run.page.steering.cookies.empty())
+        return;
+    const QUrl address(run.page.url);
+    QJsonArray cookies;
+    for (const PageCookie& cookie : run.page.steering.cookies) {
+        QJsonObject object{{"name", cookie.name}, {"value", cookie.value}, {"path", cookie.path}};
+        if (!cookie.domain.isEmpty()) {
+            object.insert("domain", cookie.domain);
+        } else {
+            QUrl url = address.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+            if (!cookie.host.isEmpty()) {
+                url = QUrl();
+                url.setScheme(cookie.secure ? QStringLiteral("https") : QStringLiteral("http"));
+                url.setHost(cookie.host);
+            }
+            object.insert("url", url.toString() + cookie.path);
+        }
+        if (cookie.secure)
+            object.insert("secure", true);
+        if (cookie.httpOnly)
+            object.insert("httpOnly", true);
+        if (cookie.expires > 0)
+            object.insert("expires", double(cookie.expires));
+        cookies.append(object);
+    }
+    run.Await("Network.setCookies", {{"cookies", cookies}}, Refusal(QStringLiteral("cookies")));
+}
+
+// Every request of the page pauses until it is let go (PausedRequests), so
+// that the extra headers go to the address's origin alone and the server's
+// challenge can be answered.
+void InterceptRequests(BeforeLoadRun& run)
+{
+    const PageSteering& steering = run.page.steering;
+    if (!steering.answersChallenge && steering.headers.isEmpty())
+        return;
+    QJsonObject params{{"patterns", QJsonArray{QJsonObject{{"urlPattern", "*"}}}}};
+    if (steering.answersChallenge)
+        params.insert("handleAuthRequests", true);
+    run.Await("Fetch.enable", params,
+              Refusal(steering.answersChallenge ? QStringLiteral("credentials") : QStringLiteral("extra headers")));
+}
+
+using BeforeLoadStep = void (*)(BeforeLoadRun&);
+
+// In this order. What the page sees from its first request on comes after
+// JavaScript: emulated media, cookies, the extra headers and the answer to
+// a challenge.
+constexpr BeforeLoadStep kBeforeLoad[] = {
+    CheckSelectors,
+    SetViewport,
+    SetUserAgentAndLanguages,
+    SetJavaScript,
+    SetColorScheme,
+    SetCookies,
+    InterceptRequests,
+};
+
+// ---------------------------------------------------------------- after load
+
+// A step after load: done runs once, with an empty text to go on or with why
+// the page cannot be captured.
+struct AfterLoadRun;
+using AfterLoadStep = void (*)(const std::shared_ptr<AfterLoadRun>& run, std::function<void(QString failure)> done);
+
+struct AfterLoadRun {
+    QPointer<DevToolsConnection> connection;
+    QString sessionId;
+    PageRequest request;
+    PageSteering steering;
+    std::function<void(std::optional<TBrowserDocument>)> done;
+};
+
+// A wait after load ends with the run's time limit; without one, after
+// the request's WaitLimitMs. The call outlasts the run's limit.
+int WaitLimitInPage(const PageRequest& request)
+{
+    return request.TimeoutSeconds > 0 ? 0 : request.WaitLimitMs;
+}
+
+int WaitCallDeadline(const PageRequest& request)
+{
+    if (request.TimeoutSeconds <= 0)
+        return request.WaitLimitMs + 5000;
+    return int(std::min<qint64>(qint64(request.TimeoutSeconds) * 1000 + 5000, INT_MAX));
+}
+
+// A page's text: quoted at most kLongestQuote characters long.
+QString ExceptionText(const QJsonObject& details)
+{
+    const QJsonObject exception = details.value("exception").toObject();
+    const QString description = exception.value("description").toString();
+    if (!description.isEmpty())
+        return QuoteCut(description.section(u'\n', 0, 0));
+    if (exception.contains("value"))
+        return QuoteCut(exception.value("value").toVariant().toString());
+    return QuoteCut(details.value("text").toString());
+}
+
+// The style sheet goes into every frame of the page (each in a world of its
+// own, so the page's scripts neither see nor disturb it) and into the open
+// shadow roots of each. A frame that runs in another process of the engine
+// is beyond this session's reach and keeps its look.
+void ApplyStyles(const std::shared_ptr<AfterLoadRun>& run, std::function<void(QString failure)> done)
+{
+    if (run->steering.styleSheet.isEmpty() && run->steering.hidingSheet.isEmpty()) {
+        done({});
+        return;
+    }
+    run->connection->Call("Page.getFrameTree", {}, run->sessionId, [run, done](const DevToolsReply& reply) {
+        if (!run->connection)
+            return;
+        if (!reply.ok) {
+            done(QStringLiteral("The styles could not be applied: %1").arg(reply.error));
+            return;
+        }
+        QStringList frames;
+        std::function<void(const QJsonObject&)> collect = [&](const QJsonObject& tree) {
+            frames << tree.value("frame").toObject().value("id").toString();
+            for (const QJsonValue child : tree.value("childFrames").toArray())
+                collect(child.toObject());
+        };
+        collect(reply.result.value("frameTree").toObject());
+        const auto left = std::make_shared<int>(int(frames.size()));
+        const auto oneDone = [left, done] {
+            if (--*left == 0)
+                done({});
+        };
+        // Each sheet in a style element of its own.
+        QStringList sheets;
+        for (const QString& sheet : {run->steering.styleSheet, run->steering.hidingSheet})
+            if (!sheet.isEmpty())
+                sheets << StyleSheetExpression(sheet);
+        const QString expression = sheets.join(u';');
+        for (const QString& frame : frames) {
+            run->connection->Call(
+                "Page.createIsolatedWorld", {{"frameId", frame}, {"worldName", "page steering"}}, run->sessionId,
+                [run, expression, oneDone](const DevToolsReply& world) {
+                    if (!run->connection)
+                        return;
+                    if (!world.ok) {
+                        oneDone();
+                        return;
+                    }
+                    run->connection->Call("Runtime.evaluate",
+                                          {{"expression", expression},
+                                           {"contextId", world.result.value("executionContextId").toInt()}},
+                                          run->sessionId, [oneDone](const DevToolsReply&) { oneDone(); });
+                });
+        }
+    });
+}
+
+// A returned promise is awaited; a throw or a rejection fails the capture
+// with its message.
+void RunScript(const std::shared_ptr<AfterLoadRun>& run, std::function<void(QString failure)> done)
+{
+    if (run->steering.script.isEmpty()) {
+        done({});
+        return;
+    }
+    // Without a time limit of the run, the script has one of its own.
+    const int deadline = run->request.TimeoutSeconds > 0 ? WaitCallDeadline(run->request) : run->request.WaitLimitMs;
+    QElapsedTimer clock;
+    clock.start();
+    run->connection->Call(
+        "Runtime.evaluate",
+        {{"expression", run->steering.script}, {"awaitPromise", true}, {"userGesture", true}}, run->sessionId,
+        [run, done, deadline, clock](const DevToolsReply& reply) {
+            if (!run->connection || !run->connection->IsOpen())
+                return;
+            const QString name = run->steering.scriptName;
+            // A call that failed well before its deadline (whose timer may
+            // fire a little early) says why, not that it took too long.
+            if (!reply.ok && clock.elapsed() < deadline - deadline / 10)
+                done(QStringLiteral("The script %1 failed: %2").arg(name, QuoteCut(reply.error)));
+            else if (!reply.ok)
+                done(QStringLiteral("The script %1 did not finish within %2 seconds").arg(name).arg(deadline / 1000));
+            else if (reply.result.contains("exceptionDetails"))
+                done(QStringLiteral("The script %1 failed: %2")
+                         .arg(name, ExceptionText(reply.result.value("exceptionDetails").toObject())));
+            else
+                done({});
+        },
+        deadline);
+}
+
+void WaitForElement(const std::shared_ptr<AfterLoadRun>& run, std::function<void(QString failure)> done)
+{
+    const QString selectors = run->request.WaitFor;
+    if (selectors.isEmpty()) {
+        done({});
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    run->connection->Call(
+        "Runtime.evaluate",
+        {{"expression", WaitForExpression(selectors, WaitLimitInPage(run->request))},
+         {"awaitPromise", true},
+         {"returnByValue", true}},
+        run->sessionId,
+        [run, selectors, done, clock](const DevToolsReply& reply) {
+            if (!run->connection || !run->connection->IsOpen())
+                return;
+            if (reply.ok && reply.result.value("result").toObject().value("value").toBool()) {
+                done({});
+                return;
+            }
+            if (reply.ok && reply.result.contains("exceptionDetails"))
+                done(QStringLiteral("The wait for \"%1\" failed: %2")
+                         .arg(QuoteCut(selectors), ExceptionText(reply.result.value("exceptionDetails").toObject())));
+            else
+                // As long as it really waited: a page that went may end it early.
+                done(QStringLiteral("No element matching \"%1\" became visible within %2 seconds")
+                         .arg(QuoteCut(selectors))
+                         .arg(clock.elapsed() / 1000));
+        },
+        WaitCallDeadline(run->request));
+}
+
+void Delay(const std::shared_ptr<AfterLoadRun>& run, std::function<void(QString failure)> done)
+{
+    if (run->request.DelayMs <= 0) {
+        done({});
+        return;
+    }
+    // Goes with the connection: an engine that ends meanwhile is reported
+    // on its own.
+    QTimer::singleShot(run->request.DelayMs, run->connection.data(), [done] { done({}); });
+}
+
+// In this order, each after the one before has ended: styles, then the
+// script, then the waits. The measurement that gives the capture area
+// follows them all.
+constexpr AfterLoadStep kAfterLoad[] = {
+    ApplyStyles,
+    RunScript,
+    WaitForElement,
+    Delay,
+};
+
+void RunAfterLoad(const std::shared_ptr<AfterLoadRun>& run, size_t index)
+{
+    if (!run->connection || !run->connection->IsOpen()) {
+        run->done(std::nullopt);
+        return;
+    }
+    if (index == std::size(kAfterLoad)) {
+        MeasureDocument(*run->connection, run->sessionId, run->request.Element, run->done);
+        return;
+    }
+    kAfterLoad[index](run, [run, index](const QString& failure) {
+        if (!failure.isEmpty())
+            run->done(TBrowserDocument::Failed(failure));
+        else
+            RunAfterLoad(run, index + 1);
+    });
+}
+
+}  // namespace
+
+bool NeedsEngineUserAgent(const PageRequest& request)
+{
+    return UsableUserAgent(request.UserAgent).isEmpty() && !UsableLanguages(request.Languages).isEmpty();
+}
+
+void ApplyViewport(DevToolsConnection& connection, const QString& sessionId, QSize viewport, double deviceScale)
+{
+    const QSize screen = PrimaryScreenSize();
+    connection.Call("Emulation.setDeviceMetricsOverride",
+                    {{"width", viewport.width()},
+                     {"height", viewport.height()},
+                     {"deviceScaleFactor", deviceScale},
+                     {"mobile", false},
+                     {"screenWidth", screen.width()},
+                     {"screenHeight", screen.height()}},
+                    sessionId);
+}
+
+void PrepareBeforeLoad(const PreparedPage& page, std::function<void(const BeforeLoadEnd&)> done)
+{
+    const auto run = std::make_shared<BeforeLoadRun>(page, std::move(done));
+    for (const BeforeLoadStep step : kBeforeLoad)
+        step(*run);
+    run->Sent();
+}
+
+void PrepareAfterLoad(DevToolsConnection& connection, const QString& sessionId, const PageRequest& request,
+                      const PageSteering& steering, std::function<void(std::optional<TBrowserDocument>)> done)
+{
+    RunAfterLoad(std::make_shared<AfterLoadRun>(AfterLoadRun{&connection, sessionId, request, steering, std::move(done)}),
+                 0);
+}
