@@ -114,10 +114,12 @@ int main(int argc, char** argv)
     const double read = ConvertMillis(dir.path(), {ppm, QStringLiteral("null:")});
     const double resize = ConvertMillis(dir.path(), {ppm, QStringLiteral("-filter"), QStringLiteral("Box"),
                                                      QStringLiteral("-resize"), QStringLiteral("%1x").arg(kThumbWidth),
-                                                     QStringLiteral("null:")}) - read;
+                                                     QStringLiteral("null:")})
+                          - read;
     const double crop = ConvertMillis(dir.path(), {ppm, QStringLiteral("-crop"),
                                                    QStringLiteral("%1x%2+0+0").arg(kWidth).arg(kCropHeight),
-                                                   QStringLiteral("null:")}) - read;
+                                                   QStringLiteral("null:")})
+                        - read;
     std::printf("  ImageMagick (reading %.1f ms taken off): box resize %8.1f ms   crop %8.1f ms\n", read, resize, crop);
     std::printf("  ratio ImageMagick / ours: resize %.1f   crop %.1f\n", resize / ours, crop / oursCrop);
     return 0;

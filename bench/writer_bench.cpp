@@ -70,12 +70,30 @@ void Run(benchmark::State& state, Encode encode)
     state.counters["bytes"] = double(bytes);
 }
 
-void Bmp(benchmark::State& s) { Run(s, [](const QImage& p) { return EncodeBmp(p); }); }
-void Jpeg(benchmark::State& s) { Run(s, [](const QImage& p) { return EncodeJpeg(p); }); }
-void Png(benchmark::State& s) { Run(s, [](const QImage& p) { return EncodePng(p); }); }
-void Gif(benchmark::State& s) { Run(s, [](const QImage& p) { return EncodeGif(p); }); }
-void Wmf(benchmark::State& s) { Run(s, [](const QImage& p) { return EncodeWmf(p, TReferenceDisplay{}); }); }
-void Emf(benchmark::State& s) { Run(s, [](const QImage& p) { return EncodeEmf(p, TReferenceDisplay{}); }); }
+void Bmp(benchmark::State& s)
+{
+    Run(s, [](const QImage& p) { return EncodeBmp(p); });
+}
+void Jpeg(benchmark::State& s)
+{
+    Run(s, [](const QImage& p) { return EncodeJpeg(p); });
+}
+void Png(benchmark::State& s)
+{
+    Run(s, [](const QImage& p) { return EncodePng(p); });
+}
+void Gif(benchmark::State& s)
+{
+    Run(s, [](const QImage& p) { return EncodeGif(p); });
+}
+void Wmf(benchmark::State& s)
+{
+    Run(s, [](const QImage& p) { return EncodeWmf(p, TReferenceDisplay{}); });
+}
+void Emf(benchmark::State& s)
+{
+    Run(s, [](const QImage& p) { return EncodeEmf(p, TReferenceDisplay{}); });
+}
 
 BENCHMARK(Bmp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(Jpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
@@ -99,7 +117,7 @@ bool DumpRgb(const QString& path)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

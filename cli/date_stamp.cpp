@@ -9,9 +9,12 @@
 int DateStampTop(int position, int height, int textHeight)
 {
     switch (position) {
-    case 1: return height / 2 - textHeight / 2;
-    case 2: return 2 * textHeight;
-    default: return height - 2 * textHeight;
+    case 1:
+        return height / 2 - textHeight / 2;
+    case 2:
+        return 2 * textHeight;
+    default:
+        return height - 2 * textHeight;
     }
 }
 

@@ -1,3 +1,6 @@
 #include "pixcli_main.h"
 
-int main(int argc, char* argv[]) { return PixcliMain(argc, argv); }
+int main(int argc, char* argv[])
+{
+    return PixcliMain(argc, argv);
+}

@@ -26,11 +26,10 @@ int MessageImageFontSize(const QString& text, const QSize& screen, int logicalDp
     return kSmallestPoints;
 }
 
-void PaintMessageImage(PageBitmap& bitmap, const QString& text, const QSize& screen,
-                       int logicalDpiY, int backColor, int fontColor, QImage::Format formatWithoutPage)
+void PaintMessageImage(PageBitmap& bitmap, const QString& text, const QSize& screen, int logicalDpiY, int backColor,
+                       int fontColor, QImage::Format formatWithoutPage)
 {
-    const QImage::Format format =
-        bitmap.format() == QImage::Format_Invalid ? formatWithoutPage : bitmap.format();
+    const QImage::Format format = bitmap.format() == QImage::Format_Invalid ? formatWithoutPage : bitmap.format();
     const auto notEnoughMemory = [&] {
         return CaptureError(QStringLiteral("Not enough memory to create a message image of %1 x %2 pixels")
                                 .arg(screen.width())

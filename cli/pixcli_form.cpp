@@ -163,7 +163,10 @@ void TPixcliForm::Fail(const TCaptureFailure& failure)
     }
 }
 
-void TPixcliForm::TimerTimer() { Fail(TCaptureFailure{TFailureKind::TimeLimit, QStringLiteral("Timeout!"), {}, 0}); }
+void TPixcliForm::TimerTimer()
+{
+    Fail(TCaptureFailure{TFailureKind::TimeLimit, QStringLiteral("Timeout!"), {}, 0});
+}
 
 bool TPixcliForm::StageEnded(const OutputResult& result, PageBitmap& pageBitmap)
 {
@@ -205,17 +208,18 @@ void TPixcliForm::RunStage(PageBitmap& pageBitmap, std::unique_ptr<PictureStream
     auto events = std::make_shared<TEventHold>(webBrowser_.HoldEvents());
     ++stagesRunning_;
     stages_.push_back(std::make_unique<OutputStage>(job_, pageBitmap, *outputSide_, std::move(written)));
-    stages_.back()->Start([this, &pageBitmap, deferral, events, then = std::move(then)](const OutputResult& result) mutable {
-        const size_t stagesBefore = stages_.size();
-        const bool madeAll = StageEnded(result, pageBitmap);
-        --stagesRunning_;
-        deferral.reset();
-        // A failure shown as a message image started a stage of its own,
-        // whose end ends the run.
-        if (stages_.size() == stagesBefore)
-            then(madeAll);
-        events->Release();
-    });
+    stages_.back()->Start(
+        [this, &pageBitmap, deferral, events, then = std::move(then)](const OutputResult& result) mutable {
+            const size_t stagesBefore = stages_.size();
+            const bool madeAll = StageEnded(result, pageBitmap);
+            --stagesRunning_;
+            deferral.reset();
+            // A failure shown as a message image started a stage of its own,
+            // whose end ends the run.
+            if (stages_.size() == stagesBefore)
+                then(madeAll);
+            events->Release();
+        });
 }
 
 void TPixcliForm::ShowMessageImage(const QString& text)
@@ -282,4 +286,7 @@ void TPixcliForm::EndRun()
     host_.RunEnded(exitCode_);
 }
 
-void TPixcliForm::FormClose() { pageBitmap_ = PageBitmap(); }
+void TPixcliForm::FormClose()
+{
+    pageBitmap_ = PageBitmap();
+}

@@ -70,8 +70,7 @@ void TAboutForm::FormCreate()
 // The two links answer a click of the left button, as a link does.
 bool TAboutForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (watched == ui_->Label9)
             Label9Click();
         else if (watched == ui_->Label11)

@@ -34,8 +34,7 @@ T* Named(T* control, const char* name)
 
 }  // namespace
 
-TEngineOptionsDialog::TEngineOptionsDialog(TWebBrowserActiveX& browser, const TWindowOptions& options,
-                                           QWidget* parent)
+TEngineOptionsDialog::TEngineOptionsDialog(TWebBrowserActiveX& browser, const TWindowOptions& options, QWidget* parent)
     : QDialog(parent),
       browser_(&browser),
       engine_(Named(new QLabel(this), "LabelEngine")),

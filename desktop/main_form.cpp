@@ -50,9 +50,9 @@ QString NavigateErrorText(const QString& url)
     return QStringLiteral("Address %1 was not find! Please check your Internet connection and try again.").arg(url);
 }
 
-const QString kNothingToDoText =
-    QStringLiteral("All options \"Save as Image\", \"Create Thumbnail\" and \"Print Image\" are unchecked! Please "
-                   "specify what do you want to do with the image.");
+const QString kNothingToDoText = QStringLiteral(
+    "All options \"Save as Image\", \"Create Thumbnail\" and \"Print Image\" are unchecked! Please "
+    "specify what do you want to do with the image.");
 
 // "MS Sans Serif" at a height of 11 pixels: 8 points at 96 pixels per inch.
 QFont WindowFont()
@@ -101,8 +101,8 @@ public:
         form_.SetDefaultCursor();
         if (!form_.renderer_->CancelRequested())
             form_.webBrowser_->PrepareNextPage();
-        const OutputResult result
-            = ::RunOutputStage(handOver.job, handOver.pageBitmap, *form_.outputSide_, handOver.written.get());
+        const OutputResult result = ::RunOutputStage(handOver.job, handOver.pageBitmap, *form_.outputSide_,
+                                                     handOver.written.get());
         if (result.Outcome == OutputOutcome::Failed)
             form_.Fail(result.Failure);
     }
@@ -122,8 +122,7 @@ TPixelpressMainForm::TPixelpressMainForm(bool startedWithArguments, QWidget* par
     Q_INIT_RESOURCE(pixelpress);
     ui_->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
+                   | Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(520, 528);
     setFont(WindowFont());
     SetApplicationWindow(this);
@@ -341,8 +340,8 @@ void TPixelpressMainForm::FormCreate()
 
     const QStringList printers = PrinterNames();
     ui_->ComboBoxPrinters->addItems(printers);
-    ui_->ComboBoxPrinters->setCurrentIndex(printers.isEmpty() ? -1
-                                                              : int(printers.indexOf(QPrinterInfo::defaultPrinterName())));
+    ui_->ComboBoxPrinters->setCurrentIndex(
+        printers.isEmpty() ? -1 : int(printers.indexOf(QPrinterInfo::defaultPrinterName())));
 
     ReadStoredSettings();
 
@@ -655,7 +654,9 @@ void TPixelpressMainForm::WebBrowserProgressChange(int progress, int progressMax
 }
 
 // The control itself refuses every window a page tries to open.
-void TPixelpressMainForm::WebBrowserNewWindow2() {}
+void TPixelpressMainForm::WebBrowserNewWindow2()
+{
+}
 
 // For the page or any of its frames. The window is usable again after the
 // dialog; a page whose frame failed may still complete and be captured.
@@ -678,10 +679,10 @@ namespace {
 
 // How the window shows a failure of each kind.
 enum class Shown {
-    Nothing,           // the window only returns to idle
-    ErrorDialog,       // the window's error dialog, then back to idle
+    Nothing,  // the window only returns to idle
+    ErrorDialog,  // the window's error dialog, then back to idle
     ApplicationError,  // back to idle, then the application's error box
-    NavigationError,   // WebBrowserNavigateError
+    NavigationError,  // WebBrowserNavigateError
 };
 
 struct FailureRow {
@@ -690,18 +691,12 @@ struct FailureRow {
 };
 
 constexpr FailureRow kFailureTable[] = {
-    {TFailureKind::Start, Shown::ApplicationError},
-    {TFailureKind::Navigation, Shown::NavigationError},
-    {TFailureKind::TimeLimit, Shown::ApplicationError},
-    {TFailureKind::EngineLost, Shown::ApplicationError},
-    {TFailureKind::NoDocument, Shown::Nothing},
-    {TFailureKind::Capture, Shown::ApplicationError},
-    {TFailureKind::SizeCheck, Shown::ErrorDialog},
-    {TFailureKind::UnsupportedExtension, Shown::ApplicationError},
-    {TFailureKind::Write, Shown::ApplicationError},
-    {TFailureKind::Output, Shown::ApplicationError},
-    {TFailureKind::Stopped, Shown::ApplicationError},
-    {TFailureKind::Request, Shown::ApplicationError},
+    {TFailureKind::Start, Shown::ApplicationError},     {TFailureKind::Navigation, Shown::NavigationError},
+    {TFailureKind::TimeLimit, Shown::ApplicationError}, {TFailureKind::EngineLost, Shown::ApplicationError},
+    {TFailureKind::NoDocument, Shown::Nothing},         {TFailureKind::Capture, Shown::ApplicationError},
+    {TFailureKind::SizeCheck, Shown::ErrorDialog},      {TFailureKind::UnsupportedExtension, Shown::ApplicationError},
+    {TFailureKind::Write, Shown::ApplicationError},     {TFailureKind::Output, Shown::ApplicationError},
+    {TFailureKind::Stopped, Shown::ApplicationError},   {TFailureKind::Request, Shown::ApplicationError},
 };
 
 static_assert(RowsFollowTheKinds(kFailureTable));

@@ -4,7 +4,9 @@
 #include <QMenu>
 
 TSystemPopup::TSystemPopup(QMenu& windowMenu, QMenu& popup, QObject* parent)
-    : QObject(parent), windowMenu_(windowMenu), popup_(popup)
+    : QObject(parent),
+      windowMenu_(windowMenu),
+      popup_(popup)
 {
     // A separator first, even right below the menu's last own entry.
     windowMenu_.setSeparatorsCollapsible(false);

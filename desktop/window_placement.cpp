@@ -46,7 +46,8 @@ QPoint WhollyVisiblePlace(const QRect& frame, const QList<QRect>& availableAreas
     for (const QRect& area : availableAreas) {
         const qint64 overlap = OverlapArea(frame, area);
         const qint64 best = OverlapArea(frame, *nearest);
-        if (overlap > best || (overlap == best && best == 0 && CentreDistance(frame, area) < CentreDistance(frame, *nearest)))
+        if (overlap > best
+            || (overlap == best && best == 0 && CentreDistance(frame, area) < CentreDistance(frame, *nearest)))
             nearest = &area;
     }
     return QPoint(Into(frame.left(), frame.width(), nearest->left(), nearest->right()),

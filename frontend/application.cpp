@@ -44,7 +44,9 @@ void ShowErrorBox(const QString& text)
 
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {

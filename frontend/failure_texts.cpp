@@ -4,7 +4,10 @@
 
 #include "base/capture_error.h"
 
-QString OutOfMemoryText() { return QStringLiteral("Out of memory"); }
+QString OutOfMemoryText()
+{
+    return QStringLiteral("Out of memory");
+}
 
 QString ExceptionText(const std::exception& error)
 {

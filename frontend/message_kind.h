@@ -5,9 +5,9 @@
 // The kinds of the programs' own message boxes, each with one OK button.
 enum class MessageKind {
     Information,  // caption "Information": the usage text, success messages
-    Warning,      // caption "Warning"
-    Error,        // caption "Error": failed checks with their fixed texts
-    Failure,      // the application's error box: an error that left a handler
+    Warning,  // caption "Warning"
+    Error,  // caption "Error": failed checks with their fixed texts
+    Failure,  // the application's error box: an error that left a handler
 };
 
 // The caption of a box of this kind; empty for Failure, whose box carries the

@@ -66,8 +66,8 @@ double Median(std::vector<double> values)
 // One capture in the window: from "Save Image" to the success message, which
 // the window shows once the file has been written. Milliseconds, or nothing
 // when the capture did not succeed.
-std::optional<double> Capture(TPixelpressMainForm& form, BoxWatcher& watcher, QElapsedTimer& clock,
-                              const QString& url, const QString& file)
+std::optional<double> Capture(TPixelpressMainForm& form, BoxWatcher& watcher, QElapsedTimer& clock, const QString& url,
+                              const QString& file)
 {
     form.findChild<QComboBox*>(QStringLiteral("ComboBoxAddress"))->setEditText(url);
     form.findChild<QCheckBox*>(QStringLiteral("CheckBoxSave"))->setChecked(true);
@@ -156,8 +156,9 @@ int main(int argc, char* argv[])
         const double pixcliMedian = Median(pixcliTimes);
         const double firstMedian = Median(firstTimes);
         const double nextMedian = Median(nextTimes);
-        std::printf("%-42s %8.0f %8.0f %8.0f  first %.2f (goal <= 1), next %.2f (goal <= 0.45 one screen, 0.90 tall)\n", qPrintable(url),
-                    pixcliMedian, firstMedian, nextMedian, firstMedian / pixcliMedian, nextMedian / pixcliMedian);
+        std::printf("%-42s %8.0f %8.0f %8.0f  first %.2f (goal <= 1), next %.2f (goal <= 0.45 one screen, 0.90 tall)\n",
+                    qPrintable(url), pixcliMedian, firstMedian, nextMedian, firstMedian / pixcliMedian,
+                    nextMedian / pixcliMedian);
     }
     return failed ? 1 : 0;
 }

@@ -29,8 +29,8 @@ public:
     void CaptureFailed(const TCaptureFailure& failure) override
     {
         const QString text = failure.Kind == TFailureKind::Navigation
-            ? QStringLiteral("%1 %2").arg(failure.Url).arg(failure.StatusCode)
-            : failure.Text;
+                                 ? QStringLiteral("%1 %2").arg(failure.Url).arg(failure.StatusCode)
+                                 : failure.Text;
         std::fprintf(stderr, "capture failed: %s\n", qPrintable(text));
         QGuiApplication::exit(1);
     }
@@ -80,18 +80,18 @@ int main(int argc, char** argv)
     const qint64 elapsed = clock.elapsed();
     if (result != 0)
         return result;
-    std::printf("%lld ms %dx%d peak %.1f MB engine %lld ms ready %lld ms scrolled %d\n", static_cast<long long>(elapsed),
-                pageBitmap.width(), pageBitmap.height(), double(PeakMemoryKiB()) / 1024.0,
-                static_cast<long long>(TiledDraw::EngineMilliseconds()), static_cast<long long>(ready),
-                TiledDraw::LastScrolledTiles());
+    std::printf("%lld ms %dx%d peak %.1f MB engine %lld ms ready %lld ms scrolled %d\n",
+                static_cast<long long>(elapsed), pageBitmap.width(), pageBitmap.height(),
+                double(PeakMemoryKiB()) / 1024.0, static_cast<long long>(TiledDraw::EngineMilliseconds()),
+                static_cast<long long>(ready), TiledDraw::LastScrolledTiles());
     // The engine's time per 1000 rows of the tiles that hold the rows asked
     // for, as "tile@ROW MS".
     for (int i = 5; i < argc; ++i) {
         const int row = QByteArray(argv[i]).toInt();
         for (const TiledDraw::TileTime& tile : TiledDraw::LastTileTimes())
             if (row >= tile.row && row < tile.row + tile.rows)
-                std::printf("tile@%d %.1f ms per 1000 rows (%d rows, %lld ms)\n", row, 1000.0 * double(tile.ms) / tile.rows,
-                            tile.rows, static_cast<long long>(tile.ms));
+                std::printf("tile@%d %.1f ms per 1000 rows (%d rows, %lld ms)\n", row,
+                            1000.0 * double(tile.ms) / tile.rows, tile.rows, static_cast<long long>(tile.ms));
     }
     return 0;
 }

@@ -74,7 +74,10 @@ QString Hash(const char* text)
     return QString::fromLatin1(QCryptographicHash::hash(QByteArray(text), QCryptographicHash::Sha256).toBase64());
 }
 
-QString Escaped(const QString& text) { return text.toHtmlEscaped(); }
+QString Escaped(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
 
 // A file as a link from folder: relative, each part percent-encoded.
 QString RelativeLink(const QString& folder, const QString& file)
@@ -138,7 +141,8 @@ QString CardHtml(const SheetCard& card, const QString& folder, const QString& fi
     html += QStringLiteral("</p>\n");
     if (written)
         html += QStringLiteral("<p class=\"facts\"><a href=\"") + RelativeLink(folder, report.imageFile)
-                + QStringLiteral("\">") + Escaped(QFileInfo(report.imageFile).fileName()) + QStringLiteral("</a></p>\n");
+                + QStringLiteral("\">") + Escaped(QFileInfo(report.imageFile).fileName())
+                + QStringLiteral("</a></p>\n");
     html += QStringLiteral("</div>\n</article>\n");
     return html;
 }
@@ -208,9 +212,10 @@ QString ContactSheetHtml(const SheetContents& contents, const QString& folder, c
                 .arg(succeeded)
                 .arg(pages - succeeded)
                 .arg(Seconds(contents.elapsedMs));
-    html += QStringLiteral("<p class=\"controls\"><label><input type=\"checkbox\" id=\"failures\"> Failures only</label> "
-                           "<input type=\"search\" id=\"address\" placeholder=\"Filter by address\" "
-                           "aria-label=\"Filter by address\"> <span id=\"shown\"></span></p>\n</header>\n<main>\n");
+    html += QStringLiteral(
+        "<p class=\"controls\"><label><input type=\"checkbox\" id=\"failures\"> Failures only</label> "
+        "<input type=\"search\" id=\"address\" placeholder=\"Filter by address\" "
+        "aria-label=\"Filter by address\"> <span id=\"shown\"></span></p>\n</header>\n<main>\n");
     const QString filesLink = QString::fromLatin1(QUrl::toPercentEncoding(filesFolder));
     for (const auto& [line, card] : contents.cards)
         html += CardHtml(card, folder, filesLink);

@@ -22,8 +22,8 @@ QImage MakePreview(const QImage& picture);
 // One page of the sheet.
 struct SheetCard {
     PageReport report;
-    QSize pixels;         // the picture as written; empty: none
-    qint64 bytes = -1;    // the image file's size; -1: none
+    QSize pixels;  // the picture as written; empty: none
+    qint64 bytes = -1;  // the image file's size; -1: none
     QString previewFile;  // the preview's file name in the sheet's folder of files; empty: none
 };
 

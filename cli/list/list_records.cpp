@@ -24,8 +24,7 @@ QString ListName(const ListOptions& options)
 
 }  // namespace
 
-TListRecords::TListRecords(const ListOptions& options, std::function<void(const QString&)> say)
-    : say_(std::move(say))
+TListRecords::TListRecords(const ListOptions& options, std::function<void(const QString&)> say) : say_(std::move(say))
 {
     if (!options.reportFile.isEmpty())
         sheet_ = std::make_unique<TContactSheet>(options.reportFile, ListName(options));

@@ -203,8 +203,7 @@ void TListRun::Fill()
             // Written to the failed list as it stood, like every failed line.
             records_->LineRead(line->number, line->text);
             ReportUnusable(line->number, QString(), line->unusable);
-        }
-        else
+        } else
             StartLine(line->number, line->text);
     }
     WarmNextPage();

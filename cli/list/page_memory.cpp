@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-TPageMemory::TPageMemory(Room room, Go go) : room_(std::move(room)), go_(std::move(go)) {}
+TPageMemory::TPageMemory(Room room, Go go) : room_(std::move(room)), go_(std::move(go))
+{
+}
 
 bool TPageMemory::Fits(qint64 bytes) const
 {

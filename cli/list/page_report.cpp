@@ -14,7 +14,6 @@ QString JsonText(const QString& text)
     return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
-
 }  // namespace
 
 QString OutcomeWord(PageOutcome outcome)

@@ -5,7 +5,7 @@
 // How one page of a list ended.
 enum class PageOutcome {
     Captured,  // the page was captured and every requested output made
-    Failed,    // the run failed: a message image, a failure, the time limit
+    Failed,  // the run failed: a message image, a failure, the time limit
     Unusable,  // the line failed its checks; nothing was loaded
 };
 

@@ -12,7 +12,9 @@ const char kClearLine[] = "\r\033[K";
 
 }  // namespace
 
-TProgressLine::TProgressLine() : terminal_(::isatty(STDERR_FILENO) == 1) {}
+TProgressLine::TProgressLine() : terminal_(::isatty(STDERR_FILENO) == 1)
+{
+}
 
 void TProgressLine::Put(const QString& text)
 {

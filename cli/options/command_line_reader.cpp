@@ -45,9 +45,8 @@ QString ReadRow(const OptionRow& row, OptionReading& reading)
     for (QLatin1StringView other : row.onlyWithout)
         if (!other.isEmpty() && !OptionValue(arguments, QString(other)).isEmpty())
             return {};
-    const QStringList values = row.kind == OptionKind::RepeatableValue
-                                   ? OptionValues(arguments, name)
-                                   : QStringList{OptionValue(arguments, name)};
+    const QStringList values = row.kind == OptionKind::RepeatableValue ? OptionValues(arguments, name)
+                                                                       : QStringList{OptionValue(arguments, name)};
     if (values.isEmpty() || values.front().isEmpty())
         return row.whenAbsent ? QString::fromLatin1(row.whenAbsent) : QString();
     for (const QString& value : values)
@@ -62,7 +61,7 @@ void CompleteJob(TCaptureJob& job)
     job.SaveAsImage = true;
     // Summed in 64 bits: two large sizes must not wrap around to 0.
     job.ImageOption = std::int64_t{job.ImageWidth} + job.ImageHeight != 0 ? TCaptureJob::TImageOption::Custom
-                                                                           : TCaptureJob::TImageOption::FullPage;
+                                                                          : TCaptureJob::TImageOption::FullPage;
     job.FillWidth = job.ThumbPercent > 0 ? 2 : job.ThumbHeight > 0 ? 1 : 0;
     job.DoCropFull = job.CropFull > 0;
     job.DoCropThumb = job.CropThumb > 0;
@@ -94,8 +93,7 @@ QString ReadOptions(std::span<const OptionRow> rows, OptionScope scope, OptionRe
     return {};
 }
 
-CommandLineReading ReadCommandLine(const QStringList& arguments, const QLocale& locale,
-                                   const QString& imageFolder)
+CommandLineReading ReadCommandLine(const QStringList& arguments, const QLocale& locale, const QString& imageFolder)
 {
     if (arguments.isEmpty())
         return ShowUsage{};

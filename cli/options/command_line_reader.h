@@ -55,8 +55,7 @@ using CommandLineReading = std::variant<ShowUsage, FailedCheck, ReadJob, ReadLis
 // "/p" and the stamp's date and time formats; `imageFolder` is the
 // DefaultImageFolder, where the image goes when "/i" is absent. With "/l" the
 // command line's options are checked as the defaults of every line.
-CommandLineReading ReadCommandLine(const QStringList& arguments, const QLocale& locale,
-                                   const QString& imageFolder);
+CommandLineReading ReadCommandLine(const QStringList& arguments, const QLocale& locale, const QString& imageFolder);
 
 // Reads one line of a list, its own arguments followed by the command line's
 // (the defaults, which the line's own options win over). Options of the list

@@ -12,10 +12,10 @@ namespace {
 // administrator) must not find pictures appearing among the programs.
 bool IsSystemProgramFolder(const QString& folder)
 {
-    static const QStringList kFolders{
-        QStringLiteral("/bin"),       QStringLiteral("/sbin"),           QStringLiteral("/usr/bin"),
-        QStringLiteral("/usr/sbin"),  QStringLiteral("/usr/local/bin"),  QStringLiteral("/usr/local/sbin"),
-        QStringLiteral("/usr/games"), QStringLiteral("/usr/local/games")};
+    static const QStringList kFolders{QStringLiteral("/bin"),           QStringLiteral("/sbin"),
+                                      QStringLiteral("/usr/bin"),       QStringLiteral("/usr/sbin"),
+                                      QStringLiteral("/usr/local/bin"), QStringLiteral("/usr/local/sbin"),
+                                      QStringLiteral("/usr/games"),     QStringLiteral("/usr/local/games")};
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     return kFolders.contains(canonical.isEmpty() ? QDir::cleanPath(folder) : canonical);
 }
@@ -36,7 +36,10 @@ bool CanCreateIn(const QString& folder)
 
 }  // namespace
 
-QString ImageFolderIn(const QString& folder) { return QDir(folder).filePath(QStringLiteral("My Web Images")); }
+QString ImageFolderIn(const QString& folder)
+{
+    return QDir(folder).filePath(QStringLiteral("My Web Images"));
+}
 
 QString DefaultImageFolder(const QString& programFolder)
 {

@@ -41,7 +41,8 @@ std::optional<QString> FoldedDefaults(const QStringList& arguments, QString& fai
 }
 
 TFailedList::TFailedList(QString path, QString foldedDefaults)
-    : path_(std::move(path)), foldedDefaults_(std::move(foldedDefaults))
+    : path_(std::move(path)),
+      foldedDefaults_(std::move(foldedDefaults))
 {
 }
 

@@ -692,9 +692,15 @@ const OptionGroupHeading kGroups[] = {
 
 }  // namespace
 
-std::span<const OptionRow> PixcliOptionTable() { return kRows; }
+std::span<const OptionRow> PixcliOptionTable()
+{
+    return kRows;
+}
 
-std::span<const OptionGroupHeading> OptionGroupHeadings() { return kGroups; }
+std::span<const OptionGroupHeading> OptionGroupHeadings()
+{
+    return kGroups;
+}
 
 QString WrittenForm(const OptionRow& row)
 {

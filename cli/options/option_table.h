@@ -20,8 +20,8 @@
 
 // How an option is written.
 enum class OptionKind {
-    Flag,             // "/c": the name alone; "/c=1" sets nothing
-    Value,            // "/u=ADDRESS": the first argument with the name counts
+    Flag,  // "/c": the name alone; "/c=1" sets nothing
+    Value,  // "/u=ADDRESS": the first argument with the name counts
     RepeatableValue,  // every argument with the name counts, in their order
 };
 
@@ -39,7 +39,7 @@ enum class OptionGroup {
 // Which command lines an option is read from.
 enum class OptionScope {
     Page,  // the command line and every line of a list
-    Run,   // the command line only: the list as a whole
+    Run,  // the command line only: the list as a whole
 };
 
 // What the shell offers after "NAME=".
@@ -50,8 +50,8 @@ struct ListOptions {
     QString list;  // a file, or "-" for standard input
     int pagesAtOnce = 1;
     std::optional<ListShard> shard;  // this run's share of the list; all of it when absent
-    QString reportFile;              // the contact sheet; none when empty
-    QString failedFile;              // the list of failed lines; none when empty
+    QString reportFile;  // the contact sheet; none when empty
+    QString failedFile;  // the list of failed lines; none when empty
     // The command line's page defaults, as text to append to a failed line.
     QString foldedDefaults;
 
@@ -90,11 +90,11 @@ struct OptionRow {
     ValueCompletion completion = ValueCompletion::None;
 
     // The checks of the row, in the order they run.
-    const char* whenAbsent = nullptr;      // the message when it has no value
+    const char* whenAbsent = nullptr;  // the message when it has no value
     const char* whenUnreadable = nullptr;  // the message on an unreadable value; without one the
-                                           // field keeps its default
+        // field keeps its default
     std::array<QLatin1StringView, 2> onlyWithout{};  // read only when these have no value
-    QLatin1StringView onlyWith{};                    // read only when this has a value
+    QLatin1StringView onlyWith{};  // read only when this has a value
     // Runs after the row is read (whether or not it had a value).
     ReadingRule then = nullptr;
 

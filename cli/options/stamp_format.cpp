@@ -40,7 +40,10 @@ TimePatternTokens FindTokens(const QString& pattern)
 
 }  // namespace
 
-QString StampDatePattern(const QLocale& locale) { return locale.dateFormat(QLocale::ShortFormat); }
+QString StampDatePattern(const QLocale& locale)
+{
+    return locale.dateFormat(QLocale::ShortFormat);
+}
 
 QString StampTimePattern(const QLocale& locale)
 {

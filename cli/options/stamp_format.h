@@ -5,7 +5,7 @@
 
 // The date/time stamp that "/dt" asks for.
 struct StampChoice {
-    QString format;    // Qt date-time pattern; empty: no stamp
+    QString format;  // Qt date-time pattern; empty: no stamp
     int position = 0;  // 0 bottom, 1 middle, 2 top
 };
 

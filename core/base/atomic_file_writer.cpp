@@ -11,9 +11,11 @@ namespace {
 // system calls, and the encoders never hold more of the file than this.
 constexpr std::size_t kGatherBytes = 1024 * 1024;
 
-} // namespace
+}  // namespace
 
-AtomicFileWriter::AtomicFileWriter(QString path) : path_(std::move(path)) {}
+AtomicFileWriter::AtomicFileWriter(QString path) : path_(std::move(path))
+{
+}
 
 // The output file drops its temporary file on every path that does not commit.
 AtomicFileWriter::~AtomicFileWriter() = default;
@@ -33,15 +35,16 @@ void AtomicFileWriter::FailWrite(int error)
 {
     file_->Cancel();
     ThrowIfStopRequested();
-    throw CaptureError(QStringLiteral("Cannot write file \"%1\". %2")
-                               .arg(path_, QString::fromLocal8Bit(std::strerror(error))));
+    throw CaptureError(
+        QStringLiteral("Cannot write file \"%1\". %2").arg(path_, QString::fromLocal8Bit(std::strerror(error))));
 }
 
 void AtomicFileWriter::Flush()
 {
     if (pending_.empty())
         return;
-    const int error = file_->Write(reinterpret_cast<const char*>(pending_.data()), static_cast<qint64>(pending_.size()));
+    const int error = file_->Write(reinterpret_cast<const char*>(pending_.data()),
+                                   static_cast<qint64>(pending_.size()));
     pending_.clear();
     if (error != 0)
         FailWrite(error);
@@ -55,7 +58,7 @@ void AtomicFileWriter::Write(const std::uint8_t* data, std::size_t size)
         Flush();
         if (size >= kGatherBytes) {
             if (const int error = file_->Write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
-                    error != 0)
+                error != 0)
                 FailWrite(error);
             return;
         }

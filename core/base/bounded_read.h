@@ -11,11 +11,11 @@ inline constexpr qint64 kLargestReadFile = qint64(16) * 1024 * 1024;
 // How a bounded read ended.
 struct BoundedRead {
     enum class End {
-        Read,      // bytes holds the whole file
+        Read,  // bytes holds the whole file
         Unopened,  // reason holds the system's text
         TooLarge,  // more than the limit
         TimedOut,  // the deadline passed first (a FIFO no one writes)
-        Stopped,   // a stop was requested meanwhile
+        Stopped,  // a stop was requested meanwhile
     };
     End end = End::Read;
     QByteArray bytes;

@@ -32,7 +32,7 @@ struct TCaptureJob : PageRequest {
     bool ShowDoneMessage = false;
     bool SuppressErrors = false;
 
-    QString StampFormat;    // empty: no stamp
+    QString StampFormat;  // empty: no stamp
     int StampPosition = 0;  // 0 bottom, 1 middle, 2 top
 
     int MessageBackColor = 0xFFFFFF;  // white

@@ -9,5 +9,5 @@ bool GraphicalDisplayReachable()
         return false;
     const QString platform = QGuiApplication::platformName();
     return !platform.isEmpty() && platform != QLatin1String("minimalegl") && platform != QLatin1String("offscreen")
-        && platform != QLatin1String("minimal") && QGuiApplication::primaryScreen() != nullptr;
+           && platform != QLatin1String("minimal") && QGuiApplication::primaryScreen() != nullptr;
 }

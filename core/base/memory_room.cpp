@@ -43,7 +43,7 @@ std::optional<qint64> Smaller(std::optional<qint64> a, std::optional<qint64> b)
 
 // One line of /proc/self/mountinfo, as far as it is needed here.
 struct Mount {
-    QString root;        // the folder of the mounted file system shown at the mount point
+    QString root;  // the folder of the mounted file system shown at the mount point
     QString mountPoint;
     QByteArray type;
     QList<QByteArray> superOptions;

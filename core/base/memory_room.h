@@ -14,11 +14,11 @@
 // limit does not apply.
 struct MemoryLimits {
     // Shared with the engine, which runs in the same cgroup and machine:
-    std::optional<qint64> cgroup;     // the smallest limit-minus-use along the cgroup's path (v2 and v1)
+    std::optional<qint64> cgroup;  // the smallest limit-minus-use along the cgroup's path (v2 and v1)
     std::optional<qint64> available;  // the system's MemAvailable
     // This process's own:
     std::optional<qint64> addressSpace;  // RLIMIT_AS minus the process's virtual size
-    std::optional<qint64> dataSegment;   // RLIMIT_DATA minus the process's data size
+    std::optional<qint64> dataSegment;  // RLIMIT_DATA minus the process's data size
 };
 
 // Kept free under the shared limits for the engine, which grows while it

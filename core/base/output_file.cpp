@@ -54,7 +54,9 @@ int WriteAll(int fd, const char* data, qint64 size, bool stoppable)
 
 }  // namespace
 
-OutputFile::OutputFile(QString path, bool privateWhenNew) : path_(std::move(path)), privateWhenNew_(privateWhenNew) {}
+OutputFile::OutputFile(QString path, bool privateWhenNew) : path_(std::move(path)), privateWhenNew_(privateWhenNew)
+{
+}
 
 // QSaveFile drops its temporary file on every path that does not commit.
 OutputFile::~OutputFile()

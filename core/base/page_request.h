@@ -37,20 +37,20 @@ struct PageRequest {
 
     // Steering the page. Each is left out of the preparation while it has
     // its default, so a request without any loads and draws as it always did.
-    bool DarkColorScheme = false;      // the page sees prefers-color-scheme: dark
+    bool DarkColorScheme = false;  // the page sees prefers-color-scheme: dark
     // Read once, where the request is made: extra headers for the page and
     // its resources, cookies for the address's host (each a name and its
     // value), the user and password for the server's first challenge.
     QList<QPair<QString, QString>> ExtraHeaders;
     QList<QPair<QString, QString>> Cookies;
-    QString CookieFile;                // a Netscape cookies.txt file, read as the page loads
+    QString CookieFile;  // a Netscape cookies.txt file, read as the page loads
     std::optional<QPair<QString, QString>> Credentials;
     // After load, in this order: styles, the script, the waits.
-    QString Style;                     // CSS text, or "@" and a file holding it
-    QString Hide;                      // selector list: visibility hidden
-    QString Remove;                    // selector list: display none
-    QString Script;                    // JavaScript text, or "@" and a file holding it
-    QString WaitFor;                   // selector list: until one matching element is visible
+    QString Style;  // CSS text, or "@" and a file holding it
+    QString Hide;  // selector list: visibility hidden
+    QString Remove;  // selector list: display none
+    QString Script;  // JavaScript text, or "@" and a file holding it
+    QString WaitFor;  // selector list: until one matching element is visible
     int DelayMs = 0;
     // How long a wait after load (for WaitFor, for the Script's promise) may
     // last when the run has no time limit (TimeoutSeconds 0), in milliseconds.

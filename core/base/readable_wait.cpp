@@ -42,7 +42,8 @@ QStringList ReadableWait::Waiting(const QStringList& paths)
 }
 
 ReadableWait::ReadableWait(QStringList paths, std::function<void()> ready)
-    : paths_(std::move(paths)), ready_(std::move(ready))
+    : paths_(std::move(paths)),
+      ready_(std::move(ready))
 {
     Next();
 }
@@ -58,8 +59,8 @@ void ReadableWait::Next()
 {
     notifier_.reset();
     while (!paths_.isEmpty()) {
-        const int fd =
-            ::open(QFile::encodeName(paths_.front()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        const int fd = ::open(QFile::encodeName(paths_.front()).constData(),
+                              O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         paths_.removeFirst();
         if (fd < 0)
             continue;

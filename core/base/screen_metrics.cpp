@@ -43,9 +43,24 @@ ScreenMetrics PrimaryScreenMetrics()
     return m;
 }
 
-QSize PrimaryScreenSize() { return PrimaryScreenMetrics().pixels; }
+QSize PrimaryScreenSize()
+{
+    return PrimaryScreenMetrics().pixels;
+}
 
-int ScrollBarWidth() { return 0; }
-int ScrollBarHeight() { return 0; }
-int EdgeWidth() { return 0; }
-int EdgeHeight() { return 0; }
+int ScrollBarWidth()
+{
+    return 0;
+}
+int ScrollBarHeight()
+{
+    return 0;
+}
+int EdgeWidth()
+{
+    return 0;
+}
+int EdgeHeight()
+{
+    return 0;
+}

@@ -2,4 +2,7 @@
 
 #include "base/capture_job.h"
 
-const char* PixVersion() { return PIX_VERSION_STRING; }
+const char* PixVersion()
+{
+    return PIX_VERSION_STRING;
+}

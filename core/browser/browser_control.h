@@ -88,7 +88,10 @@ public:
     // failed (an engine that ends meanwhile is named by the error text). One
     // draw at a time. A new navigation abandons a draw still running:
     // nothing more is painted into target and done is never called.
-    void Draw(QImage& target, DrawCompletion done) { DrawArea(target, QRect(0, 0, Width(), Height()), std::move(done)); }
+    void Draw(QImage& target, DrawCompletion done)
+    {
+        DrawArea(target, QRect(0, 0, Width(), Height()), std::move(done));
+    }
     // As Draw, for an area of the page (origin and size in CSS pixels, in
     // page coordinates, also beyond the control's size), at the request's
     // device scale.

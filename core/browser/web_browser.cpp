@@ -33,8 +33,7 @@ QString EngineEndText(const BrowserEngine& engine, const QString& doing, const Q
 
 }  // namespace
 
-TWebBrowserActiveX::TWebBrowserActiveX(QObject* parent)
-    : TBrowserControl(parent), source_(EngineSource::Own())
+TWebBrowserActiveX::TWebBrowserActiveX(QObject* parent) : TBrowserControl(parent), source_(EngineSource::Own())
 {
 }
 
@@ -217,8 +216,8 @@ void TWebBrowserActiveX::StartEngine()
         throw CaptureError(EngineEndText(*engine, QStringLiteral("loading"), NavigationAddress(request_.Address)));
     engine_ = std::move(engine);
     engineFlags_ = flags;
-    tab_ = std::make_unique<EngineTab>(engine_, sharedSource_ ? EngineTab::Contexts::OwnContexts
-                                                              : EngineTab::Contexts::Default);
+    tab_ = std::make_unique<EngineTab>(engine_,
+                                       sharedSource_ ? EngineTab::Contexts::OwnContexts : EngineTab::Contexts::Default);
     connect(tab_.get(), &EngineTab::FreshPageReady, this, &TWebBrowserActiveX::SendWhenPageReady);
     connect(tab_.get(), &EngineTab::PageEvent, this, &TWebBrowserActiveX::OnPageEvent);
     connect(tab_.get(), &EngineTab::Lost, this, &TWebBrowserActiveX::EngineLost);
@@ -268,8 +267,8 @@ void TWebBrowserActiveX::EngineLost(const QString& reason)
                                            : QString();
     // The draw's calls fail as the engine is closed, each with a text of its
     // own; its end is told here, once.
-    const std::optional<QString> drawError =
-        draw_ ? std::optional(EngineFailureText(reason, QStringLiteral("drawing"))) : std::nullopt;
+    const std::optional<QString> drawError = draw_ ? std::optional(EngineFailureText(reason, QStringLiteral("drawing")))
+                                                   : std::nullopt;
     draw_.reset();
     RetireEngine();
     if (wasLoading) {
@@ -301,7 +300,9 @@ QString TWebBrowserActiveX::EngineFailureText(const QString& reason, const QStri
     if (ended && engine_)
         return EngineEndText(*engine_, doing, load_ ? load_->Url() : QString());
     return QStringLiteral("%1 while %2 \"%3\".")
-        .arg(!ended ? reason : engine_ ? engine_->EndText() : QStringLiteral("The web engine ended unexpectedly"),
+        .arg(!ended    ? reason
+             : engine_ ? engine_->EndText()
+                       : QStringLiteral("The web engine ended unexpectedly"),
              doing, load_ ? load_->Url() : QString());
 }
 
@@ -383,12 +384,13 @@ void TWebBrowserActiveX::SendWhenPageReady()
         return;
     const PageTarget page = tab_->TakeFreshPage();
     if (steering_.answersChallenge || !steering_.headers.isEmpty())
-        challenge_ = std::make_unique<PausedRequests>(
-            engine_->Connection(), page.sessionId, load_->Url(),
-            PausedRequests::Steering{steering_.headers, steering_.answersChallenge, steering_.user, steering_.password});
+        challenge_ = std::make_unique<PausedRequests>(engine_->Connection(), page.sessionId, load_->Url(),
+                                                      PausedRequests::Steering{steering_.headers,
+                                                                               steering_.answersChallenge,
+                                                                               steering_.user, steering_.password});
     preparing_ = true;
-    const PreparedPage prepared{engine_->Connection(), page.sessionId, request_, steering_, load_->Url(),
-                                ViewportSize(), engineUserAgent_};
+    const PreparedPage prepared{engine_->Connection(), page.sessionId, request_,        steering_,
+                                load_->Url(),          ViewportSize(), engineUserAgent_};
     PrepareBeforeLoad(prepared, [this, weak = std::weak_ptr<Navigation>(load_), page](const BeforeLoadEnd& end) {
         const std::shared_ptr<Navigation> load = weak.lock();
         if (!load || load != load_ || !load->IsLoading())
@@ -466,24 +468,24 @@ void TWebBrowserActiveX::PageLoaded(const QString& url)
     ++measuring_;
     events_.Hold();
     PrepareAfterLoad(engine_->Connection(), load_->Session(), request_, steering_,
-                    [this, weak = std::weak_ptr<Navigation>(load_), url](std::optional<TBrowserDocument> document) {
-                        const std::shared_ptr<Navigation> load = weak.lock();
-                        if (!load || load != load_ || load->HasEnded())
-                            return;  // an earlier navigation's, or the engine ended
-                        --measuring_;
-                        events_.Release();
-                        if (!document) {
-                            events_.Flush();  // the engine's end follows and is reported
-                            return;
-                        }
-                        load->Finish();
-                        document_ = std::move(*document);
-                        // Delivered before whatever arrived while measuring.
-                        events_.PostFirst([this, frameId = load->MainFrameId(), url] {
-                            emit StatusTextChange(QStringLiteral("Done"));
-                            emit DocumentComplete(TBrowserFrame{frameId}, url);
-                        });
-                    });
+                     [this, weak = std::weak_ptr<Navigation>(load_), url](std::optional<TBrowserDocument> document) {
+                         const std::shared_ptr<Navigation> load = weak.lock();
+                         if (!load || load != load_ || load->HasEnded())
+                             return;  // an earlier navigation's, or the engine ended
+                         --measuring_;
+                         events_.Release();
+                         if (!document) {
+                             events_.Flush();  // the engine's end follows and is reported
+                             return;
+                         }
+                         load->Finish();
+                         document_ = std::move(*document);
+                         // Delivered before whatever arrived while measuring.
+                         events_.PostFirst([this, frameId = load->MainFrameId(), url] {
+                             emit StatusTextChange(QStringLiteral("Done"));
+                             emit DocumentComplete(TBrowserFrame{frameId}, url);
+                         });
+                     });
 }
 
 // ---------------------------------------------------------------- drawing
@@ -492,7 +494,8 @@ void TWebBrowserActiveX::DrawArea(QImage& target, QRect area, DrawCompletion don
 {
     if (draw_)
         throw CaptureError(QStringLiteral("The page is already being drawn"));
-    const auto draw = std::make_shared<TiledDraw>(target, area, request_.DeviceScale, ViewportSize(), request_.JavaScript);
+    const auto draw = std::make_shared<TiledDraw>(target, area, request_.DeviceScale, ViewportSize(),
+                                                  request_.JavaScript);
     draw_ = draw;
     drawDone_ = std::move(done);
     events_.Hold();

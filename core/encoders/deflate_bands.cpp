@@ -38,10 +38,7 @@ using Fill = std::function<void(int, int, std::uint8_t*)>;
 
 class ZStream {
 public:
-    explicit ZStream(int level)
-    {
-        ok_ = deflateInit2(&z_, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
-    }
+    explicit ZStream(int level) { ok_ = deflateInit2(&z_, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
     ~ZStream()
     {
         if (ok_)
@@ -189,7 +186,7 @@ private:
     std::vector<std::thread> threads_;
 };
 
-} // namespace
+}  // namespace
 
 void PutZlibHeader(int level, std::uint8_t out[2])
 {

@@ -15,7 +15,10 @@ constexpr unsigned kClearCode = 1u << kMinCodeSize;
 constexpr unsigned kEndCode = kClearCode + 1;
 constexpr unsigned kMaxCode = 4095;
 
-std::uint8_t Level(unsigned v) { return static_cast<std::uint8_t>((v + 3) / 51); }
+std::uint8_t Level(unsigned v)
+{
+    return static_cast<std::uint8_t>((v + 3) / 51);
+}
 
 // Each channel's share of the palette index, so a pixel maps with three
 // look-ups and two additions.
@@ -46,7 +49,7 @@ const std::array<std::uint8_t, 65536>& Rgb16Indices()
         const IndexTables& i = Tables();
         for (unsigned p = 0; p < 65536; ++p)
             t[p] = static_cast<std::uint8_t>(i.red[w.from5[p >> 11]] + i.green[w.from6[(p >> 5) & 0x3F]]
-                    + i.blue[w.from5[p & 0x1F]]);
+                                             + i.blue[w.from5[p & 0x1F]]);
         return t;
     }();
     return table;
@@ -153,7 +156,7 @@ private:
     {
         std::memset(next_.data(), 0, 256 * 256 * sizeof(std::uint16_t));
         std::memset(next_.data() + (kEndCode + 1) * 256, 0,
-                (kMaxCode + 1 - (kEndCode + 1)) * 256 * sizeof(std::uint16_t));
+                    (kMaxCode + 1 - (kEndCode + 1)) * 256 * sizeof(std::uint16_t));
         lastCode_ = kEndCode;
         codeSize_ = kMinCodeSize + 1;
     }
@@ -174,7 +177,7 @@ void PutU16(std::vector<std::uint8_t>& out, unsigned v)
     out.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 
-} // namespace
+}  // namespace
 
 std::uint8_t GifPaletteIndex(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {
@@ -198,15 +201,15 @@ void EncodeGif(const QImage& source, ByteSink& sink, RowsAhead* rowsAhead)
         out.push_back(static_cast<std::uint8_t>(c));
     PutU16(out, static_cast<unsigned>(width));
     PutU16(out, static_cast<unsigned>(height));
-    out.push_back(0x77); // no global table, colour resolution 7, size field 7
-    out.push_back(0);    // background index
-    out.push_back(0);    // aspect ratio
+    out.push_back(0x77);  // no global table, colour resolution 7, size field 7
+    out.push_back(0);  // background index
+    out.push_back(0);  // aspect ratio
     out.push_back(0x2C);
     PutU16(out, 0);
     PutU16(out, 0);
     PutU16(out, static_cast<unsigned>(width));
     PutU16(out, static_cast<unsigned>(height));
-    out.push_back(0x87); // local table of 256 entries
+    out.push_back(0x87);  // local table of 256 entries
     for (unsigned i = 0; i < 256; ++i) {
         const bool inPalette = i < 216;
         out.push_back(static_cast<std::uint8_t>(inPalette ? 51 * (i / 36) : 0));
@@ -231,7 +234,7 @@ void EncodeGif(const QImage& source, ByteSink& sink, RowsAhead* rowsAhead)
         }
     }
     lzw.Finish();
-    static constexpr std::uint8_t kEnd[2] = {0, 0x3B}; // the empty sub-block, the trailer
+    static constexpr std::uint8_t kEnd[2] = {0, 0x3B};  // the empty sub-block, the trailer
     sink.Write(kEnd, sizeof kEnd);
 }
 

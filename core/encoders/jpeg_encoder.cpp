@@ -26,7 +26,9 @@ struct ErrorManager {
     std::longjmp(errors->jump, 1);
 }
 
-void Silently(j_common_ptr, int) {}
+void Silently(j_common_ptr, int)
+{
+}
 
 constexpr std::size_t kOutputBytes = 64 * 1024;
 
@@ -79,8 +81,8 @@ void FlushLastOutput(j_compress_ptr info)
 // All state that must survive a longjmp lives with the caller; this frame
 // holds no object with a destructor, so jumping back out of libjpeg skips
 // nothing.
-bool Compress(jpeg_compress_struct& info, ErrorManager& errors, const QImage& picture,
-        std::uint8_t* rowBuffer, SinkDestination& destination, RowsAhead* rowsAhead, bool& abandoned)
+bool Compress(jpeg_compress_struct& info, ErrorManager& errors, const QImage& picture, std::uint8_t* rowBuffer,
+              SinkDestination& destination, RowsAhead* rowsAhead, bool& abandoned)
 {
     if (setjmp(errors.jump))
         return false;
@@ -97,8 +99,7 @@ bool Compress(jpeg_compress_struct& info, ErrorManager& errors, const QImage& pi
     // table look-up a pixel), of which libjpeg reads the colour bytes and
     // skips the fourth.
     info.input_components = is24 ? 3 : 4;
-    info.in_color_space = is24 ? JCS_RGB
-        : QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    info.in_color_space = is24 ? JCS_RGB : QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
 #else
     info.input_components = 3;
     info.in_color_space = JCS_RGB;
@@ -138,7 +139,7 @@ bool Compress(jpeg_compress_struct& info, ErrorManager& errors, const QImage& pi
     return true;
 }
 
-} // namespace
+}  // namespace
 
 void EncodeJpeg(const QImage& source, ByteSink& sink, RowsAhead* rowsAhead)
 {

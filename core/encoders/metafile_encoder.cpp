@@ -21,9 +21,15 @@ std::uint32_t StretchMode(const TReferenceDisplay& display)
     return display.bitsPerPixel <= 8 ? kHalftone : kColorOnColor;
 }
 
-qint64 DibRowSize(int width) { return (qint64{width} * 24 + 31) / 32 * 4; }
+qint64 DibRowSize(int width)
+{
+    return (qint64{width} * 24 + 31) / 32 * 4;
+}
 
-qint64 DibSize(const QImage& picture) { return kDibHeaderSize + DibRowSize(picture.width()) * picture.height(); }
+qint64 DibSize(const QImage& picture)
+{
+    return kDibHeaderSize + DibRowSize(picture.width()) * picture.height();
+}
 
 // A BITMAPINFOHEADER and the pixels, 24 bits, rows bottom-up, a row at a
 // time.
@@ -57,7 +63,7 @@ void PutRect(std::uint8_t* p, qint64 left, qint64 top, qint64 right, qint64 bott
     PutU32(p + 12, static_cast<std::uint32_t>(bottom));
 }
 
-} // namespace
+}  // namespace
 
 TMetafileFrame MetafileFrame(const QImage& picture, const TReferenceDisplay& display)
 {
@@ -81,7 +87,7 @@ void EncodeEmf(const QImage& source, const TReferenceDisplay& display, ByteSink&
     const qint64 dibSize = DibSize(picture);
     const qint64 total = kHeaderSize + kStretchModeSize + kStretchFixedSize + dibSize + kEofSize;
     if (total > std::numeric_limits<std::uint32_t>::max() || frame.width > std::numeric_limits<std::int32_t>::max()
-            || frame.height > std::numeric_limits<std::int32_t>::max())
+        || frame.height > std::numeric_limits<std::int32_t>::max())
         throw CaptureError(QStringLiteral("The picture is too large for an enhanced metafile"));
 
     // Everything before the bitmap's pixels, then the pixels, then the end.
@@ -92,11 +98,11 @@ void EncodeEmf(const QImage& source, const TReferenceDisplay& display, ByteSink&
     PutU32(out + 4, kHeaderSize);
     PutRect(out + 8, 0, 0, width - 1, height - 1);
     PutRect(out + 24, 0, 0, frame.width, frame.height);
-    PutU32(out + 40, 0x464D4520); // " EMF"
+    PutU32(out + 40, 0x464D4520);  // " EMF"
     PutU32(out + 44, 0x00010000);
     PutU32(out + 48, static_cast<std::uint32_t>(total));
-    PutU32(out + 52, 4); // records
-    PutU16(out + 56, 1); // handles: the reserved index 0 only
+    PutU32(out + 52, 4);  // records
+    PutU16(out + 56, 1);  // handles: the reserved index 0 only
     PutU32(out + 72, static_cast<std::uint32_t>(display.widthPixels));
     PutU32(out + 76, static_cast<std::uint32_t>(display.heightPixels));
     PutU32(out + 80, static_cast<std::uint32_t>(std::lround(display.widthMillimetres)));
@@ -116,12 +122,12 @@ void EncodeEmf(const QImage& source, const TReferenceDisplay& display, ByteSink&
     PutU32(p + 4, static_cast<std::uint32_t>(kStretchFixedSize + dibSize));
     PutRect(p + 8, 0, 0, width - 1, height - 1);
     PutU32(p + 40, static_cast<std::uint32_t>(width));  // source width
-    PutU32(p + 44, static_cast<std::uint32_t>(height)); // source height
-    PutU32(p + 48, kStretchFixedSize);                  // bitmap header offset
+    PutU32(p + 44, static_cast<std::uint32_t>(height));  // source height
+    PutU32(p + 48, kStretchFixedSize);  // bitmap header offset
     PutU32(p + 52, kDibHeaderSize);
-    PutU32(p + 56, kStretchFixedSize + kDibHeaderSize); // bits offset
+    PutU32(p + 56, kStretchFixedSize + kDibHeaderSize);  // bits offset
     PutU32(p + 60, static_cast<std::uint32_t>(dibSize - kDibHeaderSize));
-    PutU32(p + 64, 0); // DIB_RGB_COLORS
+    PutU32(p + 64, 0);  // DIB_RGB_COLORS
     PutU32(p + 68, kSrcCopy);
     PutU32(p + 72, static_cast<std::uint32_t>(width));
     PutU32(p + 76, static_cast<std::uint32_t>(height));
@@ -157,7 +163,8 @@ void EncodeWmf(const QImage& source, const TReferenceDisplay& display, ByteSink&
     const qint64 boxBottom = std::llround(static_cast<double>(frame.height) * 96.0 / 2540);
     constexpr qint64 kMaxCoordinate = std::numeric_limits<std::int16_t>::max();
     if (width > kMaxCoordinate || height > kMaxCoordinate || boxRight > kMaxCoordinate || boxBottom > kMaxCoordinate)
-        throw CaptureError(QStringLiteral("The picture is too large for a Windows metafile (at most 32767 pixels a side)"));
+        throw CaptureError(
+            QStringLiteral("The picture is too large for a Windows metafile (at most 32767 pixels a side)"));
 
     constexpr qint64 kPlaceableSize = 22;
     constexpr qint64 kHeaderSize = 18;
@@ -168,13 +175,13 @@ void EncodeWmf(const QImage& source, const TReferenceDisplay& display, ByteSink&
     const qint64 dibSize = DibSize(picture);
     const qint64 bitmapRecordSize = kStretchFixedSize + dibSize;
     const qint64 metafileSize = kHeaderSize + kMapModeSize + kOriginSize + kExtentSize + kStretchModeSize
-            + bitmapRecordSize + kEofSize;
+                                + bitmapRecordSize + kEofSize;
     if (metafileSize / 2 > std::numeric_limits<std::uint32_t>::max())
         throw CaptureError(QStringLiteral("The picture is too large for a Windows metafile"));
 
     // Everything before the bitmap's pixels, then the pixels, then the end.
     std::uint8_t out[kPlaceableSize + kHeaderSize + kMapModeSize + kOriginSize + kExtentSize + kStretchModeSize
-            + kStretchFixedSize] = {};
+                     + kStretchFixedSize] = {};
 
     // Placeable header; its checksum is the XOR of the ten words before it.
     PutU32(out, 0x9AC6CDD7);
@@ -187,45 +194,45 @@ void EncodeWmf(const QImage& source, const TReferenceDisplay& display, ByteSink&
     PutU16(out + 20, checksum);
 
     std::uint8_t* p = out + kPlaceableSize;
-    PutU16(p, 1);      // in memory
+    PutU16(p, 1);  // in memory
     PutU16(p + 2, 9);  // header words
     PutU16(p + 4, 0x0300);
     PutU32(p + 6, static_cast<std::uint32_t>(metafileSize / 2));
-    PutU16(p + 10, 0); // objects
+    PutU16(p + 10, 0);  // objects
     PutU32(p + 12, static_cast<std::uint32_t>(bitmapRecordSize / 2));
     p += kHeaderSize;
 
     // Every record: size in words, function, then its parameters (in
     // reverse order of the GDI call's arguments).
     PutU32(p, kMapModeSize / 2);
-    PutU16(p + 4, 0x0103); // META_SETMAPMODE
-    PutU16(p + 6, 8);      // MM_ANISOTROPIC
+    PutU16(p + 4, 0x0103);  // META_SETMAPMODE
+    PutU16(p + 6, 8);  // MM_ANISOTROPIC
     p += kMapModeSize;
     PutU32(p, kOriginSize / 2);
-    PutU16(p + 4, 0x020B); // META_SETWINDOWORG y, x
+    PutU16(p + 4, 0x020B);  // META_SETWINDOWORG y, x
     p += kOriginSize;
     PutU32(p, kExtentSize / 2);
-    PutU16(p + 4, 0x020C); // META_SETWINDOWEXT y, x
+    PutU16(p + 4, 0x020C);  // META_SETWINDOWEXT y, x
     PutU16(p + 6, static_cast<std::uint32_t>(height));
     PutU16(p + 8, static_cast<std::uint32_t>(width));
     p += kExtentSize;
     PutU32(p, kStretchModeSize / 2);
-    PutU16(p + 4, 0x0107); // META_SETSTRETCHBLTMODE
+    PutU16(p + 4, 0x0107);  // META_SETSTRETCHBLTMODE
     PutU16(p + 6, StretchMode(display));
     p += kStretchModeSize;
     PutU32(p, static_cast<std::uint32_t>(bitmapRecordSize / 2));
-    PutU16(p + 4, 0x0F43); // META_STRETCHDIB
+    PutU16(p + 4, 0x0F43);  // META_STRETCHDIB
     PutU32(p + 6, kSrcCopy);
-    PutU16(p + 10, 0); // DIB_RGB_COLORS
-    PutU16(p + 12, static_cast<std::uint32_t>(height)); // source height, width, y, x
+    PutU16(p + 10, 0);  // DIB_RGB_COLORS
+    PutU16(p + 12, static_cast<std::uint32_t>(height));  // source height, width, y, x
     PutU16(p + 14, static_cast<std::uint32_t>(width));
-    PutU16(p + 20, static_cast<std::uint32_t>(height)); // destination height, width, y, x
+    PutU16(p + 20, static_cast<std::uint32_t>(height));  // destination height, width, y, x
     PutU16(p + 22, static_cast<std::uint32_t>(width));
     sink.Write(out, sizeof out);
     WriteDib(picture, sink);
     std::uint8_t eof[kEofSize] = {};
     PutU32(eof, kEofSize / 2);
-    PutU16(eof + 4, 0x0000); // META_EOF
+    PutU16(eof + 4, 0x0000);  // META_EOF
     sink.Write(eof, sizeof eof);
 }
 

@@ -29,8 +29,8 @@ const std::array<std::uint32_t, 65536>& Rgb16ToRgb32()
         std::array<std::uint32_t, 65536> t{};
         const ChannelWidening& w = Widening();
         for (unsigned p = 0; p < 65536; ++p)
-            t[p] = 0xFF000000u | (std::uint32_t{w.from5[p >> 11]} << 16) | (std::uint32_t{w.from6[(p >> 5) & 0x3F]} << 8)
-                    | w.from5[p & 0x1F];
+            t[p] = 0xFF000000u | (std::uint32_t{w.from5[p >> 11]} << 16)
+                   | (std::uint32_t{w.from6[(p >> 5) & 0x3F]} << 8) | w.from5[p & 0x1F];
         return t;
     }();
     return table;
@@ -75,7 +75,7 @@ void RowToTriples(const QImage& picture, int y, std::uint8_t* out)
     }
 }
 
-} // namespace
+}  // namespace
 
 void RowToRgb888(const QImage& picture, int y, std::uint8_t* out)
 {

@@ -187,36 +187,36 @@ void PutBandedIdat(const QImage& picture, ChunkWriter& png, RowsAhead* rowsAhead
     std::uint8_t* chunk = png.Open("IDAT", kMaxIdatData);
     std::size_t filled = 0;
     DeflateRowBands(
-            bands,
-            [&picture, rowBytes](int first, int count, std::uint8_t* out) {
-                for (int i = 0; i < count; ++i)
-                    PutSubFilteredRow(picture, first + i, out + rowBytes * static_cast<std::size_t>(i));
-            },
-            [rowsAhead](int rows) {
-                ThrowIfStopRequested();
-                if (rowsAhead && !rowsAhead->WaitForRows(rows))
-                    throw StoppedError();
-                return rowsAhead && !rowsAhead->AllRowsReady();
-            },
-            [&](const std::uint8_t* data, std::size_t size) {
-                while (size != 0) {
-                    const std::size_t part = std::min(size, kMaxIdatData - filled);
-                    std::memcpy(chunk + filled, data, part);
-                    filled += part;
-                    data += part;
-                    size -= part;
-                    if (filled == kMaxIdatData) {
-                        png.Close(kMaxIdatData);
-                        chunk = png.Open("IDAT", kMaxIdatData);
-                        filled = 0;
-                    }
+        bands,
+        [&picture, rowBytes](int first, int count, std::uint8_t* out) {
+            for (int i = 0; i < count; ++i)
+                PutSubFilteredRow(picture, first + i, out + rowBytes * static_cast<std::size_t>(i));
+        },
+        [rowsAhead](int rows) {
+            ThrowIfStopRequested();
+            if (rowsAhead && !rowsAhead->WaitForRows(rows))
+                throw StoppedError();
+            return rowsAhead && !rowsAhead->AllRowsReady();
+        },
+        [&](const std::uint8_t* data, std::size_t size) {
+            while (size != 0) {
+                const std::size_t part = std::min(size, kMaxIdatData - filled);
+                std::memcpy(chunk + filled, data, part);
+                filled += part;
+                data += part;
+                size -= part;
+                if (filled == kMaxIdatData) {
+                    png.Close(kMaxIdatData);
+                    chunk = png.Open("IDAT", kMaxIdatData);
+                    filled = 0;
                 }
-            });
+            }
+        });
     if (filled != 0)
         png.Close(filled);
 }
 
-} // namespace
+}  // namespace
 
 void EncodePng(const QImage& source, ByteSink& sink, RowsAhead* rowsAhead)
 {
@@ -239,8 +239,8 @@ void EncodePng(const QImage& source, ByteSink& sink, RowsAhead* rowsAhead)
     };
     putBe32(header, static_cast<std::uint32_t>(width));
     putBe32(header + 4, static_cast<std::uint32_t>(height));
-    header[8] = 8; // bit depth
-    header[9] = 2; // truecolour; compression, filter and interlace methods stay 0
+    header[8] = 8;  // bit depth
+    header[9] = 2;  // truecolour; compression, filter and interlace methods stay 0
     png.Put("IHDR", header, sizeof header);
 
     const int bandRows = static_cast<int>(std::max<std::size_t>(1, kBandBytes / rowBytes));

@@ -50,8 +50,9 @@ QByteArray EncodePng(const PageBitmap& page)
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     // A true-colour page is written as it is, without a copy of the whole page.
-    const bool ok = page.format() == kTrueColorPageFormat ? page.save(&buffer, "PNG")
-                                                          : page.convertToFormat(kThumbBitmapFormat).save(&buffer, "PNG");
+    const bool ok = page.format() == kTrueColorPageFormat
+                        ? page.save(&buffer, "PNG")
+                        : page.convertToFormat(kThumbBitmapFormat).save(&buffer, "PNG");
     if (!ok)
         CannotOpen();
     return png;

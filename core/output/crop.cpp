@@ -10,8 +10,9 @@ void CropToHeight(QImage& picture, int maxHeight)
     }
     // A tall page cropped by a copy would be held twice for a moment.
     auto* whole = new QImage(std::move(picture));
-    picture = QImage(whole->constBits(), whole->width(), maxHeight, whole->bytesPerLine(), whole->format(),
-                     [](void* held) { delete static_cast<QImage*>(held); }, whole);
+    picture = QImage(
+        whole->constBits(), whole->width(), maxHeight, whole->bytesPerLine(), whole->format(),
+        [](void* held) { delete static_cast<QImage*>(held); }, whole);
     if (picture.isNull()) {
         // Only when Qt cannot make the view; a copy is then the way.
         picture = whole->copy(0, 0, whole->width(), maxHeight);

@@ -112,7 +112,9 @@ struct Widen565 {
 class RowFilter {
 public:
     RowFilter(const QImage& source, const Taps& xTaps, int targetWidth)
-        : source_(source), xTaps_(xTaps), width_(targetWidth)
+        : source_(source),
+          xTaps_(xTaps),
+          width_(targetWidth)
     {
         for (auto& slot : slots_)
             slot.values.resize(std::size_t(targetWidth) * 3);

@@ -25,12 +25,18 @@ void EncodeImage(const QImage& picture, ImageFileFormat format, ByteSink& sink, 
                  const TReferenceDisplay& display)
 {
     switch (format) {
-    case ImageFileFormat::Bmp: return EncodeBmp(picture, sink);
-    case ImageFileFormat::Jpeg: return EncodeJpeg(picture, sink, rows);
-    case ImageFileFormat::Png: return EncodePng(picture, sink, rows);
-    case ImageFileFormat::Gif: return EncodeGif(picture, sink, rows);
-    case ImageFileFormat::Wmf: return EncodeWmf(picture, display, sink);
-    case ImageFileFormat::Emf: return EncodeEmf(picture, display, sink);
+    case ImageFileFormat::Bmp:
+        return EncodeBmp(picture, sink);
+    case ImageFileFormat::Jpeg:
+        return EncodeJpeg(picture, sink, rows);
+    case ImageFileFormat::Png:
+        return EncodePng(picture, sink, rows);
+    case ImageFileFormat::Gif:
+        return EncodeGif(picture, sink, rows);
+    case ImageFileFormat::Wmf:
+        return EncodeWmf(picture, display, sink);
+    case ImageFileFormat::Emf:
+        return EncodeEmf(picture, display, sink);
     }
 }
 
@@ -70,8 +76,8 @@ ImageFileFormat CheckedImageFileFormat(const QImage& picture, const QString& pat
     const std::optional<ImageFileFormat> format = FormatOfExtensionKey(ExtensionKey(path));
     if (!format) {
         throw UnsupportedExtensionError(role == PictureRole::Thumbnail
-                ? QStringLiteral("Unsupported Thumbnail extention!")
-                : QStringLiteral("Unsupported file extention!"));
+                                            ? QStringLiteral("Unsupported Thumbnail extention!")
+                                            : QStringLiteral("Unsupported file extention!"));
     }
     // An empty file in place of a picture would replace a good file with
     // nothing while the run reports success.

@@ -63,7 +63,11 @@ public:
 
     Steps(const TCaptureJob& job, PageBitmap& pageBitmap, OutputFrontEnd& frontEnd, PictureStream* written,
           Writes writes)
-        : job_(job), page_(pageBitmap), frontEnd_(frontEnd), written_(written), writes_(writes)
+        : job_(job),
+          page_(pageBitmap),
+          frontEnd_(frontEnd),
+          written_(written),
+          writes_(writes)
     {
     }
 

@@ -33,8 +33,8 @@ class PictureStream;
 enum class OutputOutcome {
     Cancelled,  // the cancel test stopped it before step 2; nothing was done
     Completed,  // every step the job asks for was done
-    Stopped,    // the program ended its run while the success message was open
-    Failed,     // a step failed (Failure)
+    Stopped,  // the program ended its run while the success message was open
+    Failed,  // a step failed (Failure)
 };
 
 struct OutputResult {

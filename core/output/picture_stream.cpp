@@ -16,7 +16,8 @@ std::unique_ptr<PictureStream> PictureStream::Start(const QImage& picture, const
 }
 
 PictureStream::PictureStream(const QImage& picture, const QString& path)
-    : picture_(picture), file_(std::make_unique<AtomicFileWriter>(path))
+    : picture_(picture),
+      file_(std::make_unique<AtomicFileWriter>(path))
 {
 }
 

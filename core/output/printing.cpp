@@ -68,8 +68,7 @@ PrintedSize ComputePrintedSize(int pictureWidth, int pictureHeight, int printerD
     return size;
 }
 
-void PrintPageBitmap(const PageBitmap& page, const QString& address, int printerIndex,
-                     int screenPixelsPerInch)
+void PrintPageBitmap(const PageBitmap& page, const QString& address, int printerIndex, int screenPixelsPerInch)
 {
     const QPrinterInfo info = ChoosePrinter(printerIndex);
     QPrinter printer(info, QPrinter::HighResolution);

@@ -19,8 +19,7 @@ QStringList PrinterNames();
 // "Printer index out of range", or a text naming the printer when the job
 // cannot be started or handed over. Once begun, the document is ended on
 // every path.
-void PrintPageBitmap(const PageBitmap& page, const QString& address, int printerIndex,
-                     int screenPixelsPerInch);
+void PrintPageBitmap(const PageBitmap& page, const QString& address, int printerIndex, int screenPixelsPerInch);
 
 // The printed size in printer dots of a picture of pictureWidth by
 // pictureHeight pixels, by the rules above.

@@ -19,8 +19,8 @@ void ThumbBitmap::Make(const PageBitmap& page, ThumbSize size)
 {
     Release();
     if (size.Width < 0 || size.Height < 0)
-        throw CaptureError(QStringLiteral("Cannot create a thumbnail of %1 pixels: a size cannot be negative")
-                               .arg(SizeText(size)));
+        throw CaptureError(
+            QStringLiteral("Cannot create a thumbnail of %1 pixels: a size cannot be negative").arg(SizeText(size)));
     // An empty thumbnail would be written as an empty file, replacing a good
     // one, while the run reports success.
     if (size.Width == 0 || size.Height == 0)

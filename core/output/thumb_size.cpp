@@ -33,8 +33,8 @@ qint64 RoundHalfToEven(double value)
     return result;
 }
 
-ThumbSize ComputeThumbSize(int fillWidth, int thumbWidth, int thumbHeight, double thumbPercent,
-                           int pageWidth, int pageHeight)
+ThumbSize ComputeThumbSize(int fillWidth, int thumbWidth, int thumbHeight, double thumbPercent, int pageWidth,
+                           int pageHeight)
 {
     switch (fillWidth) {
     case 0:

@@ -19,5 +19,5 @@ qint64 RoundHalfToEven(double value);
 // (W*p/100, H*p/100). Products of two whole numbers are taken in 64 bits, then
 // divided in floating point; every result is rounded half to even. A page
 // side of 0 makes the proportional side 0.
-ThumbSize ComputeThumbSize(int fillWidth, int thumbWidth, int thumbHeight, double thumbPercent,
-                           int pageWidth, int pageHeight);
+ThumbSize ComputeThumbSize(int fillWidth, int thumbWidth, int thumbHeight, double thumbPercent, int pageWidth,
+                           int pageHeight);

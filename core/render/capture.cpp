@@ -2,6 +2,8 @@
 
 #include "output/output_stage.h"
 
-TCapture::TCapture(const TCaptureJob& job_) : job(job_), writesWhileDrawn(WritesPageWhileDrawn(job_)) {}
+TCapture::TCapture(const TCaptureJob& job_) : job(job_), writesWhileDrawn(WritesPageWhileDrawn(job_))
+{
+}
 
 TCapture::~TCapture() = default;

@@ -12,7 +12,11 @@
 
 PageRenderer::PageRenderer(TBrowserControl& webBrowser, PageBitmap& pageBitmap, TRendererFrontEnd& frontEnd,
                            TRenderRules rules, QObject* parent)
-    : QObject(parent), WebBrowser(webBrowser), PageBitmap_(pageBitmap), front_(frontEnd), rules_(rules)
+    : QObject(parent),
+      WebBrowser(webBrowser),
+      PageBitmap_(pageBitmap),
+      front_(frontEnd),
+      rules_(rules)
 {
     connect(&WebBrowser, &TBrowserControl::DocumentComplete, this, &PageRenderer::WebBrowserDocumentComplete);
     connect(&WebBrowser, &TBrowserControl::NavigateError, this, &PageRenderer::WebBrowserNavigateError);
@@ -87,7 +91,8 @@ void PageRenderer::CompleteDocument(const TBrowserFrame& pDisp)
     const TCaptureJob& job = capture.job;
 
     // The document, its body and its root element, and their sizes.
-    const QString noDocument = QStringLiteral("Unable to capture \"%1\"! The page has no document to draw.").arg(job.Address);
+    const QString noDocument =
+        QStringLiteral("Unable to capture \"%1\"! The page has no document to draw.").arg(job.Address);
     const TBrowserDocument* document = WebBrowser.Document();
     if (!document) {
         Fail(TFailureKind::NoDocument, noDocument);
@@ -109,7 +114,8 @@ void PageRenderer::CompleteDocument(const TBrowserFrame& pDisp)
     QRect area;
     capture.smallestSide = document->element() ? 1 : rules_.SmallestSide;
     if (const QRectF* element = document->element()) {
-        const QSize page(std::max(body->scrollWidth, root->scrollWidth), std::max(body->scrollHeight, root->scrollHeight));
+        const QSize page(std::max(body->scrollWidth, root->scrollWidth),
+                         std::max(body->scrollHeight, root->scrollHeight));
         area = ElementCaptureArea(*element, job.ElementPadding, page);
         CaptureWidth = area.width();
         CaptureHeight = area.height();
@@ -163,7 +169,8 @@ void PageRenderer::DrawPicture(TCapture& capture)
 {
     capture.stream.reset();
     const TCaptureGeometry& geometry = *capture.geometry;
-    capture.drawn = AllocatePicture(geometry.drawn.width(), geometry.drawn.height(), PageBitmapFormat(capture.job.TrueColor));
+    capture.drawn = AllocatePicture(geometry.drawn.width(), geometry.drawn.height(),
+                                    PageBitmapFormat(capture.job.TrueColor));
     // A picture handed over as drawn (nothing cut off, the size check
     // passed) may be written while it is drawn. The stream reads a view of
     // the picture's memory, so this picture's own writes never copy it.
@@ -176,18 +183,19 @@ void PageRenderer::DrawPicture(TCapture& capture)
     // The end of the draw comes on the engine's stack: the rest of the
     // capture, up to the end of its output stage, runs from the event loop,
     // with the control's later events held back until the stage has ended.
-    WebBrowser.DrawArea(capture.drawn, geometry.area, [this, capture = QPointer<TCapture>(&capture)](const Result<void>& drawn) {
-        if (!capture)
-            return;
-        QMetaObject::invokeMethod(
-            capture.data(),
-            [this, capture, drawn, hold = std::make_shared<TEventHold>(WebBrowser.HoldEvents())] {
-                RunHandler([&] { FinishCapture(*capture, drawn); });
-                // The hand-over carries a hold of its own.
-                hold->Release();
-            },
-            Qt::QueuedConnection);
-    });
+    WebBrowser.DrawArea(capture.drawn, geometry.area,
+                        [this, capture = QPointer<TCapture>(&capture)](const Result<void>& drawn) {
+                            if (!capture)
+                                return;
+                            QMetaObject::invokeMethod(
+                                capture.data(),
+                                [this, capture, drawn, hold = std::make_shared<TEventHold>(WebBrowser.HoldEvents())] {
+                                    RunHandler([&] { FinishCapture(*capture, drawn); });
+                                    // The hand-over carries a hold of its own.
+                                    hold->Release();
+                                },
+                                Qt::QueuedConnection);
+                        });
 }
 
 void PageRenderer::FinishCapture(TCapture& capture, const Result<void>& drawn)

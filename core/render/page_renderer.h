@@ -39,8 +39,8 @@ class TCapture;
 class PageRenderer final : public QObject {
     Q_OBJECT
 public:
-    PageRenderer(TBrowserControl& webBrowser, PageBitmap& pageBitmap, TRendererFrontEnd& frontEnd,
-                 TRenderRules rules, QObject* parent = nullptr);
+    PageRenderer(TBrowserControl& webBrowser, PageBitmap& pageBitmap, TRendererFrontEnd& frontEnd, TRenderRules rules,
+                 QObject* parent = nullptr);
     ~PageRenderer() override;
 
     // Starts a capture of job.Address. A navigation that cannot start is a

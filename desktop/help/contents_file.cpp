@@ -6,8 +6,7 @@ namespace {
 
 QString AttributeValue(const QString& tag, const QString& attribute)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"re((\w+)\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+)))re"));
+    static const QRegularExpression pattern(QStringLiteral(R"re((\w+)\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+)))re"));
     for (auto match = pattern.globalMatch(tag); match.hasNext();) {
         const QRegularExpressionMatch found = match.next();
         if (found.captured(1).compare(attribute, Qt::CaseInsensitive) == 0) {
@@ -60,8 +59,8 @@ std::vector<ContentsEntry> ParseContentsFile(const QByteArray& sitemap)
             }
         } else if (name == QLatin1String("object")) {
             if (!closing) {
-                inObject = AttributeValue(attributes, QStringLiteral("type")).compare(
-                               QLatin1String("text/sitemap"), Qt::CaseInsensitive)
+                inObject = AttributeValue(attributes, QStringLiteral("type"))
+                               .compare(QLatin1String("text/sitemap"), Qt::CaseInsensitive)
                            == 0;
                 entry = ContentsEntry();
             } else if (inObject) {

@@ -46,7 +46,8 @@ QString ContentsPath(const ChmFile& file)
 }  // namespace
 
 THelpPage::THelpPage(std::shared_ptr<const ChmFile> file, QWidget* parent)
-    : QTextBrowser(parent), file_(std::move(file))
+    : QTextBrowser(parent),
+      file_(std::move(file))
 {
     setObjectName(QStringLiteral("HelpPage"));
     setOpenLinks(false);
@@ -84,7 +85,8 @@ THelpViewer* THelpViewer::Open(const QString& helpFile, QWidget* owner)
 }
 
 THelpViewer::THelpViewer(ChmFile file, QWidget* owner)
-    : QWidget(owner, Qt::Window), file_(std::make_shared<const ChmFile>(std::move(file)))
+    : QWidget(owner, Qt::Window),
+      file_(std::make_shared<const ChmFile>(std::move(file)))
 {
     setObjectName(QStringLiteral("HelpViewer"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -138,13 +140,16 @@ void THelpViewer::SetUpToolBar()
         QAction* added = bar->addAction(style()->standardIcon(icon), text);
         added->setObjectName(QString::fromLatin1(name));
         added->setShortcut(keys);
-        added->setToolTip(QStringLiteral("%1 (%2)").arg(QString(text).remove(u'&'), keys.toString(QKeySequence::NativeText)));
+        added->setToolTip(
+            QStringLiteral("%1 (%2)").arg(QString(text).remove(u'&'), keys.toString(QKeySequence::NativeText)));
         return added;
     };
-    QAction* back = action("HelpBack", QStyle::SP_ArrowBack, QStringLiteral("&Back"), QKeySequence(Qt::ALT | Qt::Key_Left));
-    QAction* forward =
-        action("HelpForward", QStyle::SP_ArrowForward, QStringLiteral("&Forward"), QKeySequence(Qt::ALT | Qt::Key_Right));
-    QAction* home = action("HelpHome", QStyle::SP_DirHomeIcon, QStringLiteral("&Home"), QKeySequence(Qt::ALT | Qt::Key_Home));
+    QAction* back = action("HelpBack", QStyle::SP_ArrowBack, QStringLiteral("&Back"),
+                           QKeySequence(Qt::ALT | Qt::Key_Left));
+    QAction* forward = action("HelpForward", QStyle::SP_ArrowForward, QStringLiteral("&Forward"),
+                              QKeySequence(Qt::ALT | Qt::Key_Right));
+    QAction* home = action("HelpHome", QStyle::SP_DirHomeIcon, QStringLiteral("&Home"),
+                           QKeySequence(Qt::ALT | Qt::Key_Home));
     back->setEnabled(false);
     forward->setEnabled(false);
     connect(back, &QAction::triggered, page_, &QTextBrowser::backward);

@@ -26,8 +26,7 @@ QMap<int, QString> ParsePopupTopics(const QByteArray& topicFile)
     const QString text = QString::fromUtf8(topicFile);
     for (const QString& rawLine : text.split(u'\n')) {
         const QString line = rawLine.trimmed();
-        if (line.startsWith(QLatin1String(".topic"), Qt::CaseInsensitive)
-            && (line.size() == 6 || line[6].isSpace())) {
+        if (line.startsWith(QLatin1String(".topic"), Qt::CaseInsensitive) && (line.size() == 6 || line[6].isSpace())) {
             endEntry();
             bool ok = false;
             const int value = line.mid(6).trimmed().toInt(&ok);

@@ -27,10 +27,10 @@ inline constexpr char kOldHeader[] = "REGEDIT4";
 enum class ValueType : int { String = 1, ExpandString = 2, Binary = 3, Dword = 4, MultiString = 7, Qword = 11 };
 
 struct Value {
-    int type = 0;      // a ValueType number, or any other number of a hex(n) value
+    int type = 0;  // a ValueType number, or any other number of a hex(n) value
     qint32 number = 0;  // a Dword of four bytes
     bool fourBytes = false;  // a Dword whose data is exactly four bytes
-    QString text;      // a String or ExpandString
+    QString text;  // a String or ExpandString
 };
 
 // "[path]" gives path; anything else nothing.

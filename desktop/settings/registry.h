@@ -55,7 +55,7 @@ private:
     struct Line {
         QByteArray text;  // without its line break; continuation lines joined by "\n"
         bool ours = false;  // a value line below our key
-        QString name;       // its value name, when it has one
+        QString name;  // its value name, when it has one
         bool keyLine = false;
     };
 

@@ -40,7 +40,7 @@ struct Row {
     QCheckBox* TSettingsControls::*checkBox;
     QSpinBox* TSettingsControls::*upDown;
     Special special;
-    int readStep;    // rows of one step are read together, in table order
+    int readStep;  // rows of one step are read together, in table order
     int writeOrder;  // the order of the write
     Fallback fallback;
     bool customOnly;  // read and written only with the Custom capture size
@@ -61,14 +61,12 @@ const Row kRows[] = {
     {"CreateThumb", Type::Boolean, &C::CheckBoxThumb, nullptr, Special::None, 5, 10, Fallback::Unchecked, false},
     {"FillWidth", Type::Number, nullptr, nullptr, Special::ThumbRule, 6, 11, Fallback::WidthRule, false},
     {"ThumbWidth", Type::Number, nullptr, &C::UpDownThumbWidth, Special::None, 7, 12, Fallback::Fixed200, false},
-    {"ThumbHeight", Type::Number, nullptr, &C::UpDownThumbHeight, Special::None, 8, 13, Fallback::ScreenHeight,
-     false},
+    {"ThumbHeight", Type::Number, nullptr, &C::UpDownThumbHeight, Special::None, 8, 13, Fallback::ScreenHeight, false},
     {kHistoryName, Type::Strings, nullptr, nullptr, Special::History, 9, 7, Fallback::None, false},
     {"SaveAsImage", Type::Boolean, &C::CheckBoxSave, nullptr, Special::None, 10, 14, Fallback::None, false},
     {"PrintImage", Type::Boolean, &C::CheckBoxPrint, nullptr, Special::None, 10, 15, Fallback::None, false},
     {"CopyClipboard", Type::Boolean, &C::CheckBoxClipboard, nullptr, Special::None, 10, 16, Fallback::None, false},
-    {"DoCropThumb", Type::Boolean, &C::CheckBoxCropThumb, nullptr, Special::None, 11, 18, Fallback::Unchecked,
-     false},
+    {"DoCropThumb", Type::Boolean, &C::CheckBoxCropThumb, nullptr, Special::None, 11, 18, Fallback::Unchecked, false},
     {"CropThumb", Type::Number, nullptr, &C::UpDownCropThumb, Special::None, 11, 17, Fallback::ScreenHeightTenth,
      false},
 };
@@ -132,7 +130,9 @@ QString HistoryName(int position)
 class Reader {
 public:
     Reader(const TSettingsControls& controls, const TRegistry& registry, QSize screen)
-        : c_(controls), registry_(registry), screen_(screen)
+        : c_(controls),
+          registry_(registry),
+          screen_(screen)
     {
     }
 
@@ -345,8 +345,8 @@ void ReadSettings(const TSettingsControls& controls, QSize screen)
     Reader reader(controls, registry, screen);
     try {
         for (const Row* step = std::begin(kRows); step != std::end(kRows);) {
-            const Row* const stepEnd =
-                std::find_if(step, std::end(kRows), [step](const Row& row) { return row.readStep != step->readStep; });
+            const Row* const stepEnd = std::find_if(step, std::end(kRows),
+                                                    [step](const Row& row) { return row.readStep != step->readStep; });
             try {
                 for (const Row* row = step; row != stepEnd; ++row)
                     reader.Read(*row);
@@ -374,7 +374,8 @@ void WriteSettings(const TSettingsControls& controls)
     std::vector<const Row*> order;
     for (const Row& row : kRows)
         order.push_back(&row);
-    std::stable_sort(order.begin(), order.end(), [](const Row* a, const Row* b) { return a->writeOrder < b->writeOrder; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Row* a, const Row* b) { return a->writeOrder < b->writeOrder; });
     for (const Row* row : order)
         WriteRow(*row, controls, registry);
     if (controls.Options)

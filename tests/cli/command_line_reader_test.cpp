@@ -252,16 +252,15 @@ TEST(CliReader, PercentUsesTheRegionsDecimalComma)
 TEST(CliReader, ReportsOnlyTheFirstFailedCheck)
 {
     const QString check1 = QStringLiteral("Please use command line option \"/u=\" with a valid Web URL!");
-    const QString check2 =
-        QStringLiteral("Please specify both options \"/iw\" for Image width and \"/ih\" for Image height!");
-    const QString check3 =
-        QStringLiteral("Please specify Thumb Width (/w=...) or Height (/h=...) or Percentage (/p=...)");
+    const QString check2 = QStringLiteral(
+        "Please specify both options \"/iw\" for Image width and \"/ih\" for Image height!");
+    const QString check3 = QStringLiteral(
+        "Please specify Thumb Width (/w=...) or Height (/h=...) or Percentage (/p=...)");
     const QString check4 = QStringLiteral("Thumbnail width is not an integer value!");
     const QString check5 = QStringLiteral("Thumbnail height is not an integer value!");
     const QString check6 = QStringLiteral("Thumbnail size is not a float value!");
     const QString check7 = QStringLiteral("Crop size is not an integer value!");
-    const QString timeLimit =
-        QStringLiteral("Time limit \"/ti\" must be a whole number of seconds from 0 to 4294967!");
+    const QString timeLimit = QStringLiteral("Time limit \"/ti\" must be a whole number of seconds from 0 to 4294967!");
     struct Case {
         QStringList arguments;
         QString message;
@@ -319,16 +318,15 @@ TEST(CliReader, SteeringOptionsFillTheRequest)
              j.Style = QStringLiteral("@extra.css");
              j.Script = QStringLiteral("window.scrollTo(0, 9)");
          }},
-        {"element, scale, scheme",
-         Args({"/u=page.html", "/el=main > svg", "/pad=0", "/scale=1.5", "/dark"}),
+        {"element, scale, scheme", Args({"/u=page.html", "/el=main > svg", "/pad=0", "/scale=1.5", "/dark"}),
          [](TCaptureJob& j) {
              j.Element = QStringLiteral("main > svg");
              j.DeviceScale = 1.5;
              j.DarkColorScheme = true;
          }},
         {"requests",
-         Args({"/u=page.html", "/header=X-A: 1", "/cookie=a=1; b=2", "/header=Accept:", "/cookie=c=",
-               "/cookies=jar.txt", "/ua=Bot/1 (x)", "/auth=ann:pw: with:colons"}),
+         Args({"/u=page.html", "/header=X-A: 1", "/cookie=a=1; b=2",
+               "/header=Accept:", "/cookie=c=", "/cookies=jar.txt", "/ua=Bot/1 (x)", "/auth=ann:pw: with:colons"}),
          [](TCaptureJob& j) {
              j.ExtraHeaders = {{"X-A", "1"}, {"Accept", ""}};
              j.Cookies = {{"a", "1"}, {"b", "2"}, {"c", ""}};
@@ -339,7 +337,8 @@ TEST(CliReader, SteeringOptionsFillTheRequest)
     };
     ExpectJobs(Region("en_US"), cases);
     // The scale with the region's decimal comma, too.
-    ExpectJobs(Region("de_DE"), {{"comma", Args({"/u=page.html", "/scale=2,5"}), [](TCaptureJob& j) { j.DeviceScale = 2.5; }}});
+    ExpectJobs(Region("de_DE"),
+               {{"comma", Args({"/u=page.html", "/scale=2,5"}), [](TCaptureJob& j) { j.DeviceScale = 2.5; }}});
 
     const QString delay = QStringLiteral("Delay \"/delay\" must be a whole number of milliseconds from 0!");
     const QString pad = QStringLiteral("Padding \"/pad\" must be a whole number of pixels from 0!");
@@ -366,7 +365,8 @@ TEST(CliReader, SteeringOptionsFillTheRequest)
         {Args({"/u=page.html", "/cookie=a=1; =2"}), cookie},
         {Args({"/u=page.html", "/auth=nocolon"}), auth},
         {Args({"/u=page.html", "/auth=:pw"}), auth},
-        {Args({"/u=page.html", "/ua=Bot\x01"}), QStringLiteral("User agent \"/ua\": The user agent may hold only printable ASCII characters!")},
+        {Args({"/u=page.html", "/ua=Bot\x01"}),
+         QStringLiteral("User agent \"/ua\": The user agent may hold only printable ASCII characters!")},
         // The older checks come first.
         {Args({"/u=page.html", "/scale=9", "/ti=-1"}),
          QStringLiteral("Time limit \"/ti\" must be a whole number of seconds from 0 to 4294967!")},
@@ -384,8 +384,8 @@ TEST(CliReader, RemoteEngineIsReadLastAndRefusesLocalFiles)
 {
     const QString endpoint = QStringLiteral(
         "Remote engine \"/cdp\" must be a DevTools endpoint: ws://HOST:PORT/devtools/browser/ID or http://HOST:PORT!");
-    const QString localFile =
-        QStringLiteral("A local file cannot be captured by a remote engine (\"/cdp\"): the file is not on that machine!");
+    const QString localFile = QStringLiteral(
+        "A local file cannot be captured by a remote engine (\"/cdp\"): the file is not on that machine!");
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString existing = folder.filePath(QStringLiteral("page.html"));
@@ -403,8 +403,8 @@ TEST(CliReader, RemoteEngineIsReadLastAndRefusesLocalFiles)
         {Args({"/u=example.com", "/cdp=https://127.0.0.1:9222"}), endpoint},
         {Args({"/u=example.com", "/cdp=127.0.0.1:9222"}), endpoint},
         {Args({"/u=example.com", "/CDP=ws://127.0.0.1/x"}), endpoint},
-        {Args({"/u=example.com", "/cdp=wrong", "/ti=-1"}), QStringLiteral(
-                                                           "Time limit \"/ti\" must be a whole number of seconds from 0 to 4294967!")},
+        {Args({"/u=example.com", "/cdp=wrong", "/ti=-1"}),
+         QStringLiteral("Time limit \"/ti\" must be a whole number of seconds from 0 to 4294967!")},
         {Args({"/cdp=wrong"}), QStringLiteral("Please use command line option \"/u=\" with a valid Web URL!")},
         {QStringList{QStringLiteral("/u=") + existing, QStringLiteral("/cdp=http://127.0.0.1:9222")}, localFile},
         {QStringList{QStringLiteral("/u=file://") + existing, QStringLiteral("/cdp=http://127.0.0.1:9222")}, localFile},
@@ -424,7 +424,8 @@ TEST(CliReader, RemoteEngineIsReadLastAndRefusesLocalFiles)
         }
     }
     // Without "/cdp", a local file is Pixcli's everyday work.
-    const CommandLineReading local = ReadCommandLine(QStringList{QStringLiteral("/u=") + existing}, Region("en_US"), kImageFolder);
+    const CommandLineReading local = ReadCommandLine(QStringList{QStringLiteral("/u=") + existing}, Region("en_US"),
+                                                     kImageFolder);
     ASSERT_TRUE(std::holds_alternative<ReadJob>(local));
     EXPECT_FALSE(std::get<ReadJob>(local).remoteEngine.has_value());
 }
@@ -435,7 +436,8 @@ TEST(CliReader, WaitsAfterLoadGiveUpAfterThirtySeconds)
 {
     for (const char* option : {"/waitfor=#never", "/js=new Promise(() => {})"}) {
         SCOPED_TRACE(option);
-        const CommandLineReading reading = ReadCommandLine(Args({"/u=page.html", option}), Region("en_US"), kImageFolder);
+        const CommandLineReading reading = ReadCommandLine(Args({"/u=page.html", option}), Region("en_US"),
+                                                           kImageFolder);
         const auto* read = std::get_if<ReadJob>(&reading);
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(read->job.TimeoutSeconds, 0);
@@ -498,14 +500,16 @@ TEST(CliReader, ListOptionsAreReadFromTheCommandLineOnly)
         {Args({"/u=page.html", "/l=", "/j=0"}), ReadJob{PageJob(), kImageFolder, {}}},
     };
     for (const Case& c : cases)
-        EXPECT_TRUE(ReadCommandLine(c.arguments, region, kImageFolder) == c.reading) << c.arguments.join(u' ').toStdString();
+        EXPECT_TRUE(ReadCommandLine(c.arguments, region, kImageFolder) == c.reading)
+            << c.arguments.join(u' ').toStdString();
 
     // A line never asks for a list: "/l" and "/j" in it are no options.
-    EXPECT_TRUE(ReadListLine(Args({"/u=page.html", "/j=0", "/l=other.txt", "/l=pages.txt"}), region, kImageFolder) ==
-                (std::variant<FailedCheck, ReadJob>(ReadJob{PageJob(), kImageFolder, {}})));
-    EXPECT_TRUE(ReadListLine(Args({"/i=x.png", "/l=pages.txt"}), region, kImageFolder) ==
-                (std::variant<FailedCheck, ReadJob>(FailedCheck{
-                    QStringLiteral("Please use command line option \"/u=\" with a valid Web URL!"), true})));
+    EXPECT_TRUE(ReadListLine(Args({"/u=page.html", "/j=0", "/l=other.txt", "/l=pages.txt"}), region, kImageFolder)
+                == (std::variant<FailedCheck, ReadJob>(ReadJob{PageJob(), kImageFolder, {}})));
+    EXPECT_TRUE(
+        ReadListLine(Args({"/i=x.png", "/l=pages.txt"}), region, kImageFolder)
+        == (std::variant<FailedCheck, ReadJob>(
+            FailedCheck{QStringLiteral("Please use command line option \"/u=\" with a valid Web URL!"), true})));
 }
 
 // The kinds of row the table can hold, on a table of the test's own: a value
@@ -520,9 +524,13 @@ TEST(CliReader, RepeatableValuesAreReadInTheirOrder)
         return true;
     };
     const OptionRow rows[] = {
-        {.name = "/x"_L1, .kind = OptionKind::RepeatableValue, .syntax = "X"_L1, .store = kAppend,
+        {.name = "/x"_L1,
+         .kind = OptionKind::RepeatableValue,
+         .syntax = "X"_L1,
+         .store = kAppend,
          .whenUnreadable = "bad x"},
-        {.name = "/f"_L1, .kind = OptionKind::Flag,
+        {.name = "/f"_L1,
+         .kind = OptionKind::Flag,
          .store = [](OptionReading& reading, const QString&) { return reading.job.TrueColor = true; }},
     };
     struct Case {
@@ -558,7 +566,8 @@ TEST(CliUsageText, TwentyTwoLinesJoinedByCarriageReturnAndLineFeed)
                                         "was taken,"));
     EXPECT_EQ(lines[19], QStringLiteral("/s: suppress all error popup messages."));
     // How options are written, for the commonest mistake: a misspelt one.
-    EXPECT_TRUE(lines[20].startsWith(QStringLiteral("Write options as shown: a slash, the name"))) << lines[20].toStdString();
+    EXPECT_TRUE(lines[20].startsWith(QStringLiteral("Write options as shown: a slash, the name")))
+        << lines[20].toStdString();
     EXPECT_EQ(lines[21], QStringLiteral("Please click OK and re-run the App with a proper command line!"));
 }
 

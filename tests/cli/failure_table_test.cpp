@@ -41,7 +41,10 @@ struct ShownCase {
     Image image;
 };
 
-void PrintTo(const ShownCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ShownCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PixcliFailureShown : public PixcliEndToEnd, public ::testing::WithParamInterface<ShownCase> {};
 
@@ -131,18 +134,15 @@ INSTANTIATE_TEST_SUITE_P(
         ShownCase{"UnsupportedExtensionIsAMessageImageInTheThumbnail", K::UnsupportedExtension, false,
                   [](TestHttpServer& server, const QString& out, QString& err) {
                       err = QStringLiteral("Pixcli: Unsupported file extention!\n");
-                      return PageOf(server) + QStringList{QStringLiteral("/i=") + out + QStringLiteral("/page.xyz"),
-                                                          QStringLiteral("/t=") + out + QStringLiteral("/thumb.png"),
-                                                          QStringLiteral("/w=192")};
+                      return PageOf(server)
+                             + QStringList{QStringLiteral("/i=") + out + QStringLiteral("/page.xyz"),
+                                           QStringLiteral("/t=") + out + QStringLiteral("/thumb.png"),
+                                           QStringLiteral("/w=192")};
                   },
                   kExitRunFailed, Image::Thumbnail},
         // A failure box, and with "/s" one line: the same text on the terminal.
-        ShownCase{"WriteIsAFailureBox", K::Write, false,
-                  IntoAMissingFolder,
-                  kExitRunFailed, Image::None},
-        ShownCase{"WriteWithSIsOneLine", K::Write, true,
-                  IntoAMissingFolder,
-                  kExitRunFailed, Image::None},
+        ShownCase{"WriteIsAFailureBox", K::Write, false, IntoAMissingFolder, kExitRunFailed, Image::None},
+        ShownCase{"WriteWithSIsOneLine", K::Write, true, IntoAMissingFolder, kExitRunFailed, Image::None},
         ShownCase{"RequestIsAnErrorBoxOfAnUnusableCommandLine", K::Request, false,
                   [](TestHttpServer& server, const QString&, QString& err) {
                       err = QStringLiteral("Pixcli: Error: \":nope(\" is not a valid CSS selector!\n");

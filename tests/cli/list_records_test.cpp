@@ -23,10 +23,25 @@ TEST(CliListShard, ReadsOnlyKOfN)
         const char* text;
         std::optional<std::pair<int, int>> shard;
     } cases[] = {
-        {"1/1", std::pair{1, 1}}, {"2/3", std::pair{2, 3}}, {"3/3", std::pair{3, 3}}, {"007/10", std::pair{7, 10}},
-        {"0/3", {}},  {"4/3", {}},  {"-1/3", {}}, {"1/0", {}},  {"1/", {}},       {"/3", {}},
-        {"1", {}},    {"1/2/3", {}}, {"a/b", {}}, {" 1/2", {}}, {"1/2 ", {}},     {"+1/2", {}},
-        {"$1/2", {}}, {"1.0/2", {}}, {"1/9999999999", {}},
+        {"1/1", std::pair{1, 1}},
+        {"2/3", std::pair{2, 3}},
+        {"3/3", std::pair{3, 3}},
+        {"007/10", std::pair{7, 10}},
+        {"0/3", {}},
+        {"4/3", {}},
+        {"-1/3", {}},
+        {"1/0", {}},
+        {"1/", {}},
+        {"/3", {}},
+        {"1", {}},
+        {"1/2/3", {}},
+        {"a/b", {}},
+        {" 1/2", {}},
+        {"1/2 ", {}},
+        {"+1/2", {}},
+        {"$1/2", {}},
+        {"1.0/2", {}},
+        {"1/9999999999", {}},
     };
     for (const auto& c : cases) {
         const std::optional<ListShard> shard = ParseListShard(QString::fromLatin1(c.text));
@@ -115,10 +130,10 @@ TEST(CliListLine, JoinedArgumentsSplitTheSame)
 TEST(CliFailedList, LinesAsTheyStoodWithTheDefaultsFoldedIn)
 {
     QString failing;
-    const std::optional<QString> defaults = FoldedDefaults(
-        {"/l=pages.txt", "/J=3", "/bc=yellow", "/report=r.html", "/dt=date time", "/FAILED=f.txt", "/shard=1/2",
-         "/cdp=http://127.0.0.1:9222", "/tc"},
-        failing);
+    const std::optional<QString> defaults = FoldedDefaults({"/l=pages.txt", "/J=3", "/bc=yellow", "/report=r.html",
+                                                            "/dt=date time", "/FAILED=f.txt", "/shard=1/2",
+                                                            "/cdp=http://127.0.0.1:9222", "/tc"},
+                                                           failing);
     ASSERT_TRUE(defaults.has_value());
     EXPECT_EQ(*defaults, " /bc=yellow \"/dt=date time\" /tc");
     EXPECT_EQ(*FoldedDefaults({"/l=-"}, failing), "");
@@ -167,11 +182,8 @@ TEST(CliContactSheet, PreviewIsTheTopOfThePictureAtMost400Wide)
         QSize picture;
         QSize preview;
     } cases[] = {
-        {{1920, 1080}, {400, 225}},
-        {{200, 54}, {200, 54}},
-        {{96, 4000}, {96, 72}},
-        {{5000, 1}, {400, 1}},
-        {{1, 1}, {1, 1}},
+        {{1920, 1080}, {400, 225}}, {{200, 54}, {200, 54}}, {{96, 4000}, {96, 72}},
+        {{5000, 1}, {400, 1}},      {{1, 1}, {1, 1}},
     };
     for (const auto& c : cases) {
         QImage picture(c.picture, QImage::Format_RGB888);
@@ -190,14 +202,20 @@ TEST(CliContactSheet, TextsEscapedAndLinksRelative)
     contents.state = SheetState::Stopped;
     contents.stoppedBy = "SIGTERM";
     SheetCard good;
-    good.report = {3, "http://h/?a=<script>alert(1)</script>&b=\"", dir.filePath("shots/my page#1.png"), {},
-                   PageOutcome::Captured, {}, 1500};
+    good.report = {3,
+                   "http://h/?a=<script>alert(1)</script>&b=\"",
+                   dir.filePath("shots/my page#1.png"),
+                   {},
+                   PageOutcome::Captured,
+                   {},
+                   1500};
     good.pixels = {1920, 1080};
     good.bytes = 2048;
     good.previewFile = "line-3.jpg";
     SheetCard bad;
-    bad.report = {5, "http://h/bad", dir.filePath("../elsewhere/bad.png"), {}, PageOutcome::Failed,
-                  "Unable to <retrieve> \"data\"", 20};
+    bad.report = {5,  "http://h/bad",      dir.filePath("../elsewhere/bad.png"),
+                  {}, PageOutcome::Failed, "Unable to <retrieve> \"data\"",
+                  20};
     contents.cards = {{5, bad}, {3, good}};
 
     const QString html = ContactSheetHtml(contents, dir.path(), "run report_files");

@@ -194,7 +194,8 @@ TEST(CliListSource, LineWithANulByteIsHandedOutAsUnusable)
 {
     static const char kList[] = "/u=a.html /i=a.png\n\"/i=nul\0x.png\" /u=b.html\n";
     QTemporaryDir dir;
-    Result<std::unique_ptr<TListSource>> opened = TListSource::Open(WriteFile(dir, QByteArray(kList, sizeof kList - 1)));
+    Result<std::unique_ptr<TListSource>> opened = TListSource::Open(
+        WriteFile(dir, QByteArray(kList, sizeof kList - 1)));
     ASSERT_TRUE(opened);
     const std::unique_ptr<TListSource> source = std::move(opened.Value());
     const Taken taken = TakeAll(*source);

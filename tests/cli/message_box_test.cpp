@@ -20,7 +20,8 @@ TEST(CliMessageBox, WithoutADisplayMessagesGoToTheTerminal)
     const Case cases[] = {
         {MessageKind::Information, "Line one\r\nLine two", "Information: Line one\nLine two\n", ""},
         {MessageKind::Warning, "Careful", "", "Pixcli: Warning: Careful\n"},
-        {MessageKind::Error, "Crop size is not an integer value!", "", "Pixcli: Error: Crop size is not an integer value!\n"},
+        {MessageKind::Error, "Crop size is not an integer value!", "",
+         "Pixcli: Error: Crop size is not an integer value!\n"},
         {MessageKind::Failure, "Cannot open clipboard", "", "Pixcli: Cannot open clipboard.\n"},
         // One failure, one line on standard error.
         {MessageKind::Failure, "Cannot write\nthe file", "", "Pixcli: Cannot write the file.\n"},

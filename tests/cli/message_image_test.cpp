@@ -76,10 +76,15 @@ TEST(MessageImage, LongTextShrinksUntilItFitsAndTooLongTextUsesTheSmallestSize)
 
 TEST(DateStamp, RowsFollowThePosition)
 {
-    struct Case { int position; int height; int textHeight; int top; };
+    struct Case {
+        int position;
+        int height;
+        int textHeight;
+        int top;
+    };
     const Case cases[] = {
-        {0, 1000, 13, 974}, {1, 1000, 13, 494}, {2, 1000, 13, 26}, {7, 1000, 13, 974},
-        {1, 1001, 13, 494},  // halves are whole-number divisions
+        {0, 1000, 13, 974}, {1, 1000, 13, 494}, {2, 1000, 13, 26},
+        {7, 1000, 13, 974}, {1, 1001, 13, 494},  // halves are whole-number divisions
     };
     for (const Case& c : cases)
         EXPECT_EQ(DateStampTop(c.position, c.height, c.textHeight), c.top) << c.position;

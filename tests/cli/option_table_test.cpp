@@ -34,7 +34,8 @@ QString ReadText(const QString& path)
 QSet<QString> Matches(const QString& text, const QString& pattern)
 {
     QSet<QString> found;
-    QRegularExpressionMatchIterator it = QRegularExpression(pattern, QRegularExpression::MultilineOption).globalMatch(text);
+    QRegularExpressionMatchIterator it =
+        QRegularExpression(pattern, QRegularExpression::MultilineOption).globalMatch(text);
     while (it.hasNext())
         found << it.next().captured(1).toLower();
     return found;
@@ -82,13 +83,14 @@ TEST(CliOptionTable, EveryDocumentNamesExactlyTheTablesOptions)
     const QString manual = ReadText(QStringLiteral(PIX_BINARY_DIR "/cli/Pixcli.1.scd"));
     ASSERT_FALSE(manual.isEmpty());
     EXPECT_FALSE(manual.contains(QStringLiteral("@OPTIONS@")));
-    const QSet<QString> manualOptions =
-        Matches(Between(manual, QStringLiteral("\n# OPTIONS"), QStringLiteral("\n# LIST MODE")),
-                QStringLiteral(R"(^\*(/[a-z]+)[=*])"));
+    const QSet<QString> manualOptions = Matches(Between(manual, QStringLiteral("\n# OPTIONS"),
+                                                        QStringLiteral("\n# LIST MODE")),
+                                                QStringLiteral(R"(^\*(/[a-z]+)[=*])"));
     EXPECT_EQ(Shown(manualOptions), Shown(table)) << "manual page";
     const QString page = ReadText(QStringLiteral(PIX_BINARY_DIR "/cli/Pixcli.1"));
     for (const QString& name : table)
-        EXPECT_TRUE(page.contains(QStringLiteral("\\fB") + name)) << name.toStdString() << " missing from the built manual page";
+        EXPECT_TRUE(page.contains(QStringLiteral("\\fB") + name))
+            << name.toStdString() << " missing from the built manual page";
 
     const QString completion = ReadText(QStringLiteral(PIX_BINARY_DIR "/cli/Pixcli.bash-completion"));
     EXPECT_EQ(completion, BashCompletionScript()) << "the installed completion is made from the table";
@@ -96,7 +98,8 @@ TEST(CliOptionTable, EveryDocumentNamesExactlyTheTablesOptions)
     EXPECT_EQ(Shown(Matches(offered, QStringLiteral(R"((/[a-z]+)=?)"))), Shown(table)) << "completion";
 
     const QString book = ReadText(QStringLiteral(PIX_SOURCE_DIR "/desktop/help/book/pixcli.html"));
-    const QSet<QString> bookOptions = Matches(Between(book, QStringLiteral("<h2>Options</h2>"), QStringLiteral("</table>")),
+    const QSet<QString> bookOptions = Matches(Between(book, QStringLiteral("<h2>Options</h2>"),
+                                                      QStringLiteral("</table>")),
                                               QStringLiteral(R"(<code>(/[a-z]+)[=<])"));
     EXPECT_EQ(Shown(bookOptions), Shown(table)) << "help book";
 }
@@ -109,9 +112,9 @@ TEST(CliOptionTable, HelpPageShowsEveryGroupExitCodesAndExamples)
     EXPECT_FALSE(help.contains(u'\r'));
     EXPECT_FALSE(help.contains(QStringLiteral("Please click OK")));
     qsizetype last = 0;
-    for (const char* heading : {"\nPage:\n", "\nSteering the page:\n", "\nPicture:\n", "\nThumbnail and crops:\n", "\nAfter saving:\n",
-                                "\nMessage image:\n", "\nMany pages and remote engine:\n", "\nExit codes:\n",
-                                "\nExamples:\n"}) {
+    for (const char* heading :
+         {"\nPage:\n", "\nSteering the page:\n", "\nPicture:\n", "\nThumbnail and crops:\n", "\nAfter saving:\n",
+          "\nMessage image:\n", "\nMany pages and remote engine:\n", "\nExit codes:\n", "\nExamples:\n"}) {
         const qsizetype at = help.indexOf(QString::fromLatin1(heading));
         EXPECT_GT(at, last) << heading;
         last = std::max(last, at);

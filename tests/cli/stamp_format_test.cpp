@@ -58,9 +58,9 @@ TEST(CliStampWords, TimeFollowsTheRegionsClock)
         {"en_US", "2:07 PM", "12:30 AM"},
         {"en_AU", "2:07 pm", "12:30 am"},  // the region's own text, case kept
         {"de_DE", "14:07", "00:30"},
-        {"ja_JP", "14:07", "0:30"},        // no leading zero
-        {"fi_FI", "14.07", "0.30"},        // the region's separator
-        {"fr_CA", "14 h 07", "00 h 30"},   // a separator with quoted text
+        {"ja_JP", "14:07", "0:30"},  // no leading zero
+        {"fi_FI", "14.07", "0.30"},  // the region's separator
+        {"fr_CA", "14 h 07", "00 h 30"},  // a separator with quoted text
         {"ko_KR", QString::fromUtf16(u"\uC624\uD6C4 2:07"), QString::fromUtf16(u"\uC624\uC804 12:30")},
     };
     for (const Case& c : cases) {

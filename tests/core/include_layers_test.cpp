@@ -24,14 +24,17 @@
 namespace {
 
 struct IncludeLine {
-    QString file;    // relative to core/
-    QString line;    // as written
+    QString file;  // relative to core/
+    QString line;  // as written
     QString target;  // the name between the quotes or brackets
 };
 
 using FolderGraph = std::map<QString, std::map<QString, IncludeLine>>;
 
-QDir CoreFolder() { return QDir(QStringLiteral(PIX_SOURCE_DIR "/core")); }
+QDir CoreFolder()
+{
+    return QDir(QStringLiteral(PIX_SOURCE_DIR "/core"));
+}
 
 std::vector<IncludeLine> ReadCoreIncludes()
 {
@@ -39,7 +42,7 @@ std::vector<IncludeLine> ReadCoreIncludes()
     const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*["<]([^">]+)[">])"));
     std::vector<IncludeLine> lines;
     QDirIterator files(core.path(), {QStringLiteral("*.h"), QStringLiteral("*.cpp"), QStringLiteral("*.in")},
-        QDir::Files, QDirIterator::Subdirectories);
+                       QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
         QFile file(path);
@@ -114,7 +117,8 @@ QSet<QString> WidgetsHeaders()
 {
     const QDir qt(QLibraryInfo::path(QLibraryInfo::HeadersPath));
     const auto classHeaders = [&qt](const char* module) {
-        const QStringList names = QDir(qt.filePath(QString::fromLatin1(module))).entryList({QStringLiteral("Q*")}, QDir::Files);
+        const QStringList names =
+            QDir(qt.filePath(QString::fromLatin1(module))).entryList({QStringLiteral("Q*")}, QDir::Files);
         return QSet<QString>(names.begin(), names.end());
     };
     QSet<QString> widgets = classHeaders("QtWidgets");
@@ -174,8 +178,9 @@ TEST(CoreIncludeLayers, CoreIncludesNoWidgetsAndNothingOfTheFrontEnds)
     const QStringList frontEnds{QStringLiteral("frontend/"), QStringLiteral("cli/"), QStringLiteral("desktop/")};
     for (const IncludeLine& include : ReadCoreIncludes()) {
         const bool widget = include.target.startsWith(QStringLiteral("QtWidgets")) || widgets.contains(include.target);
-        const bool frontEnd = std::any_of(frontEnds.begin(), frontEnds.end(),
-                                          [&include](const QString& folder) { return include.target.startsWith(folder); });
+        const bool frontEnd = std::any_of(frontEnds.begin(), frontEnds.end(), [&include](const QString& folder) {
+            return include.target.startsWith(folder);
+        });
         EXPECT_FALSE(widget || frontEnd) << include.file.toStdString() << ": " << include.line.toStdString();
     }
 }
@@ -196,10 +201,11 @@ TEST(CoreIncludeLayers, BrowserFolderHoldsTheControlAndItsLayersEachWithAReadme)
     const QStringList control{QStringLiteral("README.md"), QStringLiteral("browser_control.h"),
                               QStringLiteral("web_browser.cpp"), QStringLiteral("web_browser.h")};
     for (const QString& file : browser.entryList(QDir::Files))
-        EXPECT_TRUE(control.contains(file)) << "core/browser/" << file.toStdString()
-                                            << " belongs in one of the layers' folders";
+        EXPECT_TRUE(control.contains(file))
+            << "core/browser/" << file.toStdString() << " belongs in one of the layers' folders";
     for (const QString& layer : BrowserLayers())
-        EXPECT_TRUE(CoreFolder().exists(layer + QStringLiteral("/README.md"))) << "core/" << layer.toStdString() << " has no README.md";
+        EXPECT_TRUE(CoreFolder().exists(layer + QStringLiteral("/README.md")))
+            << "core/" << layer.toStdString() << " has no README.md";
 }
 
 TEST(CoreIncludeLayers, FindsACircleBetweenTwoFolders)
@@ -219,16 +225,16 @@ TEST(CoreIncludeLayers, FindsAnIncludeThatReachesALayerAbove)
         return IncludeLine{QString::fromLatin1(file), QString(), QString::fromLatin1(target)};
     };
     const auto upward = UpwardIncludes({
-        line("browser/engine/a.cpp", "browser/devtools/b.h"),        // down: allowed
-        line("browser/page/c.cpp", "d.h"),                           // a neighbour
-        line("browser/web_browser.cpp", "browser/prepare/e.h"),      // the control uses every layer
-        line("browser/devtools/f.cpp", "browser/page/g.h"),          // up
+        line("browser/engine/a.cpp", "browser/devtools/b.h"),  // down: allowed
+        line("browser/page/c.cpp", "d.h"),  // a neighbour
+        line("browser/web_browser.cpp", "browser/prepare/e.h"),  // the control uses every layer
+        line("browser/devtools/f.cpp", "browser/page/g.h"),  // up
         line("browser/prepare/h.cpp", "browser/browser_control.h"),  // up to the control
-        line("render/i.cpp", "browser/page/j.h"),                    // not a layer of the control
+        line("render/i.cpp", "browser/page/j.h"),  // not a layer of the control
     });
     ASSERT_EQ(upward.size(), 2u);
     EXPECT_EQ(upward[0].file, QStringLiteral("browser/devtools/f.cpp"));
     EXPECT_EQ(upward[1].file, QStringLiteral("browser/prepare/h.cpp"));
 }
 
-} // namespace
+}  // namespace

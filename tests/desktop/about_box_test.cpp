@@ -70,7 +70,10 @@ TEST_F(AboutBoxTest, ShowsItsContentsAndClosesWithOkEnterAndEscape)
 {
     auto& window = OpenWindow();
     const std::vector<ClosingWay> ways{
-        {"OK", [](QDialog* box) { QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("ButtonOK")), Qt::LeftButton); }},
+        {"OK",
+         [](QDialog* box) {
+             QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("ButtonOK")), Qt::LeftButton);
+         }},
         {"Enter", [](QDialog*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }},
         {"Escape", [](QDialog*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
     };

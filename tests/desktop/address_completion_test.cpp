@@ -72,7 +72,8 @@ protected:
 
     QString SuccessText(const QString& address) const
     {
-        return QStringLiteral("Site %1 was successfully saved as %2.").arg(address, TempPath(QStringLiteral("page.png")));
+        return QStringLiteral("Site %1 was successfully saved as %2.")
+            .arg(address, TempPath(QStringLiteral("page.png")));
     }
 
     // The requests of the page, with their query strings.

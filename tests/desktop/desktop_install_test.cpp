@@ -19,10 +19,10 @@ constexpr int kToolDeadlineMs = 240000;
 TEST(DesktopInstall, PutsProgramHelpMenuEntryAndIconsInTheirPlaces)
 {
     QTemporaryDir prefix;
-    const ProgramResult install =
-        RunProgram(QStringLiteral(PIX_CMAKE_COMMAND),
-                   {QStringLiteral("--install"), QStringLiteral(PIX_BINARY_DIR), QStringLiteral("--prefix"), prefix.path()},
-                   kToolDeadlineMs);
+    const ProgramResult install = RunProgram(QStringLiteral(PIX_CMAKE_COMMAND),
+                                             {QStringLiteral("--install"), QStringLiteral(PIX_BINARY_DIR),
+                                              QStringLiteral("--prefix"), prefix.path()},
+                                             kToolDeadlineMs);
     ASSERT_EQ(install.exitCode, 0) << install.output.toStdString() << install.errors.toStdString();
     const QString root = prefix.path();
 

@@ -113,7 +113,6 @@ TEST_F(EngineOptionsTest, AUserAgentSetInTheDialogReachesTheNextPageLoadAndIsKep
     Capture(QStringLiteral("/again"));
     EXPECT_EQ(server.Header(QStringLiteral("/again"), "User-Agent"), "Pixelpress-Test/1.5 (options)");
     EXPECT_TRUE(server.Header(QStringLiteral("/again"), "Accept-Language").startsWith("de-CH,fr"));
-
 }
 
 // What the dialog sets to be done before the picture: the next capture waits

@@ -117,7 +117,8 @@ TEST(MailLink, FollowsRfc6068)
     // What would end the address or the header, and what is not ASCII, is
     // percent-encoded; a blank as %20, never "+".
     EXPECT_EQ(MailLink(QStringLiteral("a%b?c#d&e/f@example.com"), QStringLiteral("Größe & Preis? #1+2")).toEncoded(),
-              QByteArray("mailto:a%25b%3Fc%23d%26e%2Ff@example.com?subject=Gr%C3%B6%C3%9Fe%20%26%20Preis%3F%20%231%2B2"));
+              QByteArray(
+                  "mailto:a%25b%3Fc%23d%26e%2Ff@example.com?subject=Gr%C3%B6%C3%9Fe%20%26%20Preis%3F%20%231%2B2"));
 }
 
 }  // namespace

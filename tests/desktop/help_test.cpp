@@ -66,8 +66,8 @@ QList<xcb_atom_t> WindowProtocols(xcb_connection_t* connection, xcb_window_t win
 {
     QList<xcb_atom_t> atoms;
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, window, Atom(connection, "WM_PROTOCOLS"), XCB_ATOM_ATOM, 0, 32), nullptr);
+        connection, xcb_get_property(connection, 0, window, Atom(connection, "WM_PROTOCOLS"), XCB_ATOM_ATOM, 0, 32),
+        nullptr);
     if (reply) {
         const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
         atoms = QList<xcb_atom_t>(values, values + xcb_get_property_value_length(reply) / 4);
@@ -187,7 +187,7 @@ TEST_F(HelpTest, F1OnTheAddressBoxShowsItsTextAtTheBoxsTopLeftCorner)
 
 struct ContextCase {
     const char* clicked;  // the control clicked in "What's This?" mode
-    int number;           // the popup's number, 0 for none
+    int number;  // the popup's number, 0 for none
     const char* placedAt;  // the control at whose corner it shows
 };
 

@@ -17,9 +17,9 @@
 struct SeenDialog {
     QString className;  // "QMessageBox", "QFileDialog"
     QString title;
-    QString text;       // a message box's text; a file dialog's file name box
-    int icon = 0;       // a message box's QMessageBox::Icon
-    QString state;      // what the probe told when the dialog appeared
+    QString text;  // a message box's text; a file dialog's file name box
+    int icon = 0;  // a message box's QMessageBox::Icon
+    QString state;  // what the probe told when the dialog appeared
     // Where it appeared: the window it is transient for, its frame and its
     // icon, font family, and a file dialog's selected name filter.
     QPointer<QWindow> transientParent;

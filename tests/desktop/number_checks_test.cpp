@@ -23,7 +23,7 @@ struct NumberCase {
     const char* box;
     const char* rule;  // the thumbnail rule that enables the box
     QString text;
-    QString error;     // empty: the text passes
+    QString error;  // empty: the text passes
 };
 
 TEST_F(NumberCheckTest, LeavingAThumbnailBoxChecksItsText)

@@ -11,9 +11,9 @@
 
 namespace {
 
-const QString kNothingToDo =
-    QStringLiteral("All options \"Save as Image\", \"Create Thumbnail\" and \"Print Image\" are unchecked! Please "
-                   "specify what do you want to do with the image.");
+const QString kNothingToDo = QStringLiteral(
+    "All options \"Save as Image\", \"Create Thumbnail\" and \"Print Image\" are unchecked! Please "
+    "specify what do you want to do with the image.");
 
 class SaveImageTest : public WindowTest {
 protected:
@@ -60,13 +60,28 @@ struct CheckCase {
 TEST_F(SaveImageTest, ChecksRunInTheirOrderAndLeaveTheWindowIdle)
 {
     const std::vector<CheckCase> cases = {
-        {"empty address comes first", "", {"CheckBoxSave"}, "", "Error", "Please enter a Web Address!",
+        {"empty address comes first",
+         "",
+         {"CheckBoxSave"},
+         "",
+         "Error",
+         "Please enter a Web Address!",
          "ComboBoxAddress"},
         {"empty image file name", "x", {"CheckBoxSave"}, "", "Error", "Please enter target file name!", "EditFile"},
         {"nothing to do", "x", {}, "", "Warning", kNothingToDo, "ButtonLoad"},
-        {"only Copy to Clipboard", "x", {"CheckBoxSave", "CheckBoxClipboard", "CheckBoxSave"}, "", "Warning",
-         kNothingToDo, "ButtonLoad"},
-        {"only Open Image", "x", {"CheckBoxSave", "CheckBoxOpen", "CheckBoxSave"}, "", "Warning", kNothingToDo,
+        {"only Copy to Clipboard",
+         "x",
+         {"CheckBoxSave", "CheckBoxClipboard", "CheckBoxSave"},
+         "",
+         "Warning",
+         kNothingToDo,
+         "ButtonLoad"},
+        {"only Open Image",
+         "x",
+         {"CheckBoxSave", "CheckBoxOpen", "CheckBoxSave"},
+         "",
+         "Warning",
+         kNothingToDo,
          "ButtonLoad"},
     };
     for (const CheckCase& check : cases) {
@@ -119,12 +134,14 @@ TEST_F(SaveImageTest, HistoryTakesNewAddressesOnTopAndKeepsEntriesInPlace)
 
     TypeInto("ComboBoxAddress", DeadAddress(QStringLiteral("b.htm")));
     CaptureFailing();
-    EXPECT_EQ(History(), (QStringList{DeadAddress(QStringLiteral("b.htm")), DeadAddress(QStringLiteral("Pages/a.htm"))}));
+    EXPECT_EQ(History(),
+              (QStringList{DeadAddress(QStringLiteral("b.htm")), DeadAddress(QStringLiteral("Pages/a.htm"))}));
 
     // An entry picked from the list stays where it is.
     Control<QComboBox>("ComboBoxAddress")->setCurrentIndex(1);
     CaptureFailing();
-    EXPECT_EQ(History(), (QStringList{DeadAddress(QStringLiteral("b.htm")), DeadAddress(QStringLiteral("Pages/a.htm"))}));
+    EXPECT_EQ(History(),
+              (QStringList{DeadAddress(QStringLiteral("b.htm")), DeadAddress(QStringLiteral("Pages/a.htm"))}));
     TrackEngine();
 }
 
@@ -179,7 +196,8 @@ TEST_F(SaveImageTest, FileButtonsUseTheSaveDialog)
     dialogs.Expect(DialogAnswerer::PressButton(QMessageBox::Yes));
     Click("SpeedButtonFile");
     ASSERT_TRUE(dialogs.WaitForDialogs(3));
-    EXPECT_TRUE(dialogs.Seen()[2].text.contains(QStringLiteral("already exists"))) << dialogs.Seen()[2].text.toStdString();
+    EXPECT_TRUE(dialogs.Seen()[2].text.contains(QStringLiteral("already exists")))
+        << dialogs.Seen()[2].text.toStdString();
     EXPECT_EQ(Control<QLineEdit>("EditFile")->text(), existing.fileName());
 
     // The thumbnail: rule B prepares the box before the dialog opens, and a

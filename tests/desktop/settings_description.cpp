@@ -11,7 +11,10 @@ namespace {
 
 QString Choice(const QRadioButton* a, const QRadioButton* b, const QRadioButton* c, const char* const names[3])
 {
-    return QString::fromLatin1(a->isChecked() ? names[0] : b->isChecked() ? names[1] : c->isChecked() ? names[2] : "none");
+    return QString::fromLatin1(a->isChecked()   ? names[0]
+                               : b->isChecked() ? names[1]
+                               : c->isChecked() ? names[2]
+                                                : "none");
 }
 
 int On(const QCheckBox* box)

@@ -136,7 +136,11 @@ TEST_F(SettingsStoreTest, ReadsEachCaseIntoTheControls)
     const QString outer = "save=1 print=0 clip=0 cropthumb=0/200";
     const ReadCase cases[] = {
         {"no file: Full Page and nothing else", nullptr, kScreen, QString(start).replace("size=none", "size=full")},
-        {"a file without the key", [] { return QByteArray("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Other]\n\"WindowTop\"=dword:00000001\n"); },
+        {"a file without the key",
+         [] {
+             return QByteArray(
+                 "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Other]\n\"WindowTop\"=dword:00000001\n");
+         },
          kScreen, QString(start).replace("size=none", "size=full")},
         {"every value", [] { return kHeader + kFullValues; }, kScreen, kFullState},
         {"WindowTop missing: nothing else is read", [] { return Without("WindowTop"); }, kScreen,
@@ -153,24 +157,23 @@ TEST_F(SettingsStoreTest, ReadsEachCaseIntoTheControls)
         {"OpenImage stored as a string", [] { return FullWith("OpenImage", "\"OpenImage\"=\"1\""); }, kScreen,
          "pos=30,20 open=0 size=none 1280x1024 crop=0/200 thumb=0 rule=none tw=1280 th=1024 urls= " + outer},
         {"url4 missing: url1 to url3",
-         [] {
-             return FullWith("url2", "\"url2\"=\"http://b/\"\n\"url3\"=\"http://c/\"\n\"url5\"=\"http://e/\"");
-         },
+         [] { return FullWith("url2", "\"url2\"=\"http://b/\"\n\"url3\"=\"http://c/\"\n\"url5\"=\"http://e/\""); },
          kScreen, QString(kFullState).replace("urls=http://a/|http://b/", "urls=http://a/|http://b/|http://c/")},
-        {"an address stored as a number ends the read",
-         [] { return FullWith("url2", "\"url2\"=dword:00000001"); }, kScreen,
+        {"an address stored as a number ends the read", [] { return FullWith("url2", "\"url2\"=dword:00000001"); },
+         kScreen,
          "pos=30,20 open=1 size=custom 800x600 crop=1/500 thumb=1 rule=height tw=150 th=120 urls=http://a/ " + outer},
         {"FillWidth missing: the Width rule", [] { return Without("FillWidth"); }, kScreen,
          QString(kFullState).replace("rule=height", "rule=width")},
-        {"FillWidth 5 selects nothing", [] { return FullWith("FillWidth", "\"FillWidth\"=dword:00000005"); },
-         kScreen, QString(kFullState).replace("rule=height", "rule=none")},
-        {"ThumbWidth and ThumbHeight missing", [] { return Without("ThumbHeight").replace("\"ThumbWidth\"=dword:00000096\n", ""); },
-         kScreen, QString(kFullState).replace("tw=150 th=120", "tw=200 th=1024")},
+        {"FillWidth 5 selects nothing", [] { return FullWith("FillWidth", "\"FillWidth\"=dword:00000005"); }, kScreen,
+         QString(kFullState).replace("rule=height", "rule=none")},
+        {"ThumbWidth and ThumbHeight missing",
+         [] { return Without("ThumbHeight").replace("\"ThumbWidth\"=dword:00000096\n", ""); }, kScreen,
+         QString(kFullState).replace("tw=150 th=120", "tw=200 th=1024")},
         {"a malformed line is a missing value",
          [] { return FullWith("CreateThumb", "\"CreateThumb\"=dword:0000000g"); }, kScreen,
          QString(kFullState).replace("thumb=1 rule", "thumb=0 rule")},
-        {"a malformed WindowTop ends the read", [] { return FullWith("WindowTop", "\"WindowTop\"=dword:"); },
-         kScreen, QString(start).replace("save=0 print=0", "save=1 print=0")},
+        {"a malformed WindowTop ends the read", [] { return FullWith("WindowTop", "\"WindowTop\"=dword:"); }, kScreen,
+         QString(start).replace("save=0 print=0", "save=1 print=0")},
         {"a file cut off in the middle of a line",
          [] {
              const QByteArray full = kHeader + kFullValues;
@@ -178,11 +181,14 @@ TEST_F(SettingsStoreTest, ReadsEachCaseIntoTheControls)
          },
          kScreen,
          "pos=30,20 open=1 size=custom 800x600 crop=1/500 thumb=1 rule=height tw=200 th=1024 "
-         "urls=http://a/|http://b/ " + outer},
+         "urls=http://a/|http://b/ "
+             + outer},
         {"negative positions, hex(4) numbers, CRLF line ends, a byte order mark and other letter case",
          [] {
-             QByteArray file = "\xEF\xBB\xBF" + FullWith("WindowTop", "\"windowtop\"=dword:ffffffec")
-                                                    .replace("\"ThumbWidth\"=dword:00000096", "\"ThumbWidth\"=hex(4):96,00,\\\n  00,00");
+             QByteArray file = "\xEF\xBB\xBF"
+                               + FullWith("WindowTop", "\"windowtop\"=dword:ffffffec")
+                                     .replace("\"ThumbWidth\"=dword:00000096",
+                                              "\"ThumbWidth\"=hex(4):96,00,\\\n  00,00");
              return file.replace("\n", "\r\n");
          },
          kScreen, QString(kFullState).replace("pos=30,20", "pos=30,-20")},
@@ -191,8 +197,7 @@ TEST_F(SettingsStoreTest, ReadsEachCaseIntoTheControls)
              QByteArray garbage(1, '\0');
              return garbage + "\xff[garbage\n\"\"\"=\n[]\n=dword:1\n\\\\\n\"x\"=hex(4):0" + QByteArray(2000, '\xfe');
          },
-         kScreen,
-         QString(start).replace("size=none", "size=full")},
+         kScreen, QString(start).replace("size=none", "size=full")},
     };
     for (const ReadCase& c : cases) {
         QFile::remove(SettingsFilePath());
@@ -278,7 +283,7 @@ TEST_F(SettingsStoreTest, TextsAndOptionsSurviveTheRoundTrip)
     for (const QString& address : addresses)
         first.Get().ComboBoxAddress->addItem(address);
     first.Options() = {{"socks5://127.0.0.1:1080", false}, "Pixelpress-Test/1.0", "de-CH, en", false, true, 2500,
-                       "#chart[data-ready=\"1\"]", "#consent, .ad", 150, true};
+                       "#chart[data-ready=\"1\"]",         "#consent, .ad",       150,         true};
     WriteSettings(first.Get());
     EXPECT_TRUE(ReadFile().contains("\"url1\"=\"C:\\\\pages\\\\\\\"quoted\\\".html\"\n")) << ReadFile().toStdString();
 
@@ -298,7 +303,8 @@ TEST_F(SettingsStoreTest, OptionsThatFailTheirChecksAreNotTaken)
               + "\"EngineProxy\"=\"http://h:1 --disable-web-security\"\n\"EngineLanguages\"=\"en;rm -rf\"\n"
                 "\"EngineUserAgent\"=hex(1):41,00,0a,00,42,00,00,00\n\"TrueColor\"=\"yes\"\n"
                 "\"EngineImages\"=dword:00000000\n"
-                "\"CaptureDelay\"=dword:ffffffff\n\"CaptureWaitFor\"=hex(1):23,00,61,00,0a,00,23,00,62,00,00,00\n\"CaptureHide\"=dword:00000001\n"
+                "\"CaptureDelay\"=dword:ffffffff\n\"CaptureWaitFor\"=hex(1):23,00,61,00,0a,00,23,00,62,00,00,"
+                "00\n\"CaptureHide\"=dword:00000001\n"
                 "\"CaptureScale\"=dword:000001f4\n\"CaptureDark\"=\"yes\"\n");
     Controls controls(kScreen);
     ReadSettings(controls.Get(), kScreen);
@@ -311,8 +317,9 @@ TEST_F(SettingsStoreTest, OptionsThatFailTheirChecksAreNotTaken)
 
 TEST_F(SettingsStoreTest, RegistryReadsTellMissingFromWrongType)
 {
-    WriteFile(kHeader + "\"Number\"=dword:7fffffff\n\"Text\"=\"t\"\n\"Expand\"=hex(2):25,00,00,00\n"
-                        "\"Short\"=hex(4):01,02\n\"Bad\"=dword:123456789\n");
+    WriteFile(kHeader
+              + "\"Number\"=dword:7fffffff\n\"Text\"=\"t\"\n\"Expand\"=hex(2):25,00,00,00\n"
+                "\"Short\"=hex(4):01,02\n\"Bad\"=dword:123456789\n");
     TRegistry registry(SettingsFilePath(), QStringLiteral("HKEY_CURRENT_USER\\Software\\Norvalen\\Pixelpress"));
     ASSERT_TRUE(registry.OpenKey(false));
     const auto failure = [&](const std::function<void()>& read) {

@@ -58,9 +58,10 @@ TEST_F(SettingsWindowTest, EveryControlIsAsItWasAfterARestart)
     OpenWindow();
     SetEveryControl();
     const QString before = Describe();
-    EXPECT_EQ(before.toStdString(), "pos=140,90 open=1 size=custom 801x602 crop=1/700 thumb=1 rule=height tw=321 th=222 "
-                      "urls=http://first.example/|http://second.example/|http://third.example/ save=1 print=1 "
-                      "clip=1 cropthumb=1/333");
+    EXPECT_EQ(before.toStdString(),
+              "pos=140,90 open=1 size=custom 801x602 crop=1/700 thumb=1 rule=height tw=321 th=222 "
+              "urls=http://first.example/|http://second.example/|http://third.example/ save=1 print=1 "
+              "clip=1 cropthumb=1/333");
     CloseWindow();
     ASSERT_TRUE(QFile::exists(SettingsFilePath()));
 

@@ -8,8 +8,8 @@ struct NameCase {
     QString imageFile;
     QString address;
     QString thumbFile;  // in the box before rule B
-    QString ruleA;      // "Save Image" into an empty box
-    QString ruleB;      // the thumbnail's file button
+    QString ruleA;  // "Save Image" into an empty box
+    QString ruleB;  // the thumbnail's file button
 };
 
 TEST(ThumbFileName, RulesAAndB)

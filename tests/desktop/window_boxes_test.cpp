@@ -170,12 +170,8 @@ TEST_F(WindowBoxesTest, SaveDialogShowsItsColumnsAndTheFilterOfTheNamesExtension
     OpenWindow();
     SetChecked("CheckBoxSave", true);
     const FilterCase cases[] = {
-        {"shot.png", "PNG (*.png)"},
-        {"shot.BMP", "Windows Bitmap (*.bmp)"},
-        {"shot.gif", "GIF (*.gif)"},
-        {"shot.jpg", "JPEG (*.jpg)"},
-        {"shot.tiff", "JPEG (*.jpg)"},
-        {"shot", "JPEG (*.jpg)"},
+        {"shot.png", "PNG (*.png)"},  {"shot.BMP", "Windows Bitmap (*.bmp)"}, {"shot.gif", "GIF (*.gif)"},
+        {"shot.jpg", "JPEG (*.jpg)"}, {"shot.tiff", "JPEG (*.jpg)"},          {"shot", "JPEG (*.jpg)"},
     };
     // A file whose size and date the list shows.
     QFile shown(TempPath(QStringLiteral("shown-file-with-a-long-name.png")));

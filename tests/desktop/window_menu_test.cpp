@@ -56,7 +56,8 @@ protected:
         auto* control = Control<QWidget>(name);
         ASSERT_NE(control, nullptr);
         QWidget* window = control->window();
-        QTest::mouseClick(window->windowHandle(), Qt::RightButton, Qt::NoModifier, control->mapTo(window, QPoint(2, 2)));
+        QTest::mouseClick(window->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                          control->mapTo(window, QPoint(2, 2)));
     }
 
     void PressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)

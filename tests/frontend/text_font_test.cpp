@@ -13,8 +13,12 @@ TEST(FrontendTextFont, ColoursHoldRedInTheLowByte)
         QColor colour;
     };
     const Case cases[] = {
-        {0, QColor(0, 0, 0)},          {255, QColor(255, 0, 0)},       {32768, QColor(0, 128, 0)},
-        {16711680, QColor(0, 0, 255)}, {65535, QColor(255, 255, 0)},   {16777215, QColor(255, 255, 255)},
+        {0, QColor(0, 0, 0)},
+        {255, QColor(255, 0, 0)},
+        {32768, QColor(0, 128, 0)},
+        {16711680, QColor(0, 0, 255)},
+        {65535, QColor(255, 255, 0)},
+        {16777215, QColor(255, 255, 255)},
         {0x123456, QColor(0x56, 0x34, 0x12)},
     };
     for (const Case& c : cases)

@@ -69,13 +69,13 @@ void CheckJob(const TCaptureJob& job)
 
     // The thumbnail of any page the run can capture has the sign of the
     // size asked for: a product of positive numbers never turns negative.
-    const int asked = job.FillWidth == 2 ? Sign(job.ThumbPercent)
+    const int asked = job.FillWidth == 2   ? Sign(job.ThumbPercent)
                       : job.FillWidth == 1 ? Sign(job.ThumbHeight)
                                            : Sign(job.ThumbWidth);
-    for (const auto& [width, height] : {std::pair{51, 51}, {1920, 1080}, {1920, 200000}, {32767, 32767},
-                                        {INT32_MAX, 51}, {51, INT32_MAX}}) {
-        const ThumbSize size =
-            ComputeThumbSize(job.FillWidth, job.ThumbWidth, job.ThumbHeight, job.ThumbPercent, width, height);
+    for (const auto& [width, height] :
+         {std::pair{51, 51}, {1920, 1080}, {1920, 200000}, {32767, 32767}, {INT32_MAX, 51}, {51, INT32_MAX}}) {
+        const ThumbSize size = ComputeThumbSize(job.FillWidth, job.ThumbWidth, job.ThumbHeight, job.ThumbPercent, width,
+                                                height);
         FUZZ_CHECK(Sign(double(size.Width)) * asked >= 0 && Sign(double(size.Height)) * asked >= 0);
     }
 }

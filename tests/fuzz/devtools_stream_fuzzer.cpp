@@ -36,11 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     connection.Call("Target.setAutoAttach", {{"autoAttach", true}}, {}, count(1));
     connection.Call("Page.enable", {}, "SESSION", count(2));
-    connection.CallForData("Page.captureScreenshot", {{"format", "png"}}, "SESSION",
-                           [&](const DevToolsReply& reply) {
-                               count(3)(reply);
-                               FUZZ_CHECK(!reply.result.contains("data"));
-                           });
+    connection.CallForData("Page.captureScreenshot", {{"format", "png"}}, "SESSION", [&](const DevToolsReply& reply) {
+        count(3)(reply);
+        FUZZ_CHECK(!reply.result.contains("data"));
+    });
     connection.Call("Runtime.evaluate", {}, "SESSION", [&](const DevToolsReply& reply) {
         count(4)(reply);
         connection.Close();  // the engine goes while a reply is handled

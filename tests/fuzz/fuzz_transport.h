@@ -25,12 +25,12 @@ inline void EnsureApplication()
 }
 
 // A failed check is a crash the fuzzer records, with the input that made it.
-#define FUZZ_CHECK(condition)                                                        \
-    do {                                                                             \
-        if (!(condition)) {                                                          \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                            \
-        }                                                                            \
+#define FUZZ_CHECK(condition)                                                                                          \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);                         \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (0)
 
 // Plays the engine: bytes go through the framer the pipe uses, in pieces of
@@ -53,7 +53,8 @@ public:
         qsizetype at = 0;
         size_t piece = 0;
         while (at < bytes.size() && open) {
-            const qsizetype size = pieces.empty() ? bytes.size() : std::max<qsizetype>(1, pieces[piece++ % pieces.size()]);
+            const qsizetype size = pieces.empty() ? bytes.size()
+                                                  : std::max<qsizetype>(1, pieces[piece++ % pieces.size()]);
             const qsizetype take = std::min(size, bytes.size() - at);
             const bool goOn = framer_.Append(bytes.constData() + at, take, [this](QByteArray message) {
                 emit MessageReceived(message);

@@ -22,11 +22,11 @@ QString BuiltPackage(QString* why)
 {
     const QString folder = QStringLiteral(PIX_TEST_PACKAGE_DIR);
     if (Packages(folder).isEmpty()) {
-        const ProgramResult pack = RunProgram(
-            QStringLiteral(PIX_CPACK_COMMAND),
-            {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("-B"), folder, QStringLiteral("--config"),
-             QStringLiteral(PIX_BINARY_DIR "/CPackConfig.cmake")},
-            kPackDeadlineMs);
+        const ProgramResult pack = RunProgram(QStringLiteral(PIX_CPACK_COMMAND),
+                                              {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("-B"),
+                                               folder, QStringLiteral("--config"),
+                                               QStringLiteral(PIX_BINARY_DIR "/CPackConfig.cmake")},
+                                              kPackDeadlineMs);
         if (pack.exitCode != 0) {
             *why = QStringLiteral("cpack failed: ") + QString::fromLocal8Bit(pack.output + pack.errors);
             return {};
@@ -42,7 +42,8 @@ QString BuiltPackage(QString* why)
 
 bool UnpackPackage(const QString& deb, const QString& root, QString* why)
 {
-    const ProgramResult unpack = RunProgram(QStringLiteral("dpkg"), {QStringLiteral("-x"), deb, root}, kUnpackDeadlineMs);
+    const ProgramResult unpack = RunProgram(QStringLiteral("dpkg"), {QStringLiteral("-x"), deb, root},
+                                            kUnpackDeadlineMs);
     if (unpack.exitCode != 0)
         *why = QStringLiteral("dpkg -x failed: ") + QString::fromLocal8Bit(unpack.errors);
     return unpack.exitCode == 0;

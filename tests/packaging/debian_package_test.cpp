@@ -61,9 +61,9 @@ protected:
 
 TEST_F(DebianPackage, LintianFindsNoErrorAndNoWarning)
 {
-    const ProgramResult lintian =
-        RunProgram(QStringLiteral("lintian"), {QStringLiteral("--fail-on"), QStringLiteral("error,warning"), deb_},
-                   kToolDeadlineMs);
+    const ProgramResult lintian = RunProgram(QStringLiteral("lintian"),
+                                             {QStringLiteral("--fail-on"), QStringLiteral("error,warning"), deb_},
+                                             kToolDeadlineMs);
     EXPECT_TRUE(lintian.finished) << lintian.errors.toStdString();
     EXPECT_EQ(lintian.exitCode, 0) << Shown(lintian).toStdString();
     // Every tag it shows at its default level is an error or a warning.
@@ -72,8 +72,8 @@ TEST_F(DebianPackage, LintianFindsNoErrorAndNoWarning)
 
 TEST_F(DebianPackage, DependsOnWhatTheProgramsNeedAndNothingTheTestsNeed)
 {
-    const ProgramResult control =
-        RunProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), deb_, QStringLiteral("Depends")});
+    const ProgramResult control = RunProgram(QStringLiteral("dpkg-deb"),
+                                             {QStringLiteral("--field"), deb_, QStringLiteral("Depends")});
     ASSERT_EQ(control.exitCode, 0) << control.errors.toStdString();
     const QString depends = QString::fromUtf8(control.output).trimmed();
     EXPECT_TRUE(depends.contains(QStringLiteral("chromium-headless-shell | chromium"))) << depends.toStdString();
@@ -82,9 +82,9 @@ TEST_F(DebianPackage, DependsOnWhatTheProgramsNeedAndNothingTheTestsNeed)
                                "libqt6printsupport6", "libcups2", "libjpeg62-turbo", "zlib1g"})
         EXPECT_TRUE(names.contains(QLatin1String(needed))) << needed << " missing from " << depends.toStdString();
     for (const char* testOnly :
-         {"googletest", "libgtest-dev", "xvfb", "xauth", "cups", "printer-driver-cups-pdf", "poppler-utils", "imagemagick",
-          "libmagickcore-6.q16-6-extra", "pngcheck", "libjpeg-turbo-progs", "python3-pil", "libwmf-bin", "emf2svg",
-          "man-db", "scdoc", "cmake", "lintian", "appstream"})
+         {"googletest", "libgtest-dev", "xvfb", "xauth", "cups", "printer-driver-cups-pdf", "poppler-utils",
+          "imagemagick", "libmagickcore-6.q16-6-extra", "pngcheck", "libjpeg-turbo-progs", "python3-pil", "libwmf-bin",
+          "emf2svg", "man-db", "scdoc", "cmake", "lintian", "appstream"})
         EXPECT_FALSE(names.contains(QLatin1String(testOnly))) << testOnly << " in " << depends.toStdString();
 }
 
@@ -96,52 +96,87 @@ TEST_F(DebianPackage, ManualPagesRenderWithoutWarnings)
           QStringLiteral("FILES"), QStringLiteral("ENVIRONMENT"), QStringLiteral("EXAMPLES")}},
         {QStringLiteral("Pixelpress"),
          {QStringLiteral("NAME"), QStringLiteral("SYNOPSIS"), QStringLiteral("STARTING THE WINDOW"),
-          QStringLiteral("KEYS"), QStringLiteral("WINDOW MENU"), QStringLiteral("SETTINGS FILE"), QStringLiteral("FILES"),
-          QStringLiteral("ENVIRONMENT")}},
+          QStringLiteral("KEYS"), QStringLiteral("WINDOW MENU"), QStringLiteral("SETTINGS FILE"),
+          QStringLiteral("FILES"), QStringLiteral("ENVIRONMENT")}},
     };
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
     for (const auto& [program, headings] : sections) {
         // Every program in /usr/bin has its page.
-        EXPECT_TRUE(QFileInfo(Installed(QStringLiteral("/usr/bin/") + program)).isExecutable()) << program.toStdString();
+        EXPECT_TRUE(QFileInfo(Installed(QStringLiteral("/usr/bin/") + program)).isExecutable())
+            << program.toStdString();
         const QString manual = Installed(QStringLiteral("/usr/share/man/man1/%1.1.gz").arg(program));
         ASSERT_TRUE(QFileInfo::exists(manual)) << manual.toStdString();
-        const ProgramResult man =
-            RunProgram(QStringLiteral("man"), {QStringLiteral("--warnings"), QStringLiteral("-l"), manual}, kToolDeadlineMs,
-                       environment);
+        const ProgramResult man = RunProgram(QStringLiteral("man"),
+                                             {QStringLiteral("--warnings"), QStringLiteral("-l"), manual},
+                                             kToolDeadlineMs, environment);
         EXPECT_EQ(man.exitCode, 0) << program.toStdString();
         EXPECT_EQ(man.errors, QByteArray()) << program.toStdString();
         for (const QString& heading : headings)
-            EXPECT_TRUE(man.output.contains("\n" + heading.toUtf8() + '\n')) << program.toStdString() << ": " << heading.toStdString();
+            EXPECT_TRUE(man.output.contains("\n" + heading.toUtf8() + '\n'))
+                << program.toStdString() << ": " << heading.toStdString();
     }
 }
 
 TEST_F(DebianPackage, PixelpressManualPageNamesEveryStoredSetting)
 {
-    const ProgramResult man = RunProgram(
-        QStringLiteral("man"), {QStringLiteral("-l"), Installed(QStringLiteral("/usr/share/man/man1/Pixelpress.1.gz"))},
-        kToolDeadlineMs);
+    const ProgramResult man = RunProgram(QStringLiteral("man"),
+                                         {QStringLiteral("-l"),
+                                          Installed(QStringLiteral("/usr/share/man/man1/Pixelpress.1.gz"))},
+                                         kToolDeadlineMs);
     ASSERT_EQ(man.exitCode, 0) << man.errors.toStdString();
     const QString page = QString::fromUtf8(man.output).simplified();
     // What a user looking into the settings file finds there, and where.
-    for (const char* named :
-         {"WindowTop", "WindowLeft", "OpenImage", "ImageOption", "ImageWidth", "ImageHeight", "DoCropFull", "CropFull",
-          "CreateThumb", "FillWidth", "ThumbWidth", "ThumbHeight", "url1", "url20", "SaveAsImage", "PrintImage",
-          "CopyClipboard", "DoCropThumb", "CropThumb", "EngineProxy", "EngineUserAgent", "EngineLanguages",
-          "EngineJavaScript", "EngineImages", "TrueColor", "CaptureWaitFor", "CaptureDelay", "CaptureHide",
-          "CaptureScale", "CaptureDark", "Norvalen/Pixelpress.reg",
-          "[HKEY_CURRENT_USER\\Software\\Norvalen\\Pixelpress]", "/usr/share/pixelpress/Pixelpress.chm", "F1", "F10",
-          "Alt+Space", "Escape", "Enter"})
+    for (const char* named : {"WindowTop",
+                              "WindowLeft",
+                              "OpenImage",
+                              "ImageOption",
+                              "ImageWidth",
+                              "ImageHeight",
+                              "DoCropFull",
+                              "CropFull",
+                              "CreateThumb",
+                              "FillWidth",
+                              "ThumbWidth",
+                              "ThumbHeight",
+                              "url1",
+                              "url20",
+                              "SaveAsImage",
+                              "PrintImage",
+                              "CopyClipboard",
+                              "DoCropThumb",
+                              "CropThumb",
+                              "EngineProxy",
+                              "EngineUserAgent",
+                              "EngineLanguages",
+                              "EngineJavaScript",
+                              "EngineImages",
+                              "TrueColor",
+                              "CaptureWaitFor",
+                              "CaptureDelay",
+                              "CaptureHide",
+                              "CaptureScale",
+                              "CaptureDark",
+                              "Norvalen/Pixelpress.reg",
+                              "[HKEY_CURRENT_USER\\Software\\Norvalen\\Pixelpress]",
+                              "/usr/share/pixelpress/Pixelpress.chm",
+                              "F1",
+                              "F10",
+                              "Alt+Space",
+                              "Escape",
+                              "Enter"})
         EXPECT_TRUE(page.contains(QLatin1String(named))) << named;
 }
 
 TEST_F(DebianPackage, CopyrightFileIsMachineReadableWithTheLicence)
 {
-    const QString copyright = QString::fromUtf8(ReadAll(Installed(QStringLiteral("/usr/share/doc/pixelpress/copyright"))));
+    const QString copyright = QString::fromUtf8(
+        ReadAll(Installed(QStringLiteral("/usr/share/doc/pixelpress/copyright"))));
     ASSERT_FALSE(copyright.isEmpty());
     EXPECT_TRUE(copyright.startsWith(
         QStringLiteral("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")));
-    EXPECT_TRUE(copyright.contains(QStringLiteral("\nFiles: *\nCopyright: 2026 The Pixelpress authors\nLicense: MIT\n")))
+    EXPECT_TRUE(
+        copyright.contains(QStringLiteral("\nFiles: *\nCopyright: 2026 The Pixelpress authors\nLicense: MIT\n")))
         << copyright.toStdString();
     // The licence paragraph holds LICENSE's text, line by line, an empty
     // line written as " .".
@@ -189,9 +224,9 @@ TEST_F(DebianPackage, MetainfoValidatesAndDescribesTheWindow)
 {
     const QString metainfo = Installed(kMetainfo);
     ASSERT_TRUE(QFileInfo::exists(metainfo));
-    const ProgramResult validate =
-        RunProgram(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"), metainfo},
-                   kToolDeadlineMs);
+    const ProgramResult validate = RunProgram(QStringLiteral("appstreamcli"),
+                                              {QStringLiteral("validate"), QStringLiteral("--no-net"), metainfo},
+                                              kToolDeadlineMs);
     EXPECT_EQ(validate.exitCode, 0) << Shown(validate).toStdString();
 
     QString error;
@@ -225,7 +260,8 @@ TEST_F(DebianPackage, MenuEntryAndIconValidate)
     const ProgramResult desktop = RunProgram(QStringLiteral("desktop-file-validate"), {entry}, kToolDeadlineMs);
     EXPECT_EQ(desktop.exitCode, 0) << Shown(desktop).toStdString();
     // Hints (two main categories) are advice; errors and warnings are not.
-    EXPECT_FALSE(desktop.output.contains(": error:") || desktop.output.contains(": warning:")) << Shown(desktop).toStdString();
+    EXPECT_FALSE(desktop.output.contains(": error:") || desktop.output.contains(": warning:"))
+        << Shown(desktop).toStdString();
 
     // The whole tree as a software centre reads it: the metadata, the menu
     // entry it launches and the icon that entry names.
@@ -235,16 +271,18 @@ TEST_F(DebianPackage, MenuEntryAndIconValidate)
     EXPECT_EQ(tree.exitCode, 0) << Shown(tree).toStdString();
     // The icon the entry names, as the icon theme finds it: the drawing
     // renders, and a fixed size is there for menus that take no SVG.
-    ASSERT_TRUE(ReadAll(Installed(QStringLiteral("/usr/share/applications/pixelpress.desktop"))).contains("\nIcon=pixelpress\n"));
+    ASSERT_TRUE(ReadAll(Installed(QStringLiteral("/usr/share/applications/pixelpress.desktop")))
+                    .contains("\nIcon=pixelpress\n"));
     const QString rendered = root_.path() + QStringLiteral("/icon.png");
-    const ProgramResult svg = RunProgram(
-        QStringLiteral("rsvg-convert"),
-        {QStringLiteral("--width=48"), QStringLiteral("--height=48"), QStringLiteral("--output"), rendered,
-         Installed(QStringLiteral("/usr/share/icons/hicolor/scalable/apps/pixelpress.svg"))},
-        kToolDeadlineMs);
+    const ProgramResult svg =
+        RunProgram(QStringLiteral("rsvg-convert"),
+                   {QStringLiteral("--width=48"), QStringLiteral("--height=48"), QStringLiteral("--output"), rendered,
+                    Installed(QStringLiteral("/usr/share/icons/hicolor/scalable/apps/pixelpress.svg"))},
+                   kToolDeadlineMs);
     EXPECT_EQ(svg.exitCode, 0) << Shown(svg).toStdString();
     EXPECT_EQ(DecodeWithPillow(rendered).size(), QSize(48, 48));
-    const QImage icon = DecodeWithPillow(Installed(QStringLiteral("/usr/share/icons/hicolor/64x64/apps/pixelpress.png")));
+    const QImage icon = DecodeWithPillow(
+        Installed(QStringLiteral("/usr/share/icons/hicolor/64x64/apps/pixelpress.png")));
     EXPECT_EQ(icon.size(), QSize(64, 64));
 }
 
@@ -258,16 +296,18 @@ TEST_F(DebianPackage, BashCompletesPixcliWhereTheBuildInstallsItsScript)
     QStringList folders = build.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     folders << QStringLiteral(".");
     for (const QString& folder : folders)
-        installed = installed || ReadAll(build.filePath(folder + QStringLiteral("/cmake_install.cmake"))).contains("bash-completion/completions");
+        installed = installed
+                    || ReadAll(build.filePath(folder + QStringLiteral("/cmake_install.cmake")))
+                           .contains("bash-completion/completions");
     if (!installed)
         GTEST_SKIP() << "this build installs no bash completion script";
 
     const QString script = Installed(QStringLiteral("/usr/share/bash-completion/completions/Pixcli"));
     ASSERT_TRUE(QFileInfo::exists(script));
-    const ProgramResult bash =
-        RunProgram(QStringLiteral("bash"),
-                   {QStringLiteral("--norc"), QStringLiteral("-c"), QStringLiteral("source \"$1\" && complete -p Pixcli"),
-                    QStringLiteral("bash"), script});
+    const ProgramResult bash = RunProgram(QStringLiteral("bash"),
+                                          {QStringLiteral("--norc"), QStringLiteral("-c"),
+                                           QStringLiteral("source \"$1\" && complete -p Pixcli"),
+                                           QStringLiteral("bash"), script});
     EXPECT_EQ(bash.exitCode, 0) << Shown(bash).toStdString();
     EXPECT_TRUE(bash.output.trimmed().endsWith(" Pixcli")) << bash.output.toStdString();
 }

@@ -48,8 +48,9 @@ QImage DecodeWithPillow(const QString& file, const QStringList& options)
 
 QImage DecodeWithImageMagick(const QString& file, const QStringList& options)
 {
-    const ProgramResult r = RunProgram(
-        QStringLiteral("convert"), options + QStringList{file, QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("ppm:-")});
+    const ProgramResult r =
+        RunProgram(QStringLiteral("convert"),
+                   options + QStringList{file, QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("ppm:-")});
     return r.finished && r.exitCode == 0 ? ParsePnm(r.output) : QImage();
 }
 
@@ -62,8 +63,8 @@ QImage DecodeIndependently(const QString& path)
     }
     if (suffix == u"emf") {
         const QString svg = path + QStringLiteral(".svg");
-        const ProgramResult converted =
-            RunProgram(QStringLiteral("emf2svg-conv"), {QStringLiteral("-i"), path, QStringLiteral("-o"), svg});
+        const ProgramResult converted = RunProgram(QStringLiteral("emf2svg-conv"),
+                                                   {QStringLiteral("-i"), path, QStringLiteral("-o"), svg});
         if (!converted.finished || converted.exitCode != 0)
             return {};
         const QImage picture = DecodeWithPillow(svg, {QStringLiteral("--svg-image")});

@@ -71,7 +71,8 @@ std::unique_ptr<MemoryCgroup> CreateV2(qint64 limitBytes, QString* whyNot,
         return nullptr;
     }
     if (!ReadText(parent + QStringLiteral("/cgroup.controllers")).trimmed().split(' ').contains("memory")) {
-        *whyNot = QStringLiteral("the cgroup v2 memory controller is not delegated to %1 (cgroup.controllers)").arg(parent);
+        *whyNot =
+            QStringLiteral("the cgroup v2 memory controller is not delegated to %1 (cgroup.controllers)").arg(parent);
         return nullptr;
     }
     const QString folder = NewFolderName(parent);
@@ -149,7 +150,9 @@ std::unique_ptr<MemoryCgroup> MemoryCgroup::Create(qint64 limitBytes, QString* w
 }
 
 MemoryCgroup::MemoryCgroup(QString folder, bool v2)
-    : folder_(std::move(folder)), v2_(v2), procsFile_(QFile::encodeName(folder_ + QStringLiteral("/cgroup.procs")))
+    : folder_(std::move(folder)),
+      v2_(v2),
+      procsFile_(QFile::encodeName(folder_ + QStringLiteral("/cgroup.procs")))
 {
 }
 
@@ -183,6 +186,7 @@ qint64 MemoryCgroup::OomKills() const
 
 qint64 MemoryCgroup::PeakUsage() const
 {
-    const QString peak = folder_ + (v2_ ? QStringLiteral("/memory.peak") : QStringLiteral("/memory.max_usage_in_bytes"));
+    const QString peak = folder_
+                         + (v2_ ? QStringLiteral("/memory.peak") : QStringLiteral("/memory.max_usage_in_bytes"));
     return ReadText(peak).trimmed().toLongLong();
 }

@@ -6,13 +6,13 @@
 bool Near(QRgb pixel, QRgb colour, int tolerance)
 {
     return std::abs(qRed(pixel) - qRed(colour)) <= tolerance && std::abs(qGreen(pixel) - qGreen(colour)) <= tolerance
-        && std::abs(qBlue(pixel) - qBlue(colour)) <= tolerance;
+           && std::abs(qBlue(pixel) - qBlue(colour)) <= tolerance;
 }
 
 bool Near(QColor seen, QColor colour)
 {
     return std::abs(seen.red() - colour.red()) <= 8 && std::abs(seen.green() - colour.green()) <= 4
-        && std::abs(seen.blue() - colour.blue()) <= 8;
+           && std::abs(seen.blue() - colour.blue()) <= 8;
 }
 
 QRect InkBounds(const QImage& picture, QRgb background, int tolerance)

@@ -28,10 +28,10 @@ std::optional<QString> FirstDifference(const QImage& actual, const QImage& expec
 
 // Expects a decoded picture to be the expected one, naming the first pixel
 // that differs; a picture the decoder refused ends the test.
-#define EXPECT_SAME_PIXELS(actual, expected, tolerance)                                                        \
-    do {                                                                                                       \
-        const QImage a_ = (actual);                                                                            \
-        ASSERT_FALSE(a_.isNull()) << "the decoder refused the file";                                           \
-        const auto d_ = FirstDifference(a_.convertToFormat(QImage::Format_RGB888), (expected), (tolerance)); \
-        EXPECT_FALSE(d_) << d_.value_or(QString()).toStdString();                                              \
+#define EXPECT_SAME_PIXELS(actual, expected, tolerance)                                                                \
+    do {                                                                                                               \
+        const QImage a_ = (actual);                                                                                    \
+        ASSERT_FALSE(a_.isNull()) << "the decoder refused the file";                                                   \
+        const auto d_ = FirstDifference(a_.convertToFormat(QImage::Format_RGB888), (expected), (tolerance));           \
+        EXPECT_FALSE(d_) << d_.value_or(QString()).toStdString();                                                      \
     } while (0)

@@ -8,9 +8,9 @@
 // What a program the tests ran left behind.
 struct ProgramResult {
     bool finished = false;  // it ended by itself, normally, within its deadline
-    int exitCode = -1;      // -1 unless it finished
-    QByteArray output;      // standard output
-    QByteArray errors;      // standard error, or why it did not finish
+    int exitCode = -1;  // -1 unless it finished
+    QByteArray output;  // standard output
+    QByteArray errors;  // standard error, or why it did not finish
 };
 
 // Runs a program (no shell) with nothing on its standard input; a program
@@ -22,5 +22,5 @@ ProgramResult RunProgram(const QString& program, const QStringList& arguments, i
 
 // Runs one (usually DISABLED_) test of this test program in a process of its
 // own, for what must happen in another process or environment.
-ProgramResult RunTestInChild(const QString& testName, const QProcessEnvironment& environment,
-                             int deadlineMs = 60000, const QString& workingFolder = QString());
+ProgramResult RunTestInChild(const QString& testName, const QProcessEnvironment& environment, int deadlineMs = 60000,
+                             const QString& workingFolder = QString());

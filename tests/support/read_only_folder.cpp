@@ -32,8 +32,8 @@ ReadOnlyFolder::ReadOnlyFolder(QString path) : path_(std::move(path)), old_(QFil
     if (::geteuid() == 0) {
         immutable_ = SetImmutable(path_, true);
     } else {
-        chmodded_ = QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::ExeOwner
-                                                     | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+        chmodded_ = QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                                     | QFileDevice::ExeGroup);
     }
 }
 

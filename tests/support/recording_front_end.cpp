@@ -18,9 +18,9 @@ QString WithThumbnails(const QString& what)
 
 QString FailureKindName(TFailureKind kind)
 {
-    static const char* const kNames[] = {"Start",      "Navigation", "TimeLimit",            "EngineLost",
-                                         "NoDocument", "Capture",    "SizeCheck",            "UnsupportedExtension",
-                                         "Write",      "Output",     "Stopped",              "Request"};
+    static const char* const kNames[] = {"Start",      "Navigation", "TimeLimit", "EngineLost",
+                                         "NoDocument", "Capture",    "SizeCheck", "UnsupportedExtension",
+                                         "Write",      "Output",     "Stopped",   "Request"};
     return QString::fromLatin1(kNames[size_t(kind)]);
 }
 
@@ -34,8 +34,9 @@ void RecordingFrontEnd::PictureReady(TPictureHandOver handOver)
 void RecordingFrontEnd::CaptureFailed(const TCaptureFailure& failure)
 {
     calls << FailureKindName(failure.Kind) + ": "
-            + (failure.Kind == TFailureKind::Navigation ? QStringLiteral("%1 %2").arg(failure.Url).arg(failure.StatusCode)
-                                                        : failure.Text);
+                 + (failure.Kind == TFailureKind::Navigation
+                        ? QStringLiteral("%1 %2").arg(failure.Url).arg(failure.StatusCode)
+                        : failure.Text);
 }
 
 bool RecordingFrontEnd::Ended() const

@@ -13,7 +13,8 @@ RecordingViewer::RecordingViewer(const QString& root, const QStringList& mimeTyp
         defaults += type.toUtf8() + "=pixtest-viewer.desktop\n";
     const QString viewer = root_ + QStringLiteral("/viewer.sh");
     // Written whole and renamed, so a test never reads half a path.
-    ready_ = QDir().mkpath(root_ + QStringLiteral("/data/applications")) && QDir().mkpath(root_ + QStringLiteral("/config"))
+    ready_ = QDir().mkpath(root_ + QStringLiteral("/data/applications"))
+             && QDir().mkpath(root_ + QStringLiteral("/config"))
              && WriteText(viewer, "#!/bin/sh\nprintf '%s' \"$1\" > \"" + record + ".part\"\nmv \"" + record
                                       + ".part\" \"" + record + "\"\n")
              && QFile::setPermissions(viewer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)

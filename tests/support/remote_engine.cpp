@@ -111,7 +111,8 @@ std::optional<QJsonObject> RemoteEngine::Call(const QString& method, const QJson
         return std::nullopt;
     DevToolsConnection connection(std::make_unique<WebSocketTransport>(*endpoint));
     std::optional<DevToolsReply> answer;
-    connection.Call(method, params, {}, [&](const DevToolsReply& reply) { answer = reply; }, deadlineMs);
+    connection.Call(
+        method, params, {}, [&](const DevToolsReply& reply) { answer = reply; }, deadlineMs);
     WaitUntil([&] { return answer.has_value(); }, deadlineMs + 1000);
     if (!answer || !answer->ok)
         return std::nullopt;

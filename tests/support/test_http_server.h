@@ -43,7 +43,7 @@ public:
         bool challenge = false;  // the answer asks for credentials
         // The answer waits until this holds (asked every few milliseconds).
         std::function<bool()> ready;
-        QByteArray location;     // a redirect's target
+        QByteArray location;  // a redirect's target
     };
 
     explicit TestHttpServer(QObject* parent = nullptr);
@@ -64,7 +64,8 @@ public:
     void Redirect(const QString& path, const QString& location, int status = 302);
     // Serves body only to requests that bring these credentials (basic
     // authentication); others get 401 and a challenge.
-    void ServeWithLogin(const QString& path, const QByteArray& body, const QByteArray& user, const QByteArray& password);
+    void ServeWithLogin(const QString& path, const QByteArray& body, const QByteArray& user,
+                        const QByteArray& password);
 
     quint16 Port() const { return server_.serverPort(); }
     QString Url(const QString& path) const;

@@ -13,8 +13,7 @@
 // -displayfd once it accepts clients; a pipe of our own receives it.
 XvfbServer::XvfbServer(QSize screen)
 {
-    const QByteArray geometry =
-        QByteArray::number(screen.width()) + 'x' + QByteArray::number(screen.height()) + "x24";
+    const QByteArray geometry = QByteArray::number(screen.width()) + 'x' + QByteArray::number(screen.height()) + "x24";
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return;
@@ -24,8 +23,8 @@ XvfbServer::XvfbServer(QSize screen)
         const int devnull = open("/dev/null", O_RDWR);
         dup2(devnull, 1);
         dup2(devnull, 2);
-        execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0",
-              geometry.constData(), static_cast<char*>(nullptr));
+        execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", geometry.constData(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

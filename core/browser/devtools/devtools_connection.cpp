@@ -4,7 +4,8 @@
 #include <QPointer>
 
 DevToolsConnection::DevToolsConnection(std::unique_ptr<DevToolsTransport> transport, QObject* parent)
-    : QObject(parent), transport_(std::move(transport))
+    : QObject(parent),
+      transport_(std::move(transport))
 {
     connect(transport_.get(), &DevToolsTransport::MessageReceived, this, &DevToolsConnection::OnMessage);
     connect(transport_.get(), &DevToolsTransport::Closed, this, &DevToolsConnection::OnClosed);
@@ -183,8 +184,8 @@ void DevToolsConnection::Expire(int id)
         transport_->GiveUpUnanswered();
         return;
     }
-    const QString text = QStringLiteral("The web engine did not answer %1 within %2 s")
-                             .arg(pending.method, QString::number(seconds));
+    const QString text =
+        QStringLiteral("The web engine did not answer %1 within %2 s").arg(pending.method, QString::number(seconds));
     if (probeDeadlineMs_ > 0) {
         // A slow answer to one call, or a browser that answers none: the
         // call fails when the probe tells which.
@@ -200,8 +201,9 @@ void DevToolsConnection::Probe()
 {
     if (probeId_ != 0 || !IsOpen())
         return;
-    probeId_ = Send(QStringLiteral("Browser.getVersion"), {}, {},
-                    [this](const DevToolsReply&) { ProbeAnswered(); }, probeDeadlineMs_, false);
+    probeId_ = Send(
+        QStringLiteral("Browser.getVersion"), {}, {}, [this](const DevToolsReply&) { ProbeAnswered(); },
+        probeDeadlineMs_, false);
 }
 
 // Any answer, an error included, shows the browser still answers.

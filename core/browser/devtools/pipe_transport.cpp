@@ -42,7 +42,9 @@ ssize_t WriteWithoutSigpipe(int fd, const char* data, size_t size)
 }  // namespace
 
 PipeTransport::PipeTransport(int writeFd, int readFd, QObject* parent)
-    : DevToolsTransport(parent), writeFd_(writeFd), readFd_(readFd)
+    : DevToolsTransport(parent),
+      writeFd_(writeFd),
+      readFd_(readFd)
 {
     SetNonBlocking(writeFd_);
     SetNonBlocking(readFd_);

@@ -23,7 +23,9 @@ QString WebSocketTransport::StoppedAnsweringText(const QString& endpoint)
 
 WebSocketTransport::WebSocketTransport(const DevToolsEndpoint& endpoint, QObject* parent, int openDeadlineMs,
                                        bool reconnection)
-    : DevToolsTransport(parent), endpoint_(endpoint), reconnection_(reconnection)
+    : DevToolsTransport(parent),
+      endpoint_(endpoint),
+      reconnection_(reconnection)
 {
     openDeadline_.setSingleShot(true);
     openDeadline_.setInterval(openDeadlineMs);
@@ -87,8 +89,8 @@ void WebSocketTransport::OnVersionReply()
     }
     const std::optional<QUrl> socketUrl = endpoint_.SocketUrl(reply->read(kLongestVersionReply));
     if (!socketUrl) {
-        Fail(QStringLiteral("%1 names no DevTools WebSocket of a browser").arg(endpoint_.Display()
-                                                                            + QStringLiteral("/json/version")));
+        Fail(QStringLiteral("%1 names no DevTools WebSocket of a browser")
+                 .arg(endpoint_.Display() + QStringLiteral("/json/version")));
         return;
     }
     Connect(*socketUrl);

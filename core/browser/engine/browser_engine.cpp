@@ -12,20 +12,23 @@
 #include <algorithm>
 
 BrowserEngine::BrowserEngine(const QString& program, const QStringList& extraFlags, QObject* parent)
-    : QObject(parent), process_(std::make_unique<ChromiumProcess>(program, extraFlags))
+    : QObject(parent),
+      process_(std::make_unique<ChromiumProcess>(program, extraFlags))
 {
     auto transport = std::make_unique<PipeTransport>(process_->TakeWriteFd(), process_->TakeReadFd());
     connection_ = std::make_unique<DevToolsConnection>(std::move(transport));
-    connect(connection_.get(), &DevToolsConnection::Disconnected, this,
-            [this] { Lose(EndText()); });
+    connect(connection_.get(), &DevToolsConnection::Disconnected, this, [this] { Lose(EndText()); });
     Attach();
 }
 
 BrowserEngine::BrowserEngine(const DevToolsEndpoint& remote, QObject* parent, bool reconnection)
-    : QObject(parent), remoteName_(remote.Display())
+    : QObject(parent),
+      remoteName_(remote.Display())
 {
-    auto transport = std::make_unique<WebSocketTransport>(
-        remote, nullptr, reconnection ? kReconnectDeadlineMs : WebSocketTransport::kOpenDeadlineMs, reconnection);
+    auto transport = std::make_unique<WebSocketTransport>(remote, nullptr,
+                                                          reconnection ? kReconnectDeadlineMs
+                                                                       : WebSocketTransport::kOpenDeadlineMs,
+                                                          reconnection);
     remote_ = transport.get();
     connection_ = std::make_unique<DevToolsConnection>(std::move(transport));
     connection_->ProbeWhenUnanswered(kProbeDeadlineMs);
@@ -171,8 +174,7 @@ void BrowserEngine::CreateContext(QObject* owner,
                           const QString contextId = reply.result.value("browserContextId").toString();
                           if (!weak) {
                               if (reply.ok)
-                                  connection_->Call("Target.disposeBrowserContext",
-                                                    {{"browserContextId", contextId}});
+                                  connection_->Call("Target.disposeBrowserContext", {{"browserContextId", contextId}});
                               return;
                           }
                           if (!reply.ok) {
@@ -225,7 +227,8 @@ void BrowserEngine::CreatePage(const QString& browserContextId, QObject* owner, 
     if (!browserContextId.isEmpty())
         params.insert("browserContextId", browserContextId);
     connection_->Call("Target.createTarget", params, {},
-                      [this, wanted = PageWanted{owner, std::move(made)}, browserContextId](const DevToolsReply& reply) {
+                      [this, wanted = PageWanted{owner, std::move(made)},
+                       browserContextId](const DevToolsReply& reply) {
                           --creating_;
                           if (!reply.ok) {
                               if (wanted.owner)
@@ -350,7 +353,9 @@ void BrowserEngine::SetUpPage(PageWanted wanted, const Attachment& page)
         settingUp_.erase(setting);
         // The engine names every page's context, the default one included;
         // only a context of our own goes with its page.
-        PageTarget target{page.targetId, page.sessionId, {},
+        PageTarget target{page.targetId,
+                          page.sessionId,
+                          {},
                           ownContexts_.contains(page.browserContextId) ? page.browserContextId : QString()};
         if (!asked.owner) {
             ClosePage(target);

@@ -105,8 +105,8 @@ ChromiumProcess::ChromiumProcess(const QString& program, const QStringList& extr
         profile_ = std::make_unique<QTemporaryDir>(
             QDir::temp().filePath(ProfilePrefix() + QString::number(::getpid()) + "-XXXXXX"));
         if (!profile_->isValid())
-            throw CaptureError(QStringLiteral("Cannot create a profile folder for the web engine: %1")
-                                   .arg(profile_->errorString()));
+            throw CaptureError(
+                QStringLiteral("Cannot create a profile folder for the web engine: %1").arg(profile_->errorString()));
     }
 
     // Everything the child needs is prepared before fork: after it, only

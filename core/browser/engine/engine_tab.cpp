@@ -1,7 +1,9 @@
 #include "browser/engine/engine_tab.h"
 
 EngineTab::EngineTab(std::shared_ptr<BrowserEngine> engine, Contexts contexts, QObject* parent)
-    : QObject(parent), engine_(std::move(engine)), contexts_(contexts)
+    : QObject(parent),
+      engine_(std::move(engine)),
+      contexts_(contexts)
 {
     connect(engine_.get(), &BrowserEngine::Lost, this, [this](const QString& reason) { Lose(reason); });
 }

@@ -23,7 +23,10 @@
 // first page.
 // Why the page went when its own process crashed (a page that takes all
 // memory is the common cause).
-inline QString PageCrashedText() { return QStringLiteral("The page's renderer crashed (out of memory?)"); }
+inline QString PageCrashedText()
+{
+    return QStringLiteral("The page's renderer crashed (out of memory?)");
+}
 
 class EngineTab final : public QObject, private EngineSessionListener {
     Q_OBJECT

@@ -15,7 +15,9 @@ constexpr int kNavigateDeadlineMs = 120000;
 
 }  // namespace
 
-Navigation::Navigation(QString url, Listener& listener) : url_(std::move(url)), listener_(listener) {}
+Navigation::Navigation(QString url, Listener& listener) : url_(std::move(url)), listener_(listener)
+{
+}
 
 void Navigation::Send(DevToolsConnection& connection, const PageTarget& page)
 {

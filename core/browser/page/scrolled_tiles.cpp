@@ -21,7 +21,8 @@ bool CanScrollThrough(QRect area, double scale, QSize viewport, int pageHeight)
            && area.top() + area.height() <= pageHeight && rows >= 1 && std::abs(rows - std::round(rows)) < 1e-6;
 }
 
-std::vector<PlannedTile> ScrolledBelow(const std::vector<PlannedTile>& tiles, int firstRow, int viewportRows, int height)
+std::vector<PlannedTile> ScrolledBelow(const std::vector<PlannedTile>& tiles, int firstRow, int viewportRows,
+                                       int height)
 {
     std::vector<PlannedTile> planned;
     int scrolledFrom = height;

@@ -32,7 +32,8 @@ bool CanScrollThrough(QRect area, double scale, QSize viewport, int pageHeight);
 
 // tiles with every band that starts at or below row firstRow replaced by
 // scrolled tiles of viewportRows rows each, down to height.
-std::vector<PlannedTile> ScrolledBelow(const std::vector<PlannedTile>& tiles, int firstRow, int viewportRows, int height);
+std::vector<PlannedTile> ScrolledBelow(const std::vector<PlannedTile>& tiles, int firstRow, int viewportRows,
+                                       int height);
 
 // Scripts run in the page for a scrolled draw. The first tells, as
 // {lowest, bottomSticky, page}, the lowest bottom of a fixed or sticky

@@ -29,7 +29,11 @@ std::vector<TiledDraw::TileTime> lastTileTimes;
 }  // namespace
 
 TiledDraw::TiledDraw(QImage& target, QRect area, double deviceScale, QSize viewport, bool pageScripts)
-    : target_(target), area_(area), origin_(area.topLeft()), scale_(deviceScale), viewport_(viewport),
+    : target_(target),
+      area_(area),
+      origin_(area.topLeft()),
+      scale_(deviceScale),
+      viewport_(viewport),
       pageScripts_(pageScripts)
 {
     const int width = std::min(int(std::lround(area.width() * scale_)), target.width());
@@ -109,7 +113,8 @@ void TiledDraw::PlanScrolledTiles()
                 const QJsonObject page = reply.result.value("result").toObject().value("value").toObject();
                 if (!page.value("bottomSticky").toBool()
                     && CanScrollThrough(self->area_, self->scale_, self->viewport_, page.value("page").toInt())) {
-                    const int firstRow = int(std::ceil((page.value("lowest").toDouble() - self->area_.top()) * self->scale_));
+                    const int firstRow = int(
+                        std::ceil((page.value("lowest").toDouble() - self->area_.top()) * self->scale_));
                     // The first band is drawn beyond the viewport in any case:
                     // its cost is what scrolled tiles are weighed against.
                     self->tiles_ = ScrolledBelow(self->tiles_, std::max(firstRow, 1),
@@ -170,7 +175,8 @@ void TiledDraw::RequestTile(size_t index)
     tileStarted_.start();
     if (!tiles_[index].scrolled) {
         const double x = origin_.x() + tile.x() / scale_;
-        const bool beyondViewport = x + tile.width() / scale_ > viewport_.width() || y + tile.height() / scale_ > viewport_.height();
+        const bool beyondViewport = x + tile.width() / scale_ > viewport_.width()
+                                    || y + tile.height() / scale_ > viewport_.height();
         if (!hidden_) {
             CaptureTile(index, beyondViewport);
             return;
@@ -198,8 +204,8 @@ void TiledDraw::RequestTile(size_t index)
     hidden_ = true;
     requested_.start();
     connection_->Call(
-        "Runtime.evaluate",
-        {{"expression", QString::fromLatin1(kScrollScript).arg(y)}, {"returnByValue", true}}, session_,
+        "Runtime.evaluate", {{"expression", QString::fromLatin1(kScrollScript).arg(y)}, {"returnByValue", true}},
+        session_,
         [weak = weak_from_this(), index, y](const DevToolsReply& reply) {
             const std::shared_ptr<TiledDraw> self = weak.lock();
             if (!self || !self->finished_)
@@ -211,7 +217,8 @@ void TiledDraw::RequestTile(size_t index)
             engineMilliseconds += self->requested_.elapsed();
             const double scrolled = reply.result.value("result").toObject().value("value").toDouble(-1);
             const double bottom = y + self->tiles_[index].rect.height() / self->scale_;
-            self->CaptureTile(index, !(scrolled >= 0 && y >= scrolled && bottom <= scrolled + self->viewport_.height()));
+            self->CaptureTile(index,
+                              !(scrolled >= 0 && y >= scrolled && bottom <= scrolled + self->viewport_.height()));
         },
         kCaptureDeadlineMs);
 }

@@ -103,7 +103,8 @@ TBrowserDocument DocumentFrom(const DevToolsReply& reply, const QString& element
         if (!box)
             return TBrowserDocument::Failed(QStringLiteral("No element matches \"%1\"").arg(QuoteCut(element)));
         if (box->width() <= 0 || box->height() <= 0)
-            return TBrowserDocument::Failed(QStringLiteral("The element matching \"%1\" has an empty box").arg(QuoteCut(element)));
+            return TBrowserDocument::Failed(
+                QStringLiteral("The element matching \"%1\" has an empty box").arg(QuoteCut(element)));
     }
     return TBrowserDocument::Measured(ElementFrom(value.value("body")), ElementFrom(value.value("root")),
                                       value.value("readyState").toString(), box);

@@ -46,7 +46,9 @@ public:
     using Check = std::function<BeforeLoadEnd(const DevToolsReply&)>;
 
     BeforeLoadRun(const PreparedPage& prepared, std::function<void(const BeforeLoadEnd&)> done)
-        : page(prepared), connection_(&prepared.connection), done_(std::move(done))
+        : page(prepared),
+          connection_(&prepared.connection),
+          done_(std::move(done))
     {
     }
 
@@ -177,7 +179,8 @@ void SetCookies(BeforeLoadRun& run)
         if (!cookie.domain.isEmpty()) {
             object.insert("domain", cookie.domain);
         } else {
-            QUrl url = address.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+            QUrl url = address.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
+                                        | QUrl::RemoveUserInfo);
             if (!cookie.host.isEmpty()) {
                 url = QUrl();
                 url.setScheme(cookie.secure ? QStringLiteral("https") : QStringLiteral("http"));
@@ -217,13 +220,7 @@ using BeforeLoadStep = void (*)(BeforeLoadRun&);
 // JavaScript: emulated media, cookies, the extra headers and the answer to
 // a challenge.
 constexpr BeforeLoadStep kBeforeLoad[] = {
-    CheckSelectors,
-    SetViewport,
-    SetUserAgentAndLanguages,
-    SetJavaScript,
-    SetColorScheme,
-    SetCookies,
-    InterceptRequests,
+    CheckSelectors, SetViewport, SetUserAgentAndLanguages, SetJavaScript, SetColorScheme, SetCookies, InterceptRequests,
 };
 
 // ---------------------------------------------------------------- after load
@@ -303,20 +300,21 @@ void ApplyStyles(const std::shared_ptr<AfterLoadRun>& run, std::function<void(QS
                 sheets << StyleSheetExpression(sheet);
         const QString expression = sheets.join(u';');
         for (const QString& frame : frames) {
-            run->connection->Call(
-                "Page.createIsolatedWorld", {{"frameId", frame}, {"worldName", "page steering"}}, run->sessionId,
-                [run, expression, oneDone](const DevToolsReply& world) {
-                    if (!run->connection)
-                        return;
-                    if (!world.ok) {
-                        oneDone();
-                        return;
-                    }
-                    run->connection->Call("Runtime.evaluate",
-                                          {{"expression", expression},
-                                           {"contextId", world.result.value("executionContextId").toInt()}},
-                                          run->sessionId, [oneDone](const DevToolsReply&) { oneDone(); });
-                });
+            run->connection->Call("Page.createIsolatedWorld", {{"frameId", frame}, {"worldName", "page steering"}},
+                                  run->sessionId, [run, expression, oneDone](const DevToolsReply& world) {
+                                      if (!run->connection)
+                                          return;
+                                      if (!world.ok) {
+                                          oneDone();
+                                          return;
+                                      }
+                                      run->connection->Call("Runtime.evaluate",
+                                                            {{"expression", expression},
+                                                             {"contextId",
+                                                              world.result.value("executionContextId").toInt()}},
+                                                            run->sessionId,
+                                                            [oneDone](const DevToolsReply&) { oneDone(); });
+                                  });
         }
     });
 }
@@ -334,8 +332,8 @@ void RunScript(const std::shared_ptr<AfterLoadRun>& run, std::function<void(QStr
     QElapsedTimer clock;
     clock.start();
     run->connection->Call(
-        "Runtime.evaluate",
-        {{"expression", run->steering.script}, {"awaitPromise", true}, {"userGesture", true}}, run->sessionId,
+        "Runtime.evaluate", {{"expression", run->steering.script}, {"awaitPromise", true}, {"userGesture", true}},
+        run->sessionId,
         [run, done, deadline, clock](const DevToolsReply& reply) {
             if (!run->connection || !run->connection->IsOpen())
                 return;
@@ -459,6 +457,7 @@ void PrepareBeforeLoad(const PreparedPage& page, std::function<void(const Before
 void PrepareAfterLoad(DevToolsConnection& connection, const QString& sessionId, const PageRequest& request,
                       const PageSteering& steering, std::function<void(std::optional<TBrowserDocument>)> done)
 {
-    RunAfterLoad(std::make_shared<AfterLoadRun>(AfterLoadRun{&connection, sessionId, request, steering, std::move(done)}),
+    RunAfterLoad(std::make_shared<AfterLoadRun>(
+                     AfterLoadRun{&connection, sessionId, request, steering, std::move(done)}),
                  0);
 }

@@ -44,8 +44,8 @@ bool IsEngineHeader(const QString& name)
 {
     // The engine makes these itself from the connection and the body; one
     // given by the request holds the page's request forever.
-    static const char* const kOwn[] = {"host", "content-length", "transfer-encoding", "keep-alive",
-                                        "te", "trailer", "upgrade"};
+    static const char* const kOwn[] = {"host",    "content-length", "transfer-encoding", "keep-alive", "te",
+                                       "trailer", "upgrade"};
     for (const char* own : kOwn)
         if (name.compare(QLatin1String(own), Qt::CaseInsensitive) == 0)
             return true;
@@ -70,8 +70,7 @@ bool SplitHeader(const QString& text, QString& name, QString& value)
 
 QString EngineHeaderText(const QString& name)
 {
-    return QStringLiteral("The header \"%1\" is the web engine's own: it cannot be sent with \"/header\"!")
-        .arg(name);
+    return QStringLiteral("The header \"%1\" is the web engine's own: it cannot be sent with \"/header\"!").arg(name);
 }
 
 bool SplitCredentials(const QString& text, QString& user, QString& password)
@@ -99,9 +98,8 @@ PageSteering SteeringOf(const PageRequest& request, qint64 now)
 {
     PageSteering steering;
     // The files are read within the run's time limit.
-    const QDeadlineTimer deadline = request.TimeoutSeconds > 0
-                                        ? QDeadlineTimer(qint64(request.TimeoutSeconds) * 1000)
-                                        : QDeadlineTimer(QDeadlineTimer::Forever);
+    const QDeadlineTimer deadline = request.TimeoutSeconds > 0 ? QDeadlineTimer(qint64(request.TimeoutSeconds) * 1000)
+                                                               : QDeadlineTimer(QDeadlineTimer::Forever);
     steering.styleSheet = TextOrFile(request.Style, "style sheet", deadline);
     if (!request.Hide.isEmpty())
         steering.hidingSheet += QStringLiteral("\n%1 { visibility: hidden !important; }").arg(request.Hide);
@@ -124,7 +122,8 @@ PageSteering SteeringOf(const PageRequest& request, qint64 now)
     }
     if (!request.CookieFile.isEmpty()) {
         QString problem;
-        const std::optional<std::vector<PageCookie>> cookies = CookiesFromFile(request.CookieFile, now, problem, deadline);
+        const std::optional<std::vector<PageCookie>> cookies = CookiesFromFile(request.CookieFile, now, problem,
+                                                                               deadline);
         if (!cookies)
             throw CaptureError(problem);
         steering.cookies.insert(steering.cookies.end(), cookies->begin(), cookies->end());

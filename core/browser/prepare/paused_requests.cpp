@@ -24,7 +24,10 @@ bool SameOrigin(const QUrl& one, const QUrl& other)
 
 PausedRequests::PausedRequests(DevToolsConnection& connection, QString sessionId, const QString& address,
                                Steering steering)
-    : connection_(&connection), sessionId_(std::move(sessionId)), address_(address), steering_(std::move(steering))
+    : connection_(&connection),
+      sessionId_(std::move(sessionId)),
+      address_(address),
+      steering_(std::move(steering))
 {
 }
 
@@ -79,7 +82,8 @@ bool PausedRequests::OnPageEvent(const QString& method, const QJsonObject& param
         QJsonObject response{{"response", "CancelAuth"}};
         if (ours && !answered_) {
             answered_ = true;
-            response = {{"response", "ProvideCredentials"}, {"username", steering_.user},
+            response = {{"response", "ProvideCredentials"},
+                        {"username", steering_.user},
                         {"password", steering_.password}};
         }
         connection_->Call("Fetch.continueWithAuth",

@@ -34,8 +34,8 @@ struct Probe {
     QRgb colour;
 };
 // The middles of the blocks and of the white between, away from every edge.
-const Probe kProbes[] = {{{100, 50}, kRed}, {{500, 350}, kBlue}, {{300, 200}, kWhite}, {{500, 50}, kWhite},
-                         {{100, 350}, kWhite}};
+const Probe kProbes[] = {
+    {{100, 50}, kRed}, {{500, 350}, kBlue}, {{300, 200}, kWhite}, {{500, 50}, kWhite}, {{100, 350}, kWhite}};
 
 // Checks the probes that lie inside the picture, the page scaled by scale and
 // cut to the picture's height.
@@ -65,10 +65,13 @@ protected:
 struct FormatCase {
     const char* extension;
     const char* identified;  // ImageMagick's name of the format
-    int tolerance;           // JPEG is lossy
+    int tolerance;  // JPEG is lossy
 };
 
-void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.extension; }
+void PrintTo(const FormatCase& c, std::ostream* os)
+{
+    *os << c.extension;
+}
 
 class PixcliFormats : public PixcliCapture, public ::testing::WithParamInterface<FormatCase> {};
 
@@ -110,7 +113,10 @@ struct ThumbCase {
     double thumbScale;  // of the uncropped page
 };
 
-void PrintTo(const ThumbCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ThumbCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PixcliThumbnails : public PixcliCapture, public ::testing::WithParamInterface<ThumbCase> {};
 
@@ -142,18 +148,19 @@ TEST_P(PixcliThumbnails, ThumbnailAndCropsHaveTheirSizesAndShowThePage)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PixcliThumbnails,
-    ::testing::Values(ThumbCase{"ByWidth", {QStringLiteral("/w=150")}, {600, 400}, {150, 100}, 0.25},
-                      ThumbCase{"ByHeight", {QStringLiteral("/h=80")}, {600, 400}, {120, 80}, 0.2},
-                      ThumbCase{"ByPercent", {QStringLiteral("/p=30")}, {600, 400}, {180, 120}, 0.3},
-                      // The thumbnail is made before the full crop, from the
-                      // whole page: it still shows the blue block.
-                      ThumbCase{"CropFull", {QStringLiteral("/w=150"), QStringLiteral("/cf=250")}, {600, 250},
-                                {150, 100}, 0.25},
-                      ThumbCase{"CropThumb", {QStringLiteral("/w=150"), QStringLiteral("/ct=60")}, {600, 400},
-                                {150, 60}, 0.25},
-                      ThumbCase{"CropBoth", {QStringLiteral("/p=30"), QStringLiteral("/cf=150"),
-                                             QStringLiteral("/ct=45")},
-                                {600, 150}, {180, 45}, 0.3}),
+    ::testing::Values(
+        ThumbCase{"ByWidth", {QStringLiteral("/w=150")}, {600, 400}, {150, 100}, 0.25},
+        ThumbCase{"ByHeight", {QStringLiteral("/h=80")}, {600, 400}, {120, 80}, 0.2},
+        ThumbCase{"ByPercent", {QStringLiteral("/p=30")}, {600, 400}, {180, 120}, 0.3},
+        // The thumbnail is made before the full crop, from the
+        // whole page: it still shows the blue block.
+        ThumbCase{"CropFull", {QStringLiteral("/w=150"), QStringLiteral("/cf=250")}, {600, 250}, {150, 100}, 0.25},
+        ThumbCase{"CropThumb", {QStringLiteral("/w=150"), QStringLiteral("/ct=60")}, {600, 400}, {150, 60}, 0.25},
+        ThumbCase{"CropBoth",
+                  {QStringLiteral("/p=30"), QStringLiteral("/cf=150"), QStringLiteral("/ct=45")},
+                  {600, 150},
+                  {180, 45},
+                  0.3}),
     [](const ::testing::TestParamInfo<ThumbCase>& param) { return std::string(param.param.name); });
 
 // ------------------------------------------------------------- full page
@@ -169,8 +176,8 @@ html, body { margin: 0; background: #ffffff; }
 <div style="height:100px; background:#0000ff"></div>
 </body></html>)");
     const QString file = Out(QStringLiteral("tall.png"));
-    const PixcliOutcome run =
-        Run({QStringLiteral("/u=") + server_.Url(QStringLiteral("/tall.html")), QStringLiteral("/i=") + file});
+    const PixcliOutcome run = Run(
+        {QStringLiteral("/u=") + server_.Url(QStringLiteral("/tall.html")), QStringLiteral("/i=") + file});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QImage picture = DecodeIndependently(file);
     ASSERT_EQ(picture.size(), QSize(1920, 3000));
@@ -211,7 +218,10 @@ struct StampCase {
     int position;  // 0 bottom, 1 middle, 2 top
 };
 
-void PrintTo(const StampCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StampCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PixcliDateStamp : public PixcliCapture, public ::testing::WithParamInterface<StampCase> {};
 
@@ -221,10 +231,9 @@ TEST_P(PixcliDateStamp, StampLiesInTheRowsOfItsPosition)
     server_.Serve(QStringLiteral("/plain.html"),
                   "<!doctype html><html><body style='margin:0; background:#ffffff'></body></html>");
     const QString file = Out(QStringLiteral("stamped.png"));
-    const PixcliOutcome run =
-        Run({QStringLiteral("/u=") + server_.Url(QStringLiteral("/plain.html")), QStringLiteral("/i=") + file,
-             QStringLiteral("/iw=800"), QStringLiteral("/ih=1000"), QStringLiteral("/fc=red"),
-             QStringLiteral("/dt=") + QLatin1String(c.words)});
+    const PixcliOutcome run = Run({QStringLiteral("/u=") + server_.Url(QStringLiteral("/plain.html")),
+                                   QStringLiteral("/i=") + file, QStringLiteral("/iw=800"), QStringLiteral("/ih=1000"),
+                                   QStringLiteral("/fc=red"), QStringLiteral("/dt=") + QLatin1String(c.words)});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QImage picture = DecodeIndependently(file);
     ASSERT_EQ(picture.size(), QSize(800, 1000));
@@ -248,8 +257,9 @@ TEST_P(PixcliDateStamp, StampLiesInTheRowsOfItsPosition)
 
 INSTANTIATE_TEST_SUITE_P(Positions, PixcliDateStamp,
                          ::testing::Values(StampCase{"date time", "Bottom", 0},
-                                           StampCase{"time date middle", "Middle", 1},
-                                           StampCase{"date top", "Top", 2}),
-                         [](const ::testing::TestParamInfo<StampCase>& param) { return std::string(param.param.name); });
+                                           StampCase{"time date middle", "Middle", 1}, StampCase{"date top", "Top", 2}),
+                         [](const ::testing::TestParamInfo<StampCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 }  // namespace

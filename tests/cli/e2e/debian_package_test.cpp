@@ -75,7 +75,8 @@ TEST_F(PixcliDebianPackage, InstalledPixcliSavesIntoThePicturesFolder)
         environment_.remove(QString::fromLatin1(name));
 
     const QString url = server_.Url(QStringLiteral("/page.html"));
-    const QString name = QStringLiteral("http___127_0_0_1_%1_page_html.jpg").arg(url.section(u':', 2).section(u'/', 0, 0));
+    const QString name =
+        QStringLiteral("http___127_0_0_1_%1_page_html.jpg").arg(url.section(u':', 2).section(u'/', 0, 0));
 
     // Without folder settings: ~/Pictures.
     const PixcliOutcome plain = Run({QStringLiteral("/u=") + url});

@@ -113,7 +113,10 @@ struct FailureCase {
     std::function<QString(PixcliRunOptions&, TestHttpServer&, const QString& folder, QString& text)> setUp;
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PixcliFailedRun : public PixcliEndToEnd, public ::testing::WithParamInterface<FailureCase> {};
 

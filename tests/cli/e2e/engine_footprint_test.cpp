@@ -83,8 +83,15 @@ TEST_F(PixcliEndToEnd, HeadlessShellWritesNothingOnDisk)
     ASSERT_FALSE(strace.isEmpty()) << "strace is not installed";
     const QString traces = dir_.filePath(QStringLiteral("traces"));
     ASSERT_TRUE(QDir().mkpath(traces));
-    launcher_ = {strace, QStringLiteral("-ff"), QStringLiteral("-qq"), QStringLiteral("-s"), QStringLiteral("300"),
-                 QStringLiteral("-e"), QString::fromLatin1(kTraced), QStringLiteral("-o"), traces + QStringLiteral("/t")};
+    launcher_ = {strace,
+                 QStringLiteral("-ff"),
+                 QStringLiteral("-qq"),
+                 QStringLiteral("-s"),
+                 QStringLiteral("300"),
+                 QStringLiteral("-e"),
+                 QString::fromLatin1(kTraced),
+                 QStringLiteral("-o"),
+                 traces + QStringLiteral("/t")};
 
     // The sanitizers' leak check cannot run under ptrace; Qt's runtime
     // folder is given, so the temporary folder holds what the engine left.

@@ -35,7 +35,10 @@ struct NavigationCase {
     std::function<QString(TestHttpServer&, QString& url, int& code)> setUp;
 };
 
-void PrintTo(const NavigationCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NavigationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PixcliNavigationError : public PixcliEndToEnd, public ::testing::WithParamInterface<NavigationCase> {};
 
@@ -128,7 +131,10 @@ struct TimeoutCase {
     std::function<QString(TestHttpServer&)> setUp;
 };
 
-void PrintTo(const TimeoutCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TimeoutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PixcliTimeout : public PixcliEndToEnd, public ::testing::WithParamInterface<TimeoutCase> {};
 
@@ -137,9 +143,9 @@ TEST_P(PixcliTimeout, TimeoutIsWrittenToTheImageAndScaledToTheThumbnail)
     const QString address = GetParam().setUp(server_);
     const QString file = Out(QStringLiteral("page.png"));
     const QString thumb = Out(QStringLiteral("thumb.png"));
-    const PixcliOutcome run =
-        Run({QStringLiteral("/u=") + address, QStringLiteral("/i=") + file, QStringLiteral("/t=") + thumb,
-             QStringLiteral("/w=480"), QStringLiteral("/ti=2"), QStringLiteral("/m")});
+    const PixcliOutcome run = Run({QStringLiteral("/u=") + address, QStringLiteral("/i=") + file,
+                                   QStringLiteral("/t=") + thumb, QStringLiteral("/w=480"), QStringLiteral("/ti=2"),
+                                   QStringLiteral("/m")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, QStringLiteral("Pixcli: Timeout!\n"));
     // The message image goes through the whole output stage, success
@@ -191,10 +197,10 @@ protected:
 TEST_F(PixcliUnsupported, UnsupportedImageExtensionLeavesTheMessageInTheThumbnail)
 {
     const QString thumb = Out(QStringLiteral("thumb.png"));
-    const PixcliOutcome run =
-        Run({QStringLiteral("/u=") + server_.Url(QStringLiteral("/blue.html")),
-             QStringLiteral("/i=") + Out(QStringLiteral("page.xyz")), QStringLiteral("/t=") + thumb,
-             QStringLiteral("/w=192"), QStringLiteral("/iw=600"), QStringLiteral("/ih=400")});
+    const PixcliOutcome run = Run({QStringLiteral("/u=") + server_.Url(QStringLiteral("/blue.html")),
+                                   QStringLiteral("/i=") + Out(QStringLiteral("page.xyz")),
+                                   QStringLiteral("/t=") + thumb, QStringLiteral("/w=192"), QStringLiteral("/iw=600"),
+                                   QStringLiteral("/ih=400")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, QStringLiteral("Pixcli: Unsupported file extention!\n"));
     EXPECT_EQ(OutFiles(), QStringList{QStringLiteral("thumb.png")});
@@ -205,10 +211,9 @@ TEST_F(PixcliUnsupported, UnsupportedImageExtensionLeavesTheMessageInTheThumbnai
 
 TEST_F(PixcliUnsupported, UnsupportedThumbnailExtensionLeavesNoFile)
 {
-    const PixcliOutcome run =
-        Run({QStringLiteral("/u=") + server_.Url(QStringLiteral("/blue.html")),
-             QStringLiteral("/i=") + Out(QStringLiteral("page.png")),
-             QStringLiteral("/t=") + Out(QStringLiteral("thumb.xyz")), QStringLiteral("/w=192")});
+    const PixcliOutcome run = Run({QStringLiteral("/u=") + server_.Url(QStringLiteral("/blue.html")),
+                                   QStringLiteral("/i=") + Out(QStringLiteral("page.png")),
+                                   QStringLiteral("/t=") + Out(QStringLiteral("thumb.xyz")), QStringLiteral("/w=192")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, QStringLiteral("Pixcli: Unsupported Thumbnail extention!\n"));
     EXPECT_EQ(OutFiles(), QStringList());
@@ -254,10 +259,9 @@ TEST_F(PixcliFailure, MissingFolderFailsLoudlyWithoutSAndSilentlyWithS)
 
     // A thumbnail that cannot be written ends the run the same way, before
     // the full picture, which is written later, is written at all.
-    const PixcliOutcome thumb =
-        Run({Page(), QStringLiteral("/i=") + Out(QStringLiteral("page.png")),
-             QStringLiteral("/t=") + Out(QStringLiteral("missing/thumb.png")), QStringLiteral("/w=100"),
-             QStringLiteral("/m"), QStringLiteral("/s")});
+    const PixcliOutcome thumb = Run({Page(), QStringLiteral("/i=") + Out(QStringLiteral("page.png")),
+                                     QStringLiteral("/t=") + Out(QStringLiteral("missing/thumb.png")),
+                                     QStringLiteral("/w=100"), QStringLiteral("/m"), QStringLiteral("/s")});
     EXPECT_EQ(thumb.exitCode, 1);
     EXPECT_EQ(thumb.out, QString());
     ExpectOneLineNaming(thumb.err, Out(QStringLiteral("missing/thumb.png")));
@@ -272,8 +276,9 @@ TEST_F(PixcliFailure, TooSmallCustomSizeIsAnErrorWithoutSAndAMessageImageWithS)
     const PixcliOutcome loud = Run(small);
     EXPECT_EQ(loud.exitCode, 1);
     EXPECT_EQ(loud.out, QString());
-    EXPECT_EQ(loud.err, QStringLiteral("Pixcli: Error: Unable to determine Page width and height! Please try to use option "
-                                       "\"Current Screen Resolution\" or set width and height manually.\n"));
+    EXPECT_EQ(loud.err,
+              QStringLiteral("Pixcli: Error: Unable to determine Page width and height! Please try to use option "
+                             "\"Current Screen Resolution\" or set width and height manually.\n"));
     EXPECT_EQ(OutFiles(), QStringList());
 
     const PixcliOutcome quiet = Run(small + QStringList{QStringLiteral("/s")});

@@ -100,12 +100,12 @@ TEST_F(PixcliEndToEnd, LinesWithANulByteOrAControlCharacterAreUnusable)
 {
     server_.Serve(QStringLiteral("/page.html"), "<!doctype html><body style='margin:0;background:#00ff00'>");
     const QString url = server_.Url(QStringLiteral("/page.html"));
-    const QString list = WriteListFile(
-        dir_.path(),
-        {"/u=" + url + " /i=" + Out("good.png"), "/u=" + url + " \"/i=" + Out("nul") + QChar(0) + "x.png\"",
-         "/u=" + url + " \"/i=" + Out("bell") + QChar(7) + ".png\"",
-         "/u=" + url + " /i=" + Out("page.png") + " \"/t=" + Out("tab\tthumb.png") + "\" /w=100",
-         "/u=" + url + " /i=" + Out("last.png")});
+    const QString list = WriteListFile(dir_.path(), {"/u=" + url + " /i=" + Out("good.png"),
+                                                     "/u=" + url + " \"/i=" + Out("nul") + QChar(0) + "x.png\"",
+                                                     "/u=" + url + " \"/i=" + Out("bell") + QChar(7) + ".png\"",
+                                                     "/u=" + url + " /i=" + Out("page.png")
+                                                         + " \"/t=" + Out("tab\tthumb.png") + "\" /w=100",
+                                                     "/u=" + url + " /i=" + Out("last.png")});
     const PixcliOutcome run = Run({QStringLiteral("/l=") + list, QStringLiteral("/j=1")});
     EXPECT_EQ(run.exitCode, 1);
     const std::map<int, QJsonObject> reports = ListReports(run);

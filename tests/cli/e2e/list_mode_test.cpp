@@ -30,8 +30,8 @@ protected:
         SCOPED_TRACE(file.toStdString());
         const QImage picture = DecodeIndependently(file);
         ASSERT_EQ(picture.size(), size);
-        for (const QPoint point : {QPoint(0, 0), QPoint(size.width() - 1, size.height() - 1),
-                                   QPoint(size.width() / 3, size.height() / 2)})
+        for (const QPoint point :
+             {QPoint(0, 0), QPoint(size.width() - 1, size.height() - 1), QPoint(size.width() / 3, size.height() / 2)})
             EXPECT_TRUE(Near(picture.pixelColor(point), colour))
                 << point.x() << "," << point.y() << " is " << picture.pixelColor(point).name().toStdString();
     }
@@ -47,13 +47,12 @@ QByteArray FilledPage(const char* colour, int height = 0)
 
 // What a page keeps (a cookie, a stored value) and what it saw of an earlier
 // page's, told to the server before it keeps its own.
-const QByteArray kKeepingPage =
-    "<!doctype html><body style='margin:0;background:#ffffff'><script>"
-    "const seen = 'c=' + document.cookie + '&s=' + (localStorage.getItem('who') || '');"
-    "document.cookie = 'who=' + location.search.slice(1) + '; max-age=3600';"
-    "localStorage.setItem('who', location.search);"
-    "new Image().src = '/seen?' + seen;"
-    "</script>";
+const QByteArray kKeepingPage = "<!doctype html><body style='margin:0;background:#ffffff'><script>"
+                                "const seen = 'c=' + document.cookie + '&s=' + (localStorage.getItem('who') || '');"
+                                "document.cookie = 'who=' + location.search.slice(1) + '; max-age=3600';"
+                                "localStorage.setItem('who', location.search);"
+                                "new Image().src = '/seen?' + seen;"
+                                "</script>";
 
 // A dozen pages with failures mixed in: every good picture right, every
 // failure its message image and its report, one failed page never stopping
@@ -123,8 +122,8 @@ TEST_F(PixcliListMode, DozenPagesWithFailuresMixedIn)
 
     // Every failure its message image, in the defaults' colours unless its
     // line says otherwise, and its line on standard error.
-    const QString goneText = QStringLiteral("Unable to retrieve data from \"%1\"! Error Code: 404.")
-                                 .arg(server_.Url("/gone.html"));
+    const QString goneText =
+        QStringLiteral("Unable to retrieve data from \"%1\"! Error Code: 404.").arg(server_.Url("/gone.html"));
     const QString closedText = QStringLiteral("Unable to retrieve data from \"%1\"! Error Code: -102.").arg(closed);
     const int yellow = 65535;
     const int blueColour = 16711680;

@@ -47,7 +47,7 @@ QStringList Lines(const QString& path)
 struct Card {
     QString outcome;
     QString address;
-    QString text;     // the card's markup
+    QString text;  // the card's markup
     QString preview;  // the preview's link, empty when it has none
 };
 
@@ -94,7 +94,8 @@ protected:
             "/u=" + server_.Url("/red.html") + " /i=" + Out("shots/red.png"),
             "",
             "/u=" + server_.Url("/gone.html") + " \"/i=" + Out("shots/gone page.png") + "\" /fc=red",
-            "/u=" + server_.Url("/blue.html") + " /i=" + Out("shots/blue.png") + " /t=" + Out("shots/blue_t.png") + " /w=96",
+            "/u=" + server_.Url("/blue.html") + " /i=" + Out("shots/blue.png") + " /t=" + Out("shots/blue_t.png")
+                + " /w=96",
             "/u=" + closed_ + " /i=" + Out("shots/closed.png"),
             "/u=" + server_.Url("/red.html") + " /i=" + Out("shots/bad.png") + " /w=abc",
         };
@@ -152,7 +153,8 @@ TEST_F(PixcliListRecords, SheetAndFailedListOfARunWithFailures)
     EXPECT_TRUE(cards.at(1).text.contains("href=\"../shots/red.png\"")) << cards.at(1).text.toStdString();
     EXPECT_TRUE(cards.at(3).text.contains("href=\"../shots/gone%20page.png\"")) << cards.at(3).text.toStdString();
     EXPECT_TRUE(cards.at(1).text.contains("1920 × 1080 px"));
-    EXPECT_TRUE(cards.at(1).text.contains(QStringLiteral("%1 KB").arg(double(QFileInfo(Out("shots/red.png")).size()) / 1024, 0, 'f', 1)));
+    EXPECT_TRUE(cards.at(1).text.contains(
+        QStringLiteral("%1 KB").arg(double(QFileInfo(Out("shots/red.png")).size()) / 1024, 0, 'f', 1)));
     EXPECT_TRUE(html.contains("<b id=\"pages\">5</b>"));
     EXPECT_TRUE(html.contains("<b id=\"succeeded\">2</b>"));
     EXPECT_TRUE(html.contains("<b id=\"failed\">3</b>"));
@@ -169,7 +171,8 @@ TEST_F(PixcliListRecords, SheetAndFailedListOfARunWithFailures)
     EXPECT_GT(ShareOf(previewOf(3), Qt::yellow), 0.8);
 
     // The failed lines, in list order, as they stood, with the defaults.
-    EXPECT_EQ(Lines(failed), (QStringList{lines[2] + " /bc=yellow", lines[4] + " /bc=yellow", lines[5] + " /bc=yellow"}));
+    EXPECT_EQ(Lines(failed),
+              (QStringList{lines[2] + " /bc=yellow", lines[4] + " /bc=yellow", lines[5] + " /bc=yellow"}));
 }
 
 // The failed list run again runs exactly the failed pages, with the options
@@ -351,7 +354,8 @@ TEST_F(PixcliListRecords, SheetFiltersWorkInTheBrowser)
         std::optional<DevToolsReply> answer;
         connection.Call(method, params, session, [&](const DevToolsReply& reply) { answer = reply; });
         EXPECT_TRUE(WaitUntil([&] { return answer.has_value(); }, 30000)) << method.toStdString();
-        EXPECT_TRUE(answer && answer->ok) << method.toStdString() << ": " << (answer ? answer->error.toStdString() : "");
+        EXPECT_TRUE(answer && answer->ok)
+            << method.toStdString() << ": " << (answer ? answer->error.toStdString() : "");
         return answer && answer->ok ? answer->result : QJsonObject();
     };
     const QString target = call("Target.createTarget", {{"url", "about:blank"}}).value("targetId").toString();
@@ -376,7 +380,8 @@ TEST_F(PixcliListRecords, SheetFiltersWorkInTheBrowser)
                           ".map(c => c.id).join(' ')";
     EXPECT_EQ(evaluate(shown).toString(), "line-1 line-3 line-4 line-5 line-6");
     // The previews have loaded and are drawn.
-    EXPECT_EQ(evaluate("Array.from(document.images).filter(i => i.complete && i.naturalWidth === 400).length").toInt(), 4);
+    EXPECT_EQ(evaluate("Array.from(document.images).filter(i => i.complete && i.naturalWidth === 400).length").toInt(),
+              4);
 
     evaluate("document.getElementById('failures').click()");
     EXPECT_EQ(evaluate(shown).toString(), "line-3 line-5 line-6");
@@ -393,7 +398,9 @@ TEST_F(PixcliListRecords, SheetFiltersWorkInTheBrowser)
     type("blue");
     EXPECT_EQ(evaluate(shown).toString(), "line-4");
     // Nothing of the page was refused by its own policy, nothing sought on the network.
-    EXPECT_EQ(evaluate("performance.getEntriesByType('resource').filter(r => !r.name.startsWith('file:')).length").toInt(), 0);
+    EXPECT_EQ(
+        evaluate("performance.getEntriesByType('resource').filter(r => !r.name.startsWith('file:')).length").toInt(),
+        0);
 }
 
 }  // namespace

@@ -60,10 +60,11 @@ TEST_F(PixcliListWritesAside, OnePagesLongWriteDoesNotHoldBackAnothersLoad)
     const QString big = Out(QStringLiteral("big.bmp"));
     const QString second = Out(QStringLiteral("second.png"));
     // True colour: three bytes a pixel, a file of 138 MB.
-    const QString list = WriteListFile(dir_.path(), {
-        "/u=" + server_.Url(tall) + " /i=" + big + " /tc",
-        "/u=" + server_.Url(QStringLiteral("/second.html")) + " /i=" + second,
-    });
+    const QString list = WriteListFile(dir_.path(),
+                                       {
+                                           "/u=" + server_.Url(tall) + " /i=" + big + " /tc",
+                                           "/u=" + server_.Url(QStringLiteral("/second.html")) + " /i=" + second,
+                                       });
 
     qint64 writeSeen = -1;
     qint64 bigDone = -1;

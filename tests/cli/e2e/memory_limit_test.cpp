@@ -127,7 +127,8 @@ protected:
     {
         QStringList lines;
         for (int i = 1; i <= 4; ++i)
-            lines << QStringLiteral("/u=%1 /i=%2").arg(server_.Url(page), Out(QStringLiteral("%1%2.png").arg(name).arg(i)));
+            lines << QStringLiteral("/u=%1 /i=%2")
+                         .arg(server_.Url(page), Out(QStringLiteral("%1%2.png").arg(name).arg(i)));
         return WriteListFile(dir_.path(), lines);
     }
 
@@ -139,9 +140,9 @@ TEST_F(PixcliListMemoryLimit, LongPagesBeyondTheLimitTogetherWaitForRoomAndAllSu
     // What four short pages at once take: the engine, its pages, Pixcli.
     const QString shortPage = ServeTallPage(server_, 2000);
     qint64 basePeak = 0, kills = 0;
-    const PixcliOutcome measured = RunInCgroup(
-        {QStringLiteral("/l=") + List(shortPage, QStringLiteral("short")), QStringLiteral("/j=4"), QStringLiteral("/tc")},
-        qint64(16) * 1024 * 1024 * 1024, basePeak, kills);
+    const PixcliOutcome measured = RunInCgroup({QStringLiteral("/l=") + List(shortPage, QStringLiteral("short")),
+                                                QStringLiteral("/j=4"), QStringLiteral("/tc")},
+                                               qint64(16) * 1024 * 1024 * 1024, basePeak, kills);
     if (!skipped_.isEmpty())
         GTEST_SKIP() << "needs a memory cgroup, and " << skipped_.toStdString();
     ASSERT_EQ(measured.exitCode, 0) << measured.err.toStdString();
@@ -157,9 +158,9 @@ TEST_F(PixcliListMemoryLimit, LongPagesBeyondTheLimitTogetherWaitForRoomAndAllSu
     const qint64 limit = basePeak + kLongPagesDrawing + kEngineReserveBytes + picture * 5 / 2;
     const QString longPage = ServeTallPage(server_, kHeight);
     qint64 peak = 0;
-    const PixcliOutcome run = RunInCgroup(
-        {QStringLiteral("/l=") + List(longPage, QStringLiteral("long")), QStringLiteral("/j=4"), QStringLiteral("/tc")},
-        limit, peak, kills);
+    const PixcliOutcome run = RunInCgroup({QStringLiteral("/l=") + List(longPage, QStringLiteral("long")),
+                                           QStringLiteral("/j=4"), QStringLiteral("/tc")},
+                                          limit, peak, kills);
     EXPECT_FALSE(run.crashed);
     EXPECT_EQ(kills, 0) << "the kernel killed a process for the limit";
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();

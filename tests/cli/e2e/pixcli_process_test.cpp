@@ -35,8 +35,8 @@ protected:
 
     Outcome Run(const QStringList& arguments)
     {
-        const ProgramResult run =
-            RunProgram(program_, arguments, 120000, environment_, root_.filePath(QStringLiteral("work")));
+        const ProgramResult run = RunProgram(program_, arguments, 120000, environment_,
+                                             root_.filePath(QStringLiteral("work")));
         Outcome outcome;
         if (!run.finished) {
             ADD_FAILURE() << "Pixcli did not end normally: " << run.errors.toStdString();
@@ -56,8 +56,8 @@ protected:
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            if (path != program_ && path != root_.filePath(QStringLiteral("bin")) &&
-                path != root_.filePath(QStringLiteral("work")))
+            if (path != program_ && path != root_.filePath(QStringLiteral("bin"))
+                && path != root_.filePath(QStringLiteral("work")))
                 found << path;
         }
         return found;
@@ -93,9 +93,13 @@ TEST_F(PixcliProcess, HelpAndVersionAreAnsweredOnlyAsTheOneArgument)
         {{QStringLiteral("-h")}, 0, help, nullptr},
         {{QStringLiteral("--version")}, 0, QStringLiteral("Pixcli 1.5.2.0\n"), nullptr},
         // Beside other arguments they are unknown arguments, ignored.
-        {{QStringLiteral("--help"), QStringLiteral("/u=page.html"), QStringLiteral("/iw=800")}, 2, QString(),
+        {{QStringLiteral("--help"), QStringLiteral("/u=page.html"), QStringLiteral("/iw=800")},
+         2,
+         QString(),
          "Pixcli: Error: Please specify both options"},
-        {{QStringLiteral("--version"), QStringLiteral("-h")}, 2, QString(),
+        {{QStringLiteral("--version"), QStringLiteral("-h")},
+         2,
+         QString(),
          "Pixcli: Error: Please use command line option \"/u=\""},
         {{QStringLiteral("--HELP")}, 2, QString(), "Pixcli: Error: Please use command line option \"/u=\""},
     };
@@ -118,8 +122,8 @@ TEST_F(PixcliProcess, FailedCheckPrintsItsMessageAndCreatesNothing)
     // The derived image name is in use here, yet its folder must not appear.
     const Outcome outcome = Run({QStringLiteral("/u=page.html"), QStringLiteral("/iw=800"), QStringLiteral("/w=abc")});
     EXPECT_EQ(outcome.exitCode, 2);
-    EXPECT_TRUE(outcome.err.contains(QStringLiteral(
-        "Error: Please specify both options \"/iw\" for Image width and \"/ih\" for Image height!\n")))
+    EXPECT_TRUE(outcome.err.contains(
+        QStringLiteral("Error: Please specify both options \"/iw\" for Image width and \"/ih\" for Image height!\n")))
         << outcome.err.toStdString();
     EXPECT_EQ(outcome.out, QString());
     EXPECT_EQ(Created(), QStringList());
@@ -129,8 +133,7 @@ TEST_F(PixcliProcess, QtTakesNoneOfTheArguments)
 {
     // Qt reads "-style NAME" for itself; Pixcli's arguments are all its own, so
     // "/iw=800" stays an option and check 2 fails.
-    const Outcome outcome =
-        Run({QStringLiteral("-style"), QStringLiteral("/iw=800"), QStringLiteral("/u=page.html")});
+    const Outcome outcome = Run({QStringLiteral("-style"), QStringLiteral("/iw=800"), QStringLiteral("/u=page.html")});
     EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_TRUE(outcome.err.contains(QStringLiteral("\"/iw\" for Image width"))) << outcome.err.toStdString();
 }

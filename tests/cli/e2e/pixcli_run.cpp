@@ -130,8 +130,8 @@ PixcliOutcome PixcliEndToEnd::Run(const QStringList& arguments, const RunOptions
     if (!outcome.ended) {
         process.kill();
         process.waitForFinished(30000);
-        ADD_FAILURE() << "Pixcli did not end within " << kRunDeadlineMs / 1000 << " s; arguments: "
-                      << arguments.join(u' ').toStdString();
+        ADD_FAILURE() << "Pixcli did not end within " << kRunDeadlineMs / 1000
+                      << " s; arguments: " << arguments.join(u' ').toStdString();
     } else {
         outcome.crashed = process.exitStatus() != QProcess::NormalExit;
         EXPECT_FALSE(outcome.crashed) << "Pixcli crashed or was killed";
@@ -169,7 +169,10 @@ QString PixcliEndToEnd::Out(const QString& name) const
     return dir_.filePath(QStringLiteral("out/") + name);
 }
 
-QStringList PixcliEndToEnd::OutFiles() const { return FolderEntries(dir_.filePath(QStringLiteral("out"))); }
+QStringList PixcliEndToEnd::OutFiles() const
+{
+    return FolderEntries(dir_.filePath(QStringLiteral("out")));
+}
 
 QProcessEnvironment UnattendedEnvironment()
 {

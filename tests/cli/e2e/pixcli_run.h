@@ -14,7 +14,10 @@
 #include <ostream>
 
 // Texts show as texts in failure messages of these tests.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 // What one run of Pixcli left behind, apart from its files.
 struct PixcliOutcome {
@@ -28,9 +31,9 @@ struct PixcliOutcome {
 
 // What a run may do beyond starting the built Pixcli.
 struct PixcliRunOptions {
-    std::function<void()> inChild;          // runs in the child before Pixcli starts (async-signal-safe)
-    std::function<void(qint64 pid)> tick;   // runs every few milliseconds while Pixcli runs
-    bool profileMayRemain = false;          // a run that ends at once may leave it to the next
+    std::function<void()> inChild;  // runs in the child before Pixcli starts (async-signal-safe)
+    std::function<void(qint64 pid)> tick;  // runs every few milliseconds while Pixcli runs
+    bool profileMayRemain = false;  // a run that ends at once may leave it to the next
 };
 
 // Runs the built Pixcli as a user runs it: a process of its own, no display

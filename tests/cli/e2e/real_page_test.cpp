@@ -31,7 +31,8 @@ html, body { margin: 0; }
 section { content-visibility: auto; contain-intrinsic-size: auto 1000px; }
 section::before { content: ''; display: block; height: 1000px; }
 .a::before { background: #ff0000; } .b::before { background: #0000ff; }
-</style></head><body>)" + sections + "</body></html>";
+</style></head><body>)"
+           + sections + "</body></html>";
 }
 
 // A sticky header 121 pixels high over 30 bands of 1000 pixels, red and blue
@@ -183,10 +184,11 @@ TEST_F(PixcliRealPages, ElementsOfAnyNonEmptySizeAreCaptured)
 TEST_F(PixcliRealPages, PageOfFiftyPixelsOrLessStillFailsTheSizeCheck)
 {
     const QString file = Out(QStringLiteral("failed.png"));
-    const PixcliOutcome run = Run({Page("/small.html"), QStringLiteral("/iw=40"), QStringLiteral("/ih=40"),
-                                   QStringLiteral("/i=") + file});
+    const PixcliOutcome run = Run(
+        {Page("/small.html"), QStringLiteral("/iw=40"), QStringLiteral("/ih=40"), QStringLiteral("/i=") + file});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("Unable to determine Page width and height!"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Unable to determine Page width and height!")))
+        << run.err.toStdString();
 }
 
 // ---------------------------------------------------------------- documents

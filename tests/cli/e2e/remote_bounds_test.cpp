@@ -74,7 +74,8 @@ TEST_F(PixcliEndToEnd, FrozenRemoteBrowserEndsTheListInBoundedTime)
 class MessageSendingEndpoint : public QObject {
 public:
     MessageSendingEndpoint(quint64 messageBytes, qint64 bytesPerPiece)
-        : messageBytes_(messageBytes), bytesPerPiece_(bytesPerPiece)
+        : messageBytes_(messageBytes),
+          bytesPerPiece_(bytesPerPiece)
     {
         server_.listen(QHostAddress::LocalHost);
         connect(&server_, &QTcpServer::newConnection, this, [this] {
@@ -85,7 +86,10 @@ public:
         connect(&pieces_, &QTimer::timeout, this, &MessageSendingEndpoint::SendPiece);
     }
 
-    QString Endpoint() const { return QStringLiteral("ws://127.0.0.1:%1/devtools/browser/fake").arg(server_.serverPort()); }
+    QString Endpoint() const
+    {
+        return QStringLiteral("ws://127.0.0.1:%1/devtools/browser/fake").arg(server_.serverPort());
+    }
     QString Display() const { return QStringLiteral("ws://127.0.0.1:%1").arg(server_.serverPort()); }
     // What the client sent after the handshake.
     const QByteArray& Received() const { return received_; }
@@ -157,7 +161,8 @@ TEST_F(PixcliEndToEnd, LargeWebSocketMessagesAreBoundedByTheLimitAndTheTimeLimit
         const PixcliOutcome run = Run({QStringLiteral("/u=") + address, QStringLiteral("/i=") + file,
                                        QStringLiteral("/cdp=") + endpoint.Endpoint(), QStringLiteral("/ti=30")});
         const QString text =
-            QStringLiteral("The remote web engine at %1 broke the WebSocket protocol: message too large while loading \"%2\".")
+            QStringLiteral(
+                "The remote web engine at %1 broke the WebSocket protocol: message too large while loading \"%2\".")
                 .arg(endpoint.Display(), address);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, QStringLiteral("Pixcli: ") + text + u'\n');

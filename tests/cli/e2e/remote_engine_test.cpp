@@ -86,7 +86,8 @@ TEST_F(PixcliRemoteEngine, CapturesThePageAsItsOwnEngineWouldByEitherEndpoint)
         SCOPED_TRACE(endpoint.toStdString());
         const QString file = Out(QStringLiteral("remote.png"));
         QFile::remove(file);
-        const PixcliOutcome run = Run(page + QStringList{QStringLiteral("/i=") + file, QStringLiteral("/cdp=") + endpoint});
+        const PixcliOutcome run = Run(page
+                                      + QStringList{QStringLiteral("/i=") + file, QStringLiteral("/cdp=") + endpoint});
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_EQ(run.err, QString());
         EXPECT_EQ(run.out, QString());
@@ -107,9 +108,9 @@ TEST_F(PixcliRemoteEngine, BrowserKilledWhileThePageLoadsFailsThePageInBoundedTi
         if (server_.RequestCount(QStringLiteral("/hangs.html")) > 0)
             engine_.Kill();
     };
-    const PixcliOutcome run =
-        Run({QStringLiteral("/u=") + address, QStringLiteral("/i=") + file, QStringLiteral("/cdp=") + engine_.HttpEndpoint()},
-            options);
+    const PixcliOutcome run = Run({QStringLiteral("/u=") + address, QStringLiteral("/i=") + file,
+                                   QStringLiteral("/cdp=") + engine_.HttpEndpoint()},
+                                  options);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_LT(run.elapsedMs, 60000);
     // The engine is at fault, not the page: the text names it.
@@ -128,8 +129,8 @@ TEST_F(PixcliRemoteEngine, LocalFileAndUnusableEndpointsAreRefusedAsCommandLineC
         ASSERT_TRUE(html.open(QIODevice::WriteOnly));
         html.write(kPage);
     }
-    const QString fileText =
-        QStringLiteral("A local file cannot be captured by a remote engine (\"/cdp\"): the file is not on that machine!");
+    const QString fileText = QStringLiteral(
+        "A local file cannot be captured by a remote engine (\"/cdp\"): the file is not on that machine!");
     const QString endpointText = QStringLiteral("Remote engine \"/cdp\" must be a DevTools endpoint: "
                                                 "ws://HOST:PORT/devtools/browser/ID or http://HOST:PORT!");
     struct Case {
@@ -141,13 +142,15 @@ TEST_F(PixcliRemoteEngine, LocalFileAndUnusableEndpointsAreRefusedAsCommandLineC
         {localFile, engine_.HttpEndpoint(), fileText},
         {QStringLiteral("file://") + localFile, engine_.SocketEndpoint(), fileText},
         {QStringLiteral("FILE:///etc/hostname"), engine_.SocketEndpoint(), fileText},
-        {server_.Url(QStringLiteral("/page.html")), QStringLiteral("https://127.0.0.1:%1").arg(engine_.Port()), endpointText},
+        {server_.Url(QStringLiteral("/page.html")), QStringLiteral("https://127.0.0.1:%1").arg(engine_.Port()),
+         endpointText},
         {server_.Url(QStringLiteral("/page.html")), QStringLiteral("127.0.0.1:%1").arg(engine_.Port()), endpointText},
         {server_.Url(QStringLiteral("/page.html")), QStringLiteral("ws://127.0.0.1/devtools/browser/x"), endpointText},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.address + u' ' + c.endpoint).toStdString());
-        const PixcliOutcome run = Run({QStringLiteral("/u=") + c.address, QStringLiteral("/i=") + Out(QStringLiteral("page.png")),
+        const PixcliOutcome run = Run({QStringLiteral("/u=") + c.address,
+                                       QStringLiteral("/i=") + Out(QStringLiteral("page.png")),
                                        QStringLiteral("/cdp=") + c.endpoint});
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.err, QStringLiteral("Pixcli: Error: ") + c.text + u'\n');
@@ -170,14 +173,13 @@ TEST_F(PixcliRemoteEngine, ListIsCapturedThroughTheRemoteEngine)
     localPage.write(FilledPage("#00ff00"));
     localPage.close();
     const QString list = WriteListFile(dir_.path(), {
-        "/u=" + server_.Url("/red.html") + " /i=" + out + "red.png",
-        "/u=" + server_.Url("/blue.html") + " /i=" + out + "blue.png",
-        "/u=" + local + " /i=" + out + "local.png",
-        "/u=" + server_.Url("/gone.html") + " /i=" + out + "gone.png",
-        "/u=" + server_.Url("/red.html") + " /i=" + out + "red2.png",
-    });
-    const PixcliOutcome run =
-        Run({"/l=" + list, "/j=2", "/iw=300", "/ih=200", "/cdp=" + engine_.SocketEndpoint()});
+                                                        "/u=" + server_.Url("/red.html") + " /i=" + out + "red.png",
+                                                        "/u=" + server_.Url("/blue.html") + " /i=" + out + "blue.png",
+                                                        "/u=" + local + " /i=" + out + "local.png",
+                                                        "/u=" + server_.Url("/gone.html") + " /i=" + out + "gone.png",
+                                                        "/u=" + server_.Url("/red.html") + " /i=" + out + "red2.png",
+                                                    });
+    const PixcliOutcome run = Run({"/l=" + list, "/j=2", "/iw=300", "/ih=200", "/cdp=" + engine_.SocketEndpoint()});
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     EXPECT_EQ(childGroupsSeen_, 0);
     const std::map<int, QJsonObject> reports = ListReports(run);
@@ -245,8 +247,8 @@ TEST_F(PixcliRemoteEngine, EndpointWhereNothingListensFailsThePage)
     const QString address = server_.Url(QStringLiteral("/page.html"));
     const QString file = Out(QStringLiteral("page.png"));
     const QString endpoint = QStringLiteral("http://127.0.0.1:%1").arg(TestHttpServer::ClosedPort());
-    const PixcliOutcome run =
-        Run({QStringLiteral("/u=") + address, QStringLiteral("/i=") + file, QStringLiteral("/cdp=") + endpoint});
+    const PixcliOutcome run = Run(
+        {QStringLiteral("/u=") + address, QStringLiteral("/i=") + file, QStringLiteral("/cdp=") + endpoint});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_LT(run.elapsedMs, 60000);
     ASSERT_TRUE(run.err.startsWith(QStringLiteral("Pixcli: ")) && run.err.endsWith(u'\n')) << run.err.toStdString();

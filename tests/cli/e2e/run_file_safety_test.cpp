@@ -117,8 +117,9 @@ TEST_F(PixcliRunFiles, RunFilesNeverOverwriteTheRunsOwnFiles)
         QString message;
     } refused[] = {
         {{"/l=" + list, "/failed=" + list},
-         "Pixcli: The list \"" + list + "\" and the failed list \"" + list + "\" are the same file: the run would "
-                                                                            "overwrite it.\n"},
+         "Pixcli: The list \"" + list + "\" and the failed list \"" + list
+             + "\" are the same file: the run would "
+               "overwrite it.\n"},
         {{"/l=" + list, "/report=" + Out("list-link.txt")},
          "Pixcli: The list \"" + list + "\" and the contact sheet \"" + Out("list-link.txt")
              + "\" are the same file: the run would overwrite it.\n"},
@@ -137,8 +138,8 @@ TEST_F(PixcliRunFiles, RunFilesNeverOverwriteTheRunsOwnFiles)
     }
 
     // A line whose picture is the sheet, or the list itself.
-    const QString lines = WriteList({Line("/ok.html", Out("sheet.png")), Line("/ok.html", list),
-                                     Line("/ok.html", Out("good.png"))});
+    const QString lines = WriteList(
+        {Line("/ok.html", Out("sheet.png")), Line("/ok.html", list), Line("/ok.html", Out("good.png"))});
     const QByteArray linesBytes = Bytes(lines);
     const PixcliOutcome run = Run({"/l=" + lines, "/report=" + Out("sheet.png")});
     EXPECT_EQ(run.exitCode, 1);
@@ -175,10 +176,11 @@ TEST_F(PixcliRunFiles, OptionFilesAreReadWithBounds)
 
     // Without a time limit the first SIGTERM ends the wait, also in a list,
     // where the other pages go on meanwhile.
-    for (const QStringList& arguments :
-         {QStringList{"/u=" + page, "/i=" + Out("fifo.png"), "/css=@" + fifo},
-          QStringList{"/l=" + WriteList({Line("/ok.html", Out("a.png")) + " /css=@" + fifo, Line("/ok.html", Out("b.png"))}),
-                      "/j=4"}}) {
+    for (const QStringList& arguments : {QStringList{"/u=" + page, "/i=" + Out("fifo.png"), "/css=@" + fifo},
+                                         QStringList{"/l="
+                                                         + WriteList({Line("/ok.html", Out("a.png")) + " /css=@" + fifo,
+                                                                      Line("/ok.html", Out("b.png"))}),
+                                                     "/j=4"}}) {
         const bool list = arguments.size() == 2;
         RunOptions options;
         QElapsedTimer clock;
@@ -280,8 +282,8 @@ TEST_F(PixcliRunFiles, HeaderGoesToTheAddressOriginOnly)
     server_.Redirect("/away307", other.Url("/landed.html"), 307);
     server_.Redirect("/stay", "/ok.html", 302);
 
-    PixcliOutcome run = Run({"/u=" + server_.Url("/page.html"), "/i=" + Out("page.png"), "/header=X-Token: t0ken",
-                             "/delay=500"});
+    PixcliOutcome run = Run(
+        {"/u=" + server_.Url("/page.html"), "/i=" + Out("page.png"), "/header=X-Token: t0ken", "/delay=500"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(server_.Header("/page.html", "x-token"), "t0ken");
     EXPECT_EQ(server_.Header("/own.png", "x-token"), "t0ken");

@@ -100,7 +100,10 @@ struct SignalCase {
     const char* signalName;
 };
 
-void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.moment.name << " " << c.signalName; }
+void PrintTo(const SignalCase& c, std::ostream* os)
+{
+    *os << c.moment.name << " " << c.signalName;
+}
 
 class PixcliSignal : public PixcliEndToEnd, public ::testing::WithParamInterface<SignalCase> {};
 

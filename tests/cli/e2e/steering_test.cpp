@@ -121,7 +121,10 @@ struct WaitCase {
     QRgb corner;  // the top left corner of the picture
 };
 
-void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WaitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PixcliWaits : public PixcliSteering, public ::testing::WithParamInterface<WaitCase> {};
 
@@ -206,8 +209,9 @@ TEST_F(PixcliSteering, HidingRulesHoldBesideAStyleSheetLeftOpen)
 // both.
 TEST_F(PixcliSteering, StylesReachFramesAndOpenShadowRoots)
 {
-    server_.Serve(QStringLiteral("/frame.html"),
-                  "<!doctype html><body style='margin:0;background:#fff'><div class=ad style='height:100px;background:#f00'>");
+    server_.Serve(
+        QStringLiteral("/frame.html"),
+        "<!doctype html><body style='margin:0;background:#fff'><div class=ad style='height:100px;background:#f00'>");
     server_.Serve(QStringLiteral("/framed.html"), R"(<!doctype html><body style="margin:0;background:#fff">
 <iframe src="/frame.html" style="display:block;border:0;width:200px;height:100px"></iframe>
 <div id="host"></div>
@@ -231,7 +235,10 @@ struct LookCase {
     QRgb colour;  // the middle of the picture
 };
 
-void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LookCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PixcliLooks : public PixcliSteering, public ::testing::WithParamInterface<LookCase> {
 protected:
@@ -255,7 +262,8 @@ TEST_P(PixcliLooks, StylesScriptsAndTheColourSchemeShowInThePicture)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PixcliLooks,
-    ::testing::Values(LookCase{"Light", "/scheme.html", {}, kWhite}, LookCase{"Dark", "/scheme.html", {"/dark"}, kBlack},
+    ::testing::Values(LookCase{"Light", "/scheme.html", {}, kWhite},
+                      LookCase{"Dark", "/scheme.html", {"/dark"}, kBlack},
                       LookCase{"Css", "/scheme.html", {"/css=body { background: #0000ff }"}, kBlue},
                       LookCase{"CssFile", "/scheme.html", {"/css=@OUT/sheet.css"}, kGreen},
                       LookCase{"Script", "/scheme.html", {"/js=document.body.style.background = '#f00'"}, kRed},
@@ -274,7 +282,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PixcliSteering, ScriptThatThrowsFailsWithItsMessage)
 {
     ExpectMessageImage({Page("/scheme.html"), "/js=throw new Error('no chart today')"},
-                       QStringLiteral("The script \"throw new Error('no chart today')\" failed: Error: no chart today"));
+                       QStringLiteral(
+                           "The script \"throw new Error('no chart today')\" failed: Error: no chart today"));
     ExpectMessageImage({Page("/scheme.html"), "/js=Promise.reject(new TypeError('late'))"},
                        QStringLiteral("The script \"Promise.reject(new TypeError('late'))\" failed: TypeError: late"));
 }
@@ -286,8 +295,8 @@ TEST_F(PixcliSteering, ScriptThatNavigatesAwayFailsAtOnce)
 {
     server_.Serve("/elsewhere.html", "<p>elsewhere</p>");
     for (const char* script : {"/js=location.href = '/elsewhere.html'", "/js=location.reload()"}) {
-        for (const QStringList& waits : {QStringList{}, QStringList{"/delay=500"}, QStringList{"/el=p"},
-                                         QStringList{"/waitfor=#never"}}) {
+        for (const QStringList& waits :
+             {QStringList{}, QStringList{"/delay=500"}, QStringList{"/el=p"}, QStringList{"/waitfor=#never"}}) {
             SCOPED_TRACE(std::string(script) + " " + waits.join(' ').toStdString());
             QElapsedTimer clock;
             clock.start();
@@ -328,7 +337,8 @@ TEST_F(PixcliSteering, ElementTallerThanTheScreenAndBelowItIsCapturedWhole)
 TEST_F(PixcliSteering, ElementThatIsMissingOrEmptyFailsTheRun)
 {
     ExpectMessageImage({Page("/chart.html"), "/el=#nothing"}, QStringLiteral("No element matches \"#nothing\""));
-    ExpectMessageImage({Page("/chart.html"), "/el=#empty"}, QStringLiteral("The element matching \"#empty\" has an empty box"));
+    ExpectMessageImage({Page("/chart.html"), "/el=#empty"},
+                       QStringLiteral("The element matching \"#empty\" has an empty box"));
 }
 
 // ---------------------------------------------------------------- scale
@@ -358,8 +368,9 @@ TEST_F(PixcliSteering, RequestsCarryTheHeadersCookiesAndUserAgent)
 {
     server_.Serve(QStringLiteral("/asked.html"),
                   "<!doctype html><body style='margin:0'><img src='/pixel.png' width=60 height=60>");
-    server_.Serve(QStringLiteral("/pixel.png"), QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4"
-                                                                      "nGP4z8AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC"),
+    server_.Serve(QStringLiteral("/pixel.png"),
+                  QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4"
+                                         "nGP4z8AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC"),
                   "image/png");
     QFile jar(Out(QStringLiteral("cookies.txt")));
     ASSERT_TRUE(jar.open(QIODevice::WriteOnly));
@@ -370,7 +381,8 @@ TEST_F(PixcliSteering, RequestsCarryTheHeadersCookiesAndUserAgent)
               "not a cookie line\n");
     jar.close();
     Capture({Page("/asked.html"), "/iw=100", "/ih=100", "/header=X-Team: pictures", "/header=X-Run: 7",
-             "/cookie=a=1; b=two", "/cookie=c=3", QStringLiteral("/cookies=") + jar.fileName(), "/ua=PixTest/2.0 (steering)"});
+             "/cookie=a=1; b=two", "/cookie=c=3", QStringLiteral("/cookies=") + jar.fileName(),
+             "/ua=PixTest/2.0 (steering)"});
     for (const char* path : {"/asked.html", "/pixel.png"}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(server_.Header(QLatin1String(path), "X-Team"), "pictures");
@@ -399,17 +411,19 @@ TEST_F(PixcliSteering, CookiesFileThatCannotBeUsedFailsTheRun)
     empty.write("# Netscape HTTP Cookie File\n\nnothing here\n");
     empty.close();
     const QString missing = Out(QStringLiteral("missing.txt"));
-    ExpectMessageImage({Page("/scheme.html"), QStringLiteral("/cookies=") + empty.fileName()},
-                       QStringLiteral("The cookies file \"%1\" holds no cookie in the Netscape format").arg(empty.fileName()));
-    ExpectMessageImage({Page("/scheme.html"), QStringLiteral("/cookies=") + missing},
-                       QStringLiteral("The cookies file \"%1\" cannot be read: No such file or directory").arg(missing));
+    ExpectMessageImage(
+        {Page("/scheme.html"), QStringLiteral("/cookies=") + empty.fileName()},
+        QStringLiteral("The cookies file \"%1\" holds no cookie in the Netscape format").arg(empty.fileName()));
+    ExpectMessageImage(
+        {Page("/scheme.html"), QStringLiteral("/cookies=") + missing},
+        QStringLiteral("The cookies file \"%1\" cannot be read: No such file or directory").arg(missing));
     EXPECT_EQ(server_.RequestCount(QStringLiteral("/scheme.html")), 0);
 }
 
 TEST_F(PixcliSteering, LoginIsAnsweredOnceAndAWrongPasswordFailsWithTheStatus)
 {
-    server_.ServeWithLogin(QStringLiteral("/private.html"),
-                           "<!doctype html><body style='margin:0;background:#00f'>", "ann", "pass: with blanks");
+    server_.ServeWithLogin(QStringLiteral("/private.html"), "<!doctype html><body style='margin:0;background:#00f'>",
+                           "ann", "pass: with blanks");
     const QImage picture = Capture({Page("/private.html"), "/iw=100", "/ih=100", "/auth=ann:pass: with blanks"});
     ExpectPixel(picture, {50, 50}, kBlue);
     EXPECT_EQ(server_.Header(QStringLiteral("/private.html"), "Authorization"),
@@ -430,10 +444,10 @@ TEST_F(PixcliSteering, LoginIsAnsweredOnceAndAWrongPasswordFailsWithTheStatus)
 
 TEST_F(PixcliSteering, ListLinesSteerTheirOwnPages)
 {
-    const QString list = WriteListFile(
-        dir_.path(), {Page("/banner.html") + " /hide=#consent \"/i=" + Out("hidden.png") + "\"",
-                      Page("/banner.html") + " /remove=#consent \"/i=" + Out("removed.png") + "\"",
-                      Page("/banner.html") + " /hide=#a[ \"/i=" + Out("bad.png") + "\""});
+    const QString list = WriteListFile(dir_.path(),
+                                       {Page("/banner.html") + " /hide=#consent \"/i=" + Out("hidden.png") + "\"",
+                                        Page("/banner.html") + " /remove=#consent \"/i=" + Out("removed.png") + "\"",
+                                        Page("/banner.html") + " /hide=#a[ \"/i=" + Out("bad.png") + "\""});
     const PixcliOutcome run = Run({QStringLiteral("/l=") + list, "/j=2"});
     EXPECT_EQ(run.exitCode, 1);
     const std::map<int, QJsonObject> reports = ListReports(run);

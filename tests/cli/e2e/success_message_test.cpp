@@ -34,7 +34,8 @@ protected:
 
 TEST_F(PixcliSuccess, WithoutOpenBothMessagesInTheirOrder)
 {
-    const PixcliOutcome run = Run({QStringLiteral("/u=") + address_, QStringLiteral("/i=") + file_, QStringLiteral("/m")});
+    const PixcliOutcome run = Run(
+        {QStringLiteral("/u=") + address_, QStringLiteral("/i=") + file_, QStringLiteral("/m")});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, QStringLiteral("Information: Site %1 was successfully saved as %2.\n").arg(address_, file_)
                            + SecondMessage());
@@ -55,8 +56,8 @@ TEST_F(PixcliSuccess, WithOpenTheViewerGetsTheFileAndOnlyTheSecondMessageFollows
     // still runs without any display.
     environment_ = viewer.Apply(environment_, QStringLiteral(":65003"));
 
-    const PixcliOutcome run = Run({QStringLiteral("/u=") + address_, QStringLiteral("/i=") + file_,
-                                   QStringLiteral("/m"), QStringLiteral("/o")});
+    const PixcliOutcome run = Run(
+        {QStringLiteral("/u=") + address_, QStringLiteral("/i=") + file_, QStringLiteral("/m"), QStringLiteral("/o")});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, SecondMessage());
     EXPECT_EQ(run.err, QString());

@@ -52,7 +52,8 @@ std::vector<int> LevelsPerStrip(const QImage& picture)
         for (int x = 0; x < picture.width(); ++x) {
             const QRgb p = picture.pixel(x, y);
             const int c[3] = {qRed(p), qGreen(p), qBlue(p)};
-            seen.insert(kStrips[s].channel < 0 ? std::tuple(c[0], c[1], c[2]) : std::tuple(c[kStrips[s].channel], 0, 0));
+            seen.insert(kStrips[s].channel < 0 ? std::tuple(c[0], c[1], c[2])
+                                               : std::tuple(c[kStrips[s].channel], 0, 0));
         }
         levels.push_back(int(seen.size()));
     }
@@ -60,7 +61,10 @@ std::vector<int> LevelsPerStrip(const QImage& picture)
 }
 
 // The bits per pixel of a Windows bitmap's header.
-int BitsPerPixel(const QByteArray& bmp) { return qFromLittleEndian<quint16>(bmp.constData() + 28); }
+int BitsPerPixel(const QByteArray& bmp)
+{
+    return qFromLittleEndian<quint16>(bmp.constData() + 28);
+}
 
 class PixcliTrueColour : public PixcliEndToEnd {
 protected:
@@ -132,7 +136,8 @@ TEST_F(PixcliTrueColour, MessageImageIsDrawnInTrueColourToo)
     ASSERT_GE(bmp.size(), 54);
     EXPECT_EQ(BitsPerPixel(bmp), 24) << "bits per pixel";
     EXPECT_SAME_PIXELS(DecodeIndependently(file),
-                       ExpectedMessageImage(QStringLiteral("Unable to retrieve data from \"%1\"! Error Code: 404.").arg(url)),
+                       ExpectedMessageImage(
+                           QStringLiteral("Unable to retrieve data from \"%1\"! Error Code: 404.").arg(url)),
                        0);
 }
 

@@ -50,7 +50,8 @@ TEST_F(PixcliEndToEnd, FilesWrittenWhileThePageIsDrawnEqualTheFinishedPagesFiles
             capture(QLatin1String(file.name));
             EXPECT_TRUE(ReadAll(Out(QLatin1String(file.name))) == file.encode(page)) << "the file differs";
         }
-        EXPECT_EQ(OutFiles(), (QStringList{"page.bmp", "page.gif", "page.jpg", "page.png"})) << "a temporary file was left";
+        EXPECT_EQ(OutFiles(), (QStringList{"page.bmp", "page.gif", "page.jpg", "page.png"}))
+            << "a temporary file was left";
         for (const QString& name : OutFiles())
             QFile::remove(Out(name));
     }

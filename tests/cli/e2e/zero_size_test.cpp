@@ -16,10 +16,9 @@ TEST_P(PixcliZeroSize, ThumbnailOfZeroSizeFailsAndKeepsTheOldFile)
     server_.Serve(QStringLiteral("/page.html"), "<!doctype html><p>A page.</p>");
     const QString thumb = Out(QStringLiteral("thumb.png"));
     ASSERT_TRUE(WriteText(thumb, "the thumbnail of an earlier run"));
-    const PixcliOutcome run =
-        Run({QStringLiteral("/u=") + server_.Url(QStringLiteral("/page.html")),
-             QStringLiteral("/i=") + Out(QStringLiteral("page.png")), QStringLiteral("/t=") + thumb,
-             QString::fromLatin1(GetParam())});
+    const PixcliOutcome run = Run({QStringLiteral("/u=") + server_.Url(QStringLiteral("/page.html")),
+                                   QStringLiteral("/i=") + Out(QStringLiteral("page.png")),
+                                   QStringLiteral("/t=") + thumb, QString::fromLatin1(GetParam())});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(
         QStringLiteral("Cannot create a thumbnail of 0 x 0 pixels: a size must be at least 1 pixel.\n")))

@@ -50,7 +50,7 @@ TEST(MemoryRoom, PictureBytesAsQImageHoldsThem)
         std::optional<qint64> bytes;
     } cases[] = {
         {1920, 1080, 2, 1920 * 1080 * 2},
-        {3, 5, 2, 8 * 5},    // rows padded to 4 bytes
+        {3, 5, 2, 8 * 5},  // rows padded to 4 bytes
         {3, 5, 3, 12 * 5},
         {0, 5, 4, 0},
         {32767, 32767, 2, qint64(65536) * 32767},
@@ -126,9 +126,8 @@ TEST(MemoryRoom, CgroupV2LimitsAlongThePathAndMemAvailable)
 {
     FakeSystem system;
     system.Write("proc/self/cgroup", "0::/user.slice/pix.scope\n");
-    system.Write("proc/self/mountinfo",
-                 "22 1 0:20 / /proc rw - proc proc rw\n"
-                 "31 22 0:26 / /sys/fs/cgroup rw,nosuid - cgroup2 cgroup2 rw,nsdelegate\n");
+    system.Write("proc/self/mountinfo", "22 1 0:20 / /proc rw - proc proc rw\n"
+                                        "31 22 0:26 / /sys/fs/cgroup rw,nosuid - cgroup2 cgroup2 rw,nsdelegate\n");
     system.Write("proc/meminfo", "MemTotal:       24000000 kB\nMemAvailable:   20000000 kB\n");
     // The scope itself has no limit; its slice allows 3 GB and uses 1 GB.
     system.Write("sys/fs/cgroup/user.slice/pix.scope/memory.max", "max\n");
@@ -146,12 +145,12 @@ TEST(MemoryRoom, CgroupV1MemoryHierarchyInAndOutOfANamespace)
     for (const bool namespaced : {false, true}) {
         SCOPED_TRACE(namespaced ? "mounted at the cgroup's parent" : "mounted at the hierarchy's root");
         FakeSystem system;
-        system.Write("proc/self/cgroup",
-                     "5:cpu,cpuacct:/process_api/job\n4:memory:/process_api/job\n0::/\n");
+        system.Write("proc/self/cgroup", "5:cpu,cpuacct:/process_api/job\n4:memory:/process_api/job\n0::/\n");
         system.Write("proc/self/mountinfo",
                      QByteArray("32 31 0:29 / /sys/fs/cgroup/cpu,cpuacct rw - cgroup cgroup rw,cpu,cpuacct\n"
-                                "35 31 0:32 ") + (namespaced ? "/process_api" : "/") +
-                         " /sys/fs/cgroup/memory rw,relatime - cgroup cgroup rw,memory\n");
+                                "35 31 0:32 ")
+                         + (namespaced ? "/process_api" : "/")
+                         + " /sys/fs/cgroup/memory rw,relatime - cgroup cgroup rw,memory\n");
         const QString job = namespaced ? "sys/fs/cgroup/memory/job/" : "sys/fs/cgroup/memory/process_api/job/";
         system.Write(job + "memory.limit_in_bytes", "1073741824\n");
         system.Write(job + "memory.usage_in_bytes", "104857600\n");

@@ -105,19 +105,31 @@ TEST(OutputFile, EachKindAtTheNameIsReplacedWrittenIntoOrRefused)
         std::function<void()> check;
     } cases[] = {
         {at("new"), true, {}, [&] { EXPECT_EQ(ReadAll(at("new")), "bytes"); }},
-        {at("kept-mode"), true, {}, [&] {
+        {at("kept-mode"),
+         true,
+         {},
+         [&] {
              EXPECT_EQ(ReadAll(at("kept-mode")), "bytes");
              EXPECT_EQ(StatusOf(at("kept-mode")).permissions, mode_t(0640));
          }},
-        {at("link"), true, {}, [&] {
+        {at("link"),
+         true,
+         {},
+         [&] {
              EXPECT_EQ(StatusOf(at("link")).type, mode_t(S_IFLNK)) << "the link stays";
              EXPECT_EQ(ReadAll(at("target")), "bytes");
          }},
-        {at("dangling"), true, {}, [&] {
+        {at("dangling"),
+         true,
+         {},
+         [&] {
              EXPECT_EQ(StatusOf(at("dangling")).type, mode_t(S_IFLNK));
              EXPECT_EQ(ReadAll(at("made-by-link")), "bytes");
          }},
-        {device.path, true, {}, [&] {
+        {device.path,
+         true,
+         {},
+         [&] {
              EXPECT_EQ(StatusOf(device.path).type, mode_t(S_IFCHR)) << "the device survives";
              if (device.master.fd >= 0) {
                  char got[16] = {};
@@ -125,20 +137,25 @@ TEST(OutputFile, EachKindAtTheNameIsReplacedWrittenIntoOrRefused)
                  EXPECT_EQ(QByteArray(got, 5), "bytes");
              }
          }},
-        {at("device-link"), true, {}, [&] {
+        {at("device-link"),
+         true,
+         {},
+         [&] {
              EXPECT_EQ(StatusOf(at("device-link")).type, mode_t(S_IFLNK));
              EXPECT_EQ(StatusOf(device.path).type, mode_t(S_IFCHR));
          }},
-        {at("fifo"), true, {}, [&] {
+        {at("fifo"),
+         true,
+         {},
+         [&] {
              EXPECT_EQ(StatusOf(at("fifo")).type, mode_t(S_IFIFO));
              char got[16] = {};
              EXPECT_EQ(::read(fifoReader.fd, got, sizeof(got)), 5);
              EXPECT_EQ(QByteArray(got, 5), "bytes");
          }},
         // Nobody would ever read it: refused at once, not waited for.
-        {at("fifo-unread"), false, "No such device or address", [&] {
-             EXPECT_EQ(StatusOf(at("fifo-unread")).type, mode_t(S_IFIFO));
-         }},
+        {at("fifo-unread"), false, "No such device or address",
+         [&] { EXPECT_EQ(StatusOf(at("fifo-unread")).type, mode_t(S_IFIFO)); }},
         {at("folder"), false, "Is a directory", [&] { EXPECT_EQ(StatusOf(at("folder")).type, mode_t(S_IFDIR)); }},
         {at("socket"), false, "It is neither a file, a device nor a FIFO",
          [&] { EXPECT_EQ(StatusOf(at("socket")).type, mode_t(S_IFSOCK)); }},

@@ -6,7 +6,10 @@
 
 const char* PixVersion();
 
-TEST(Version, IsTheProductVersion) { EXPECT_STREQ(PixVersion(), "1.5.2.0"); }
+TEST(Version, IsTheProductVersion)
+{
+    EXPECT_STREQ(PixVersion(), "1.5.2.0");
+}
 
 TEST(CaptureJob, DefaultsAreTheEmptyJob)
 {

@@ -46,17 +46,15 @@ struct BrowserEvents {
             ++newWindows;
             log << QStringLiteral("new window");
         });
-        QObject::connect(&browser, &TWebBrowserActiveX::StatusTextChange, &browser,
-                         [this](const QString& text) {
-                             statusTexts.push_back(text);
-                             log << "status " + text;
-                         });
-        QObject::connect(&browser, &TWebBrowserActiveX::ProgressChange, &browser,
-                         [this](int progress, int maximum) {
-                             lastProgress = {progress, maximum};
-                             progressEvents.push_back(lastProgress);
-                             log << QStringLiteral("progress %1/%2").arg(progress).arg(maximum);
-                         });
+        QObject::connect(&browser, &TWebBrowserActiveX::StatusTextChange, &browser, [this](const QString& text) {
+            statusTexts.push_back(text);
+            log << "status " + text;
+        });
+        QObject::connect(&browser, &TWebBrowserActiveX::ProgressChange, &browser, [this](int progress, int maximum) {
+            lastProgress = {progress, maximum};
+            progressEvents.push_back(lastProgress);
+            log << QStringLiteral("progress %1/%2").arg(progress).arg(maximum);
+        });
     }
 
     int TopLevelCompletions() const

@@ -46,7 +46,8 @@ TEST(DevToolsConnection, RoutesRepliesByIdAndEventsBySession)
 {
     Harness h;
     std::vector<QString> answered;
-    h.connection->Call("A.first", {}, {}, [&](const DevToolsReply& r) { answered.push_back("first " + r.result.value("v").toString()); });
+    h.connection->Call("A.first", {}, {},
+                       [&](const DevToolsReply& r) { answered.push_back("first " + r.result.value("v").toString()); });
     h.connection->Call("B.second", {{"x", 1}}, "S1", [&](const DevToolsReply& r) {
         answered.push_back("second " + QString::number(r.ok) + " " + r.error);
     });
@@ -59,7 +60,9 @@ TEST(DevToolsConnection, RoutesRepliesByIdAndEventsBySession)
 
     QString eventSession;
     QObject::connect(h.connection.get(), &DevToolsConnection::EventReceived,
-                     [&](const QString& session, const QString& method, const QJsonObject&) { eventSession = session + " " + method; });
+                     [&](const QString& session, const QString& method, const QJsonObject&) {
+                         eventSession = session + " " + method;
+                     });
     // Answers out of order; an error names the method.
     h.transport->Receive({{"id", secondId}, {"error", QJsonObject{{"message", "No such thing"}}}, {"sessionId", "S1"}});
     h.transport->Receive({{"method", "Page.loadEventFired"}, {"sessionId", "S2"}, {"params", QJsonObject{}}});
@@ -98,7 +101,8 @@ TEST(DevToolsConnection, UnansweredCallFailsAtItsDeadline)
 {
     Harness h;
     QString error;
-    h.connection->Call("Runtime.evaluate", {}, {}, [&](const DevToolsReply& r) { error = r.error; }, 50);
+    h.connection->Call(
+        "Runtime.evaluate", {}, {}, [&](const DevToolsReply& r) { error = r.error; }, 50);
     ASSERT_TRUE(WaitUntil([&] { return !error.isEmpty(); }, 5000));
     EXPECT_TRUE(error.contains("Runtime.evaluate"));
     // A reply arriving after the deadline reaches nobody.
@@ -127,7 +131,8 @@ TEST(DevToolsConnection, DataRepliesArriveDecodedAndOutsideTheResult)
     h.transport->ReceiveText("{\"id\":" + QByteArray::number(escaped) + ",\"result\":{\"data\":\"AAE\\/\"}}");
     h.transport->Receive({{"id", failed}, {"error", QJsonObject{{"message", "Unable to capture screenshot"}}}});
     h.transport->Receive({{"id", plain}, {"result", QJsonObject{{"data", "AAE/"}, {"eof", true}}}});
-    h.transport->Receive({{"method", "Page.screencastFrame"}, {"sessionId", "S1"}, {"params", QJsonObject{{"data", "AAE/"}}}});
+    h.transport->Receive(
+        {{"method", "Page.screencastFrame"}, {"sessionId", "S1"}, {"params", QJsonObject{{"data", "AAE/"}}}});
 
     ASSERT_EQ(replies.size(), 4u);
     EXPECT_TRUE(replies[0].ok);

@@ -38,10 +38,10 @@ TEST(DevToolsEndpoint, HttpEndpointAsksJsonVersionAndKeepsItsOwnHostAndPort)
     ASSERT_TRUE(socket);
     EXPECT_EQ(socket->toString(), "ws://10.0.0.7:9333/devtools/browser/ab-12");
 
-    for (const char* reply : {"", "not json", "[]", R"({"webSocketDebuggerUrl":""})",
-                              R"({"webSocketDebuggerUrl":"wss://127.0.0.1:9222/devtools/browser/1"})",
-                              R"({"webSocketDebuggerUrl":"http://127.0.0.1:9222/devtools/browser/1"})",
-                              R"({"webSocketDebuggerUrl":42})"}) {
+    for (const char* reply :
+         {"", "not json", "[]", R"({"webSocketDebuggerUrl":""})",
+          R"({"webSocketDebuggerUrl":"wss://127.0.0.1:9222/devtools/browser/1"})",
+          R"({"webSocketDebuggerUrl":"http://127.0.0.1:9222/devtools/browser/1"})", R"({"webSocketDebuggerUrl":42})"}) {
         EXPECT_FALSE(endpoint->SocketUrl(reply)) << reply;
     }
 }

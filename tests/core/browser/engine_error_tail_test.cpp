@@ -82,8 +82,10 @@ TEST_F(EngineThatCannotStart, QuotesTheLineItWroteOrSaysItEnded)
         browser.SetEngineCandidates({Engine(c.written)});
         const QString url = server_.Url("/");
         browser.Navigate2(RequestFor(url));
-        ASSERT_TRUE(WaitUntil([&] { return !events.engineFailures.empty(); }, 20000)) << events.log.join('\n').toStdString();
-        EXPECT_EQ(events.engineFailures, std::vector<QString>{c.reason + QStringLiteral(" while loading \"%1\".").arg(url)});
+        ASSERT_TRUE(WaitUntil([&] { return !events.engineFailures.empty(); }, 20000))
+            << events.log.join('\n').toStdString();
+        EXPECT_EQ(events.engineFailures,
+                  std::vector<QString>{c.reason + QStringLiteral(" while loading \"%1\".").arg(url)});
     }
 }
 

@@ -146,9 +146,10 @@ TEST_F(EngineLifeTest, NextPageIsMadeAheadOnTheRunningEngine)
 // afresh, and nothing the first page had pending happens.
 TEST_F(EngineLifeTest, EachNavigationStartsFromACleanPage)
 {
-    server.Serve("/page", "<!doctype html><body style='margin:0'><div style='height:5000px'></div>"
-                          "<script>scrollTo(0, 3000); if (!location.hash) setTimeout(() => { location = '/leak'; }, 1500);"
-                          " onbeforeunload = event => { event.preventDefault(); return 'stay'; };</script>");
+    server.Serve("/page",
+                 "<!doctype html><body style='margin:0'><div style='height:5000px'></div>"
+                 "<script>scrollTo(0, 3000); if (!location.hash) setTimeout(() => { location = '/leak'; }, 1500);"
+                 " onbeforeunload = event => { event.preventDefault(); return 'stay'; };</script>");
     TWebBrowserActiveX& browser = MakeBrowser();
     BrowserEvents events(browser);
     browser.Navigate2(RequestFor(server.Url("/page")));
@@ -193,8 +194,8 @@ TEST_F(EngineLifeTest, EndingTheEngineNeverKeepsTheEventLoopWaiting)
         EventLoopGap gap;
         gap.Start();
         browsers_.pop_back();
-        const bool reaped = WaitUntil(
-            [&] { return EngineReaper::Pending() == 0 && LiveProcessesInGroup(group) == 0; }, kDeadlineMs);
+        const bool reaped = WaitUntil([&] { return EngineReaper::Pending() == 0 && LiveProcessesInGroup(group) == 0; },
+                                      kDeadlineMs);
         const qint64 worst = gap.Stop();
         ASSERT_TRUE(reaped);
         EXPECT_TRUE(OwnProfileFolders().isEmpty());

@@ -52,8 +52,9 @@ TEST_F(EngineSettingsTest, ScriptsAndImagesFollowTheSettingsOfEachLoad)
 {
     server.Serve("/", "<!doctype html><img src='/picture.png'><script>fetch('/script-ran')</script>"
                       "<p style='height:2000px'>page</p>");
-    server.Serve("/picture.png", QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQ"
-                                                        "DwAEhQGAhKmMIQAAAABJRU5ErkJggg=="),
+    server.Serve("/picture.png",
+                 QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQ"
+                                        "DwAEhQGAhKmMIQAAAABJRU5ErkJggg=="),
                  "image/png");
     server.Serve("/script-ran", "ok", "text/plain");
     TWebBrowserActiveX& browser = MakeBrowser();
@@ -87,7 +88,8 @@ TEST_F(EngineSettingsTest, PagesGoThroughTheProxy)
     settings.Proxy = QStringLiteral("http://127.0.0.1:%1").arg(server.Port());
     browser.SetEngineSettings(settings);
     Load(browser, RequestFor("http://pixelpress-proxy-test.invalid/"));
-    EXPECT_EQ(server.RequestCount("http://pixelpress-proxy-test.invalid/"), 1) << server.Requests().join(' ').toStdString();
+    EXPECT_EQ(server.RequestCount("http://pixelpress-proxy-test.invalid/"), 1)
+        << server.Requests().join(' ').toStdString();
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ TEST(EngineSource, OwnEngineWithoutAnInstalledProgramNamesThePackage)
 
 TEST(EngineSource, RemoteEngineIsNamedByItsEndpointOnly)
 {
-    const std::optional<DevToolsEndpoint> endpoint =
-        DevToolsEndpoint::Parse(QStringLiteral("ws://127.0.0.1:9/devtools/browser/secret-token"));
+    const std::optional<DevToolsEndpoint> endpoint = DevToolsEndpoint::Parse(
+        QStringLiteral("ws://127.0.0.1:9/devtools/browser/secret-token"));
     ASSERT_TRUE(endpoint);
     const std::shared_ptr<EngineSource> source = EngineSource::Remote(*endpoint);
     EXPECT_TRUE(source->IsRemote());
@@ -61,7 +61,8 @@ TEST_F(EngineSourceTest, OwnEngineIsReplacedOnceLostAndAGivenOneIsNot)
     EXPECT_FALSE(second->IsLost());
     EXPECT_THROW(given->Engine(), CaptureError);
 
-    const std::shared_ptr<BrowserEngine> flagged = source->Engine({QStringLiteral("--blink-settings=imagesEnabled=false")});
+    const std::shared_ptr<BrowserEngine> flagged = source->Engine(
+        {QStringLiteral("--blink-settings=imagesEnabled=false")});
     groups_.insert(flagged->ProcessId());
     EXPECT_NE(flagged, second) << "other launch flags need another engine";
 }

@@ -47,8 +47,9 @@ private:
         browser_.SetSize(800, height);
         QImage& picture = pictures[url] = QImage(800, height, QImage::Format_RGB16);
         started << url;
-        browser_.Draw(picture,
-                      [this, url](const Result<void>& done) { drawn << (done ? url : url + ": " + done.FailureText()); });
+        browser_.Draw(picture, [this, url](const Result<void>& done) {
+            drawn << (done ? url : url + ": " + done.FailureText());
+        });
     }
 
     TWebBrowserActiveX& browser_;

@@ -67,14 +67,16 @@ TEST(PageCookies, FileThatCannotBeUsedIsNamed)
     QString problem;
     const QString missing = dir.filePath("missing.txt");
     EXPECT_FALSE(CookiesFromFile(missing, kNow, problem).has_value());
-    EXPECT_EQ(problem, QStringLiteral("The cookies file \"%1\" cannot be read: No such file or directory").arg(missing));
+    EXPECT_EQ(problem,
+              QStringLiteral("The cookies file \"%1\" cannot be read: No such file or directory").arg(missing));
 
     QFile html(dir.filePath("page.html"));
     ASSERT_TRUE(html.open(QIODevice::WriteOnly));
     html.write("<!doctype html><p>not cookies</p>\n");
     html.close();
     EXPECT_FALSE(CookiesFromFile(html.fileName(), kNow, problem).has_value());
-    EXPECT_EQ(problem, QStringLiteral("The cookies file \"%1\" holds no cookie in the Netscape format").arg(html.fileName()));
+    EXPECT_EQ(problem,
+              QStringLiteral("The cookies file \"%1\" holds no cookie in the Netscape format").arg(html.fileName()));
 }
 
 TEST(PageSteering, HeadersAndCredentialsAreSplitWhereTheyShouldBe)

@@ -41,7 +41,8 @@ TEST_F(PagePreparationTest, LanguagesAloneKeepTheEnginesUserAgent)
     PageRequest request = RequestFor(server.Url("/"));
     request.Languages = "pt-BR, en";
     Load(browser, request);
-    EXPECT_TRUE(server.Header("/", "Accept-Language").startsWith("pt-BR,en")) << server.Header("/", "Accept-Language").toStdString();
+    EXPECT_TRUE(server.Header("/", "Accept-Language").startsWith("pt-BR,en"))
+        << server.Header("/", "Accept-Language").toStdString();
     EXPECT_TRUE(server.Header("/", "User-Agent").contains("Chrome/")) << server.Header("/", "User-Agent").toStdString();
     EXPECT_TRUE(browser.EngineVersion().contains("Chrome/")) << browser.EngineVersion().toStdString();
 }
@@ -60,7 +61,8 @@ TEST_F(PagePreparationTest, TheRequestsUserAgentOnlyWhenUsable)
     request = RequestFor(server.Url("/bad"));
     request.UserAgent = "A\r\nX-Injected: 1";
     Load(browser, request);
-    EXPECT_TRUE(server.Header("/bad", "User-Agent").contains("Chrome/")) << server.Header("/bad", "User-Agent").toStdString();
+    EXPECT_TRUE(server.Header("/bad", "User-Agent").contains("Chrome/"))
+        << server.Header("/bad", "User-Agent").toStdString();
 }
 
 // Without a time limit of the run, a wait after load and a script's promise

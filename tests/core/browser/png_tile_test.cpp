@@ -70,8 +70,11 @@ QByteArray EveryFilterPng(const QImage& picture)
         raw.append(char(filter));
         for (size_t i = 0; i < rowBytes; ++i) {
             const int left = i >= 3 ? current[i - 3] : 0, up = previous[i], upLeft = i >= 3 ? previous[i - 3] : 0;
-            const int predictor = filter == 1 ? left : filter == 2 ? up : filter == 3 ? (left + up) / 2
-                                : filter == 4 ? Paeth(left, up, upLeft) : 0;
+            const int predictor = filter == 1   ? left
+                                  : filter == 2 ? up
+                                  : filter == 3 ? (left + up) / 2
+                                  : filter == 4 ? Paeth(left, up, upLeft)
+                                                : 0;
             raw.append(char((current[i] - predictor) & 0xFF));
         }
         previous = current;

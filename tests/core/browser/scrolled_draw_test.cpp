@@ -52,7 +52,8 @@ TEST_F(ScrolledDrawTest, PageDrawnAViewportAtATimeShowsItsFixedElementsOnceAndEv
     browser.SetSize(kWidth, 1080);
     browser.Navigate2(RequestFor(server.Url("/costly.html")));
     Track(browser);
-    ASSERT_TRUE(WaitUntil([&] { return events.TopLevelCompletions() == 1; }, kDeadlineMs)) << events.log.join("\n").toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return events.TopLevelCompletions() == 1; }, kDeadlineMs))
+        << events.log.join("\n").toStdString();
 
     const int height = 1080 + kBands * 1000;
     QImage picture(kWidth, height, QImage::Format_RGB32);
@@ -64,9 +65,7 @@ TEST_F(ScrolledDrawTest, PageDrawnAViewportAtATimeShowsItsFixedElementsOnceAndEv
     ASSERT_EQ(*drawn, QString());
     EXPECT_GT(TiledDraw::LastScrolledTiles(), 0) << "the page was drawn beyond the viewport throughout";
 
-    const auto expect = [&](int y, QRgb colour) {
-        EXPECT_EQ(picture.pixel(kWidth / 2, y), colour) << "row " << y;
-    };
+    const auto expect = [&](int y, QRgb colour) { EXPECT_EQ(picture.pixel(kWidth / 2, y), colour) << "row " << y; };
     expect(0, qRgb(0, 0, 0));
     expect(39, qRgb(0, 0, 0));
     expect(40, qRgb(128, 128, 128));

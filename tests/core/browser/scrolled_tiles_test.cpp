@@ -36,10 +36,13 @@ struct BelowCase {
     int firstRow;
     int viewportRows;
     std::vector<QRect> expected;  // the scrolled tiles
-    size_t plain;                 // the bands kept before them
+    size_t plain;  // the bands kept before them
 };
 
-void PrintTo(const BelowCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BelowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ScrolledBelowCases : public ::testing::TestWithParam<BelowCase> {};
 
@@ -65,10 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Fixed elements end inside the second band: two bands as before.
         BelowCase{"InsideABand", 9, 4, {QRect(0, 14, 5, 4), QRect(0, 18, 5, 4), QRect(0, 22, 5, 1)}, 2},
         // Ending on a band's first row keeps that band out of the plain ones.
-        BelowCase{"OnABandsEdge", 7, 5, {QRect(0, 7, 5, 5), QRect(0, 12, 5, 5), QRect(0, 17, 5, 5), QRect(0, 22, 5, 1)}, 1},
+        BelowCase{
+            "OnABandsEdge", 7, 5, {QRect(0, 7, 5, 5), QRect(0, 12, 5, 5), QRect(0, 17, 5, 5), QRect(0, 22, 5, 1)}, 1},
         // Below the last band's start: everything as before.
-        BelowCase{"BelowTheLastBand", 22, 4, {}, 4},
-        BelowCase{"NoViewport", 9, 0, {}, 4}),
+        BelowCase{"BelowTheLastBand", 22, 4, {}, 4}, BelowCase{"NoViewport", 9, 0, {}, 4}),
     [](const ::testing::TestParamInfo<BelowCase>& param) { return std::string(param.param.name); });
 
 TEST(ScrolledTiles, OnlyAnAreaWithinTheViewportsWidthAndThePageIsScrolledThrough)
@@ -80,8 +83,7 @@ TEST(ScrolledTiles, OnlyAnAreaWithinTheViewportsWidthAndThePageIsScrolledThrough
         int page;
         bool expected;
     } cases[] = {
-        {QRect(0, 0, 1920, 50000), 1, 50000, true},
-        {QRect(0, 0, 1920, 50000), 2, 50000, true},
+        {QRect(0, 0, 1920, 50000), 1, 50000, true},      {QRect(0, 0, 1920, 50000), 2, 50000, true},
         {QRect(0, 0, 1920, 50000), 1.3, 50000, true},  // 1404 rows
         {QRect(0, 0, 1920, 50000), 1.333, 50000, false},  // 1439.6 rows: not a whole number
         {QRect(0, 0, 1921, 50000), 1, 50000, false},  // wider than the viewport

@@ -25,12 +25,11 @@ constexpr int kDeadlineMs = 60000;
 
 // Sets a cookie and a stored value unless the page already sees some, and
 // tells the server what it saw.
-const QByteArray kKeepingPage =
-    "<!doctype html><body style='margin:0;background:%1'><script>"
-    "const seen = 'c=' + document.cookie + '&s=' + (localStorage.getItem('who') || '');"
-    "document.cookie = 'who=%2; max-age=3600'; localStorage.setItem('who', '%2');"
-    "new Image().src = '/seen?' + seen;"
-    "</script>";
+const QByteArray kKeepingPage = "<!doctype html><body style='margin:0;background:%1'><script>"
+                                "const seen = 'c=' + document.cookie + '&s=' + (localStorage.getItem('who') || '');"
+                                "document.cookie = 'who=%2; max-age=3600'; localStorage.setItem('who', '%2');"
+                                "new Image().src = '/seen?' + seen;"
+                                "</script>";
 
 QByteArray KeepingPage(const char* colour, const char* who)
 {
@@ -85,7 +84,8 @@ TEST_F(SharedEngineTest, PagesOnOneEngineLoadAndDrawTogetherAndKeepNothingOfEach
     EXPECT_EQ(blue.EngineProcessId(), engine->ProcessId());
     ASSERT_TRUE(WaitUntil([&] { return redEvents.TopLevelCompletions() == 1 && blueEvents.TopLevelCompletions() == 1; },
                           kDeadlineMs))
-        << redEvents.log.join("\n").toStdString() << "\n" << blueEvents.log.join("\n").toStdString();
+        << redEvents.log.join("\n").toStdString() << "\n"
+        << blueEvents.log.join("\n").toStdString();
 
     QImage redPicture(64, 48, QImage::Format_RGB32);
     QImage bluePicture(64, 48, QImage::Format_RGB32);

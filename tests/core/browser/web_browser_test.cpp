@@ -166,8 +166,8 @@ TEST_F(WebBrowserTest, EngineKilledDuringLoadIsAFailureOfTheEngine)
     ASSERT_TRUE(WaitUntil([&] { return server.RequestCount("/never") == 1; }, kLoadDeadlineMs));
     ::kill(pid_t(browser.EngineProcessId()), SIGKILL);
     ASSERT_TRUE(WaitUntil([&] { return !events.engineFailures.empty(); }, kLoadDeadlineMs));
-    EXPECT_EQ(events.engineFailures,
-              std::vector<QString>{"The web engine ended unexpectedly while loading \"" + server.Url("/never") + "\"."});
+    EXPECT_EQ(events.engineFailures, std::vector<QString>{"The web engine ended unexpectedly while loading \""
+                                                          + server.Url("/never") + "\"."});
     EXPECT_TRUE(events.failures.empty());
 
     // The next navigation starts a new engine.

@@ -94,7 +94,8 @@ TEST_F(WebSocketTransportTest, BrowserThatGoesAwayEndsTheConnectionInBoundedTime
             Client client(scheme + closed + "/devtools/browser/x");
             EXPECT_FALSE(client.Call("Browser.getVersion").ok);
             EXPECT_TRUE(client.disconnected);
-            EXPECT_TRUE(client.transport->Failure().contains("cannot be reached")) << client.transport->Failure().toStdString();
+            EXPECT_TRUE(client.transport->Failure().contains("cannot be reached"))
+                << client.transport->Failure().toStdString();
         }
     }
 }
@@ -131,7 +132,8 @@ TEST(WebSocketTransport, CallPastItsDeadlineProbesTheBrowser)
         ASSERT_TRUE(client.Call("Browser.getVersion").ok);
         engine.Freeze(true);
         std::optional<DevToolsReply> late;
-        client.connection->Call("Browser.getVersion", {}, {}, [&](const DevToolsReply& reply) { late = reply; }, 500);
+        client.connection->Call(
+            "Browser.getVersion", {}, {}, [&](const DevToolsReply& reply) { late = reply; }, 500);
         RunEventLoopFor(1000);
         EXPECT_FALSE(late.has_value()) << "failed before the probe was answered";
         engine.Freeze(false);
@@ -150,7 +152,8 @@ TEST(WebSocketTransport, CallPastItsDeadlineProbesTheBrowser)
         QElapsedTimer clock;
         clock.start();
         std::optional<DevToolsReply> waiting;
-        client.connection->Call("Browser.getVersion", {}, {}, [&](const DevToolsReply& reply) { waiting = reply; }, 1000);
+        client.connection->Call(
+            "Browser.getVersion", {}, {}, [&](const DevToolsReply& reply) { waiting = reply; }, 1000);
         ASSERT_TRUE(WaitUntil([&] { return client.disconnected; }, 20000));
         EXPECT_LT(clock.elapsed(), 10000);
         ASSERT_TRUE(waiting.has_value());

@@ -35,7 +35,10 @@ std::uint32_t U32(const QByteArray& bytes, qsizetype at)
     return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t{p[3]} << 24);
 }
 
-std::int32_t I32(const QByteArray& bytes, qsizetype at) { return static_cast<std::int32_t>(U32(bytes, at)); }
+std::int32_t I32(const QByteArray& bytes, qsizetype at)
+{
+    return static_cast<std::int32_t>(U32(bytes, at));
+}
 
 // 3 x 2, every pixel different: top row red, green, blue; bottom row white,
 // black, (132, 134, 8).
@@ -97,9 +100,22 @@ TEST(ImageWriterBytes, Bitmap32BitThumbnailAnd24BitTrueColourPageAreUncompressed
     const Case cases[] = {
         // A fourth byte of 0 a pixel.
         {QImage::Format_RGB32, 32,
-         QByteArray::fromHex("ffffff00" "00000000" "08868400" "0000ff00" "00ff0000" "ff000000")},
+         QByteArray::fromHex("ffffff00"
+                             "00000000"
+                             "08868400"
+                             "0000ff00"
+                             "00ff0000"
+                             "ff000000")},
         // Rows of 9 bytes padded to 12 with zeros.
-        {QImage::Format_RGB888, 24, QByteArray::fromHex("ffffff" "000000" "088684" "000000" "0000ff" "00ff00" "ff0000" "000000")},
+        {QImage::Format_RGB888, 24,
+         QByteArray::fromHex("ffffff"
+                             "000000"
+                             "088684"
+                             "000000"
+                             "0000ff"
+                             "00ff00"
+                             "ff0000"
+                             "000000")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bitsPerPixel);
@@ -139,8 +155,8 @@ QByteArray Inflate(const QByteArray& stream, qsizetype expectedSize)
     QByteArray out(expectedSize + 1, '\0');
     uLongf size = static_cast<uLongf>(out.size());
     if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(stream.constData()),
-                static_cast<uLong>(stream.size()))
-            != Z_OK)
+                   static_cast<uLong>(stream.size()))
+        != Z_OK)
         return {};
     out.resize(static_cast<qsizetype>(size));
     return out;
@@ -193,8 +209,8 @@ TEST(ImageWriterBytes, PngChunksFilterAndCompression)
             QByteArray level7(static_cast<qsizetype>(compressBound(static_cast<uLong>(raw.size()))), '\0');
             uLongf size = static_cast<uLongf>(level7.size());
             ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(level7.data()), &size,
-                              reinterpret_cast<const Bytef*>(raw.constData()), static_cast<uLong>(raw.size()), 7),
-                    Z_OK);
+                                reinterpret_cast<const Bytef*>(raw.constData()), static_cast<uLong>(raw.size()), 7),
+                      Z_OK);
             level7.resize(static_cast<qsizetype>(size));
             EXPECT_TRUE(stream == level7);
             EXPECT_EQ(stream.left(2), QByteArray("\x78\xDA"));
@@ -222,8 +238,8 @@ QByteArray Level7(const QByteArray& raw)
     QByteArray out(static_cast<qsizetype>(compressBound(static_cast<uLong>(raw.size()))), '\0');
     uLongf size = static_cast<uLongf>(out.size());
     if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.constData()),
-                static_cast<uLong>(raw.size()), 7)
-            != Z_OK)
+                  static_cast<uLong>(raw.size()), 7)
+        != Z_OK)
         return {};
     out.resize(static_cast<qsizetype>(size));
     return out;
@@ -241,8 +257,8 @@ TEST(ImageWriterBytes, LargePngIsOneStreamOfTheSameRowsMadeInBands)
     };
     // 700 wide: a band is 499 rows. 12000 wide: a row is longer than
     // deflate's window, so one row primes the next band.
-    const Case cases[] = {{700, 499, true}, {700, 500, false}, {700, 998, false}, {700, 3100, false},
-                          {12000, 130, false}};
+    const Case cases[] = {
+        {700, 499, true}, {700, 500, false}, {700, 998, false}, {700, 3100, false}, {12000, 130, false}};
     for (const QImage::Format format : {QImage::Format_RGB16, QImage::Format_RGB888}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << " format " << format);
@@ -289,15 +305,15 @@ QByteArray DeflateInBands(const QByteArray& rows, const RowBands& bands)
 {
     QByteArray out;
     DeflateRowBands(
-            bands,
-            [&](int first, int count, std::uint8_t* to) {
-                std::memcpy(to, rows.constData() + first * static_cast<qsizetype>(bands.rowBytes),
+        bands,
+        [&](int first, int count, std::uint8_t* to) {
+            std::memcpy(to, rows.constData() + first * static_cast<qsizetype>(bands.rowBytes),
                         static_cast<std::size_t>(count) * bands.rowBytes);
-            },
-            [](int) { return false; },
-            [&](const std::uint8_t* data, std::size_t size) {
-                out.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-            });
+        },
+        [](int) { return false; },
+        [&](const std::uint8_t* data, std::size_t size) {
+            out.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+        });
     return out;
 }
 
@@ -333,22 +349,22 @@ TEST(DeflateBands, FailuresOfTheCallerPassOnceEveryThreadStopped)
         int puts = 0;
         const auto run = [&] {
             DeflateRowBands(
-                    bands,
-                    [&](int first, int count, std::uint8_t* to) {
-                        if (first + count > announced.load())
-                            readAhead = true;
-                        std::memcpy(to, rows.constData() + first * 1000, static_cast<std::size_t>(count) * 1000);
-                    },
-                    [&](int rowsNeeded) {
-                        if (stopInReady && rowsNeeded > 200)
-                            throw StoppedError();
-                        announced = rowsNeeded;
-                        return rowsNeeded < 100;
-                    },
-                    [&](const std::uint8_t*, std::size_t) {
-                        if (!stopInReady && ++puts == 5)
-                            throw CaptureError(QStringLiteral("disk full"));
-                    });
+                bands,
+                [&](int first, int count, std::uint8_t* to) {
+                    if (first + count > announced.load())
+                        readAhead = true;
+                    std::memcpy(to, rows.constData() + first * 1000, static_cast<std::size_t>(count) * 1000);
+                },
+                [&](int rowsNeeded) {
+                    if (stopInReady && rowsNeeded > 200)
+                        throw StoppedError();
+                    announced = rowsNeeded;
+                    return rowsNeeded < 100;
+                },
+                [&](const std::uint8_t*, std::size_t) {
+                    if (!stopInReady && ++puts == 5)
+                        throw CaptureError(QStringLiteral("disk full"));
+                });
         };
         if (stopInReady) {
             EXPECT_THROW(run(), StoppedError);
@@ -370,7 +386,7 @@ QList<std::pair<int, QByteArray>> JpegSegments(const QByteArray& jpeg)
         segments.append({marker, jpeg.mid(at + 4, length - 2)});
         at += 2 + length;
         if (marker == 0xDA)
-            break; // entropy-coded data follows
+            break;  // entropy-coded data follows
     }
     return segments;
 }
@@ -379,15 +395,18 @@ TEST(ImageWriterBytes, JpegIsBaselineJfifWithQuality90Tables)
 {
     // The Annex K example tables in natural order, and the zigzag order in
     // which files hold them.
-    static const int kLuminance[64] = {16, 11, 10, 16, 24, 40, 51, 61, 12, 12, 14, 19, 26, 58, 60, 55, 14, 13, 16, 24,
-            40, 57, 69, 56, 14, 17, 22, 29, 51, 87, 80, 62, 18, 22, 37, 56, 68, 109, 103, 77, 24, 35, 55, 64, 81, 104,
-            113, 92, 49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
-    static const int kChrominance[64] = {17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, 24, 26, 56, 99,
-            99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
-            99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
-    static const int kZigzag[64] = {0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 32, 25, 18, 11, 4, 5, 12, 19, 26, 33, 40, 48,
-            41, 34, 27, 20, 13, 6, 7, 14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51, 58,
-            59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+    static const int kLuminance[64] = {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+                                       14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+                                       18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+                                       49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+    static const int kChrominance[64] = {17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99,
+                                         24, 26, 56, 99, 99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99,
+                                         99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+                                         99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+    static const int kZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                    12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                    35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                    58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
     const auto scaled = [](const int* table) {
         QByteArray out;
         for (int i = 0; i < 64; ++i)
@@ -413,9 +432,9 @@ TEST(ImageWriterBytes, JpegIsBaselineJfifWithQuality90Tables)
     EXPECT_EQ(segments[3].second, QByteArray("\x08\x00\x17\x00\x25\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 15));
     // Standard tables: DC luminance has 12 symbols 0..11.
     EXPECT_EQ(segments[4].second.left(1 + 16 + 12),
-            QByteArray("\x00\x00\x01\x05\x01\x01\x01\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00"
-                       "\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B",
-                    29));
+              QByteArray("\x00\x00\x01\x05\x01\x01\x01\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00"
+                         "\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B",
+                         29));
     EXPECT_EQ(segments[8].second, QByteArray("\x03\x01\x00\x02\x11\x03\x11\x00\x3F\x00", 10));
 }
 
@@ -424,16 +443,22 @@ TEST(ImageWriterBytes, GifLevelsAndPaletteIndices)
     struct {
         int r, g, b, index;
     } const cases[] = {
-        {255, 255, 255, 215}, {0, 0, 0, 0}, {47, 48, 0, 6}, {255, 0, 0, 180}, {0, 0, 255, 5},
+        {255, 255, 255, 215},
+        {0, 0, 0, 0},
+        {47, 48, 0, 6},
+        {255, 0, 0, 180},
+        {0, 0, 255, 5},
         // Each level starts at 51 x level - 3.
-        {97, 98, 99, 36 * 1 + 6 * 1 + 2}, {149, 150, 200, 36 * 2 + 6 * 3 + 3}, {200, 201, 251, 36 * 3 + 6 * 4 + 4},
+        {97, 98, 99, 36 * 1 + 6 * 1 + 2},
+        {149, 150, 200, 36 * 2 + 6 * 3 + 3},
+        {200, 201, 251, 36 * 3 + 6 * 4 + 4},
         {251, 252, 99, 36 * 4 + 6 * 5 + 2},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GifPaletteIndex(static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),
-                          static_cast<std::uint8_t>(c.b)),
-                c.index)
-                << c.r << ", " << c.g << ", " << c.b;
+                                  static_cast<std::uint8_t>(c.b)),
+                  c.index)
+            << c.r << ", " << c.g << ", " << c.b;
     }
 }
 
@@ -441,16 +466,18 @@ TEST(ImageWriterBytes, GifHeaderPaletteAndBlocks)
 {
     for (const QImage& picture : {Picture3x2(QImage::Format_RGB16), NoisePicture(200, 150, QImage::Format_RGB32)}) {
         const QByteArray gif = EncodeGif(picture);
-        const QByteArray w = QByteArray(1, static_cast<char>(picture.width() & 0xFF)) + static_cast<char>(picture.width() >> 8);
-        const QByteArray h = QByteArray(1, static_cast<char>(picture.height() & 0xFF)) + static_cast<char>(picture.height() >> 8);
+        const QByteArray w = QByteArray(1, static_cast<char>(picture.width() & 0xFF))
+                             + static_cast<char>(picture.width() >> 8);
+        const QByteArray h = QByteArray(1, static_cast<char>(picture.height() & 0xFF))
+                             + static_cast<char>(picture.height() >> 8);
         EXPECT_EQ(gif.left(13), "GIF87a" + w + h + QByteArray("\x77\x00\x00", 3));
         EXPECT_EQ(gif.mid(13, 10), QByteArray("\x2C\x00\x00\x00\x00", 5) + w + h + '\x87');
         for (int i = 0; i < 256; ++i) {
             const QByteArray entry = gif.mid(23 + 3 * i, 3);
-            const QByteArray expected = i < 216
-                    ? QByteArray{1, static_cast<char>(51 * (i / 36))} + static_cast<char>(51 * ((i / 6) % 6))
-                            + static_cast<char>(51 * (i % 6))
-                    : QByteArray(3, '\0');
+            const QByteArray expected = i < 216 ? QByteArray{1, static_cast<char>(51 * (i / 36))}
+                                                      + static_cast<char>(51 * ((i / 6) % 6))
+                                                      + static_cast<char>(51 * (i % 6))
+                                                : QByteArray(3, '\0');
             EXPECT_EQ(entry, expected) << i;
         }
         qsizetype at = 23 + 768;
@@ -519,12 +546,12 @@ TEST(ImageWriterBytes, PlaceableWindowsMetafile)
     EXPECT_EQ(U16(records[2].params, 2), 6);
     EXPECT_EQ(U16(records[3].params, 0), 3);  // COLORONCOLOR
     const QByteArray& blt = records[4].params;
-    EXPECT_EQ(U32(blt, 0), 0x00CC0020u);      // SRCCOPY
+    EXPECT_EQ(U32(blt, 0), 0x00CC0020u);  // SRCCOPY
     EXPECT_EQ(U16(blt, 4), 0);
-    const std::uint16_t coords[8] = {5, 6, 0, 0, 5, 6, 0, 0}; // source h, w, y, x; destination h, w, y, x
+    const std::uint16_t coords[8] = {5, 6, 0, 0, 5, 6, 0, 0};  // source h, w, y, x; destination h, w, y, x
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(U16(blt, 6 + 2 * i), coords[i]) << i;
-    EXPECT_EQ(U32(blt, 22), 40u);             // the DIB: 24 bits, 6 x 5, rows of 20 bytes
+    EXPECT_EQ(U32(blt, 22), 40u);  // the DIB: 24 bits, 6 x 5, rows of 20 bytes
     EXPECT_EQ(I32(blt, 26), 6);
     EXPECT_EQ(I32(blt, 30), 5);
     EXPECT_EQ(U16(blt, 36), 24);
@@ -541,7 +568,7 @@ TEST(ImageWriterBytes, MetafileFrameFollowsTheDisplay)
     // The virtual screen: 96 dots per inch.
     const TMetafileFrame at96 = MetafileFrame(picture, TReferenceDisplay{});
     EXPECT_EQ(at96.width, 159);  // 6 x 2540 / 96 = 158.75
-    EXPECT_EQ(at96.height, 132); // 5 x 2540 / 96 = 132.29
+    EXPECT_EQ(at96.height, 132);  // 5 x 2540 / 96 = 132.29
 
     // 1280 x 1024 pixels on 400 x 300 mm, 8 bits: frame 6 x 100 x 400 / 1280 =
     // 187.5 -> 188 and 5 x 100 x 300 / 1024 = 146.48 -> 146; box 7 x 6;
@@ -554,7 +581,7 @@ TEST(ImageWriterBytes, MetafileFrameFollowsTheDisplay)
     EXPECT_EQ(U16(wmf, 10), 7);
     EXPECT_EQ(U16(wmf, 12), 6);
     EXPECT_EQ(U16(wmf, 20), 0xCDD7 ^ 0x9AC6 ^ 7 ^ 6 ^ 96);
-    EXPECT_EQ(U16(wmf, 40 + 8 + 10 + 10 + 6), 4); // HALFTONE
+    EXPECT_EQ(U16(wmf, 40 + 8 + 10 + 10 + 6), 4);  // HALFTONE
     const QByteArray emf = EncodeEmf(picture, small);
     EXPECT_EQ(I32(emf, 32), 188);
     EXPECT_EQ(I32(emf, 36), 146);
@@ -582,7 +609,7 @@ TEST(ImageWriterBytes, EnhancedMetafileRecords)
     EXPECT_EQ(qsizetype{U32(emf, 48)}, emf.size());
     EXPECT_EQ(U32(emf, 52), 4u);
     EXPECT_EQ(U16(emf, 56), 1);
-    EXPECT_EQ(U32(emf, 60), 0u); // no description
+    EXPECT_EQ(U32(emf, 60), 0u);  // no description
     EXPECT_EQ(U32(emf, 72), 1920u);
     EXPECT_EQ(U32(emf, 76), 1080u);
     EXPECT_EQ(U32(emf, 80), 508u);
@@ -599,11 +626,11 @@ TEST(ImageWriterBytes, EnhancedMetafileRecords)
         at += U32(emf, at + 4);
     }
     EXPECT_EQ(types, (QList<std::uint32_t>{1, 21, 81, 14}));
-    EXPECT_EQ(U32(emf, 108 + 8), 3u); // COLORONCOLOR
+    EXPECT_EQ(U32(emf, 108 + 8), 3u);  // COLORONCOLOR
     ASSERT_GT(stretch, 0);
     // Destination (0, 0) 6 x 5 from source (0, 0) 6 x 5, SRCCOPY.
-    const std::uint32_t fields[18] = {81, 80 + 40 + 20 * 5, 0, 0, 5, 4, 0, 0, 0, 0, 6, 5, 80, 40, 120, 100, 0,
-            0x00CC0020};
+    const std::uint32_t fields[18] = {81, 80 + 40 + 20 * 5, 0, 0, 5, 4, 0, 0, 0, 0, 6, 5, 80, 40, 120, 100,
+                                      0,  0x00CC0020};
     for (int i = 0; i < 18; ++i)
         EXPECT_EQ(U32(emf, stretch + 4 * i), fields[i]) << i;
     EXPECT_EQ(I32(emf, stretch + 72), 6);
@@ -619,4 +646,4 @@ TEST(ImageWriterBytes, WindowsMetafileRefusesWhatSixteenBitsCannotHold)
     EXPECT_NO_THROW(EncodeEmf(tall, TReferenceDisplay{}));
 }
 
-} // namespace
+}  // namespace

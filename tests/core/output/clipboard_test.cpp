@@ -49,8 +49,14 @@ void CopyAndEnd(const QImage& page)
     }
 }
 
-TEST(OutputClipboardCopier, DISABLED_Child) { CopyAndEnd(ClipboardPage()); }
-TEST(OutputClipboardCopier, DISABLED_TrueColourChild) { CopyAndEnd(TrueColourPage()); }
+TEST(OutputClipboardCopier, DISABLED_Child)
+{
+    CopyAndEnd(ClipboardPage());
+}
+TEST(OutputClipboardCopier, DISABLED_TrueColourChild)
+{
+    CopyAndEnd(TrueColourPage());
+}
 
 QProcessEnvironment WithDisplay(const QString& display)
 {
@@ -154,8 +160,9 @@ TEST(OutputClipboardServer, DISABLED_Child)
     const QString file = dir.filePath(QStringLiteral("pasted.png"));
     QProcess paste;
     paste.setStandardOutputFile(file);
-    paste.start(QStringLiteral("/usr/bin/xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                                   QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-o")});
+    paste.start(QStringLiteral("/usr/bin/xclip"),
+                {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                 QStringLiteral("image/png"), QStringLiteral("-o")});
     if (!WaitUntil([&] { return paste.state() == QProcess::NotRunning; }, 30000) || paste.exitCode() != 0) {
         std::printf("paste failed\n");
         return;
@@ -173,8 +180,8 @@ TEST(OutputClipboard, LongLivedProgramServesThePictureWithoutWaiting)
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     const auto child = RunTestInChild(QStringLiteral("OutputClipboardServer.DISABLED_Child"), environment);
     ASSERT_TRUE(child.finished);
-    const QRegularExpressionMatch gap = QRegularExpression(QStringLiteral("worst gap (\\d+) ms"))
-                                            .match(QString::fromUtf8(child.output));
+    const QRegularExpressionMatch gap =
+        QRegularExpression(QStringLiteral("worst gap (\\d+) ms")).match(QString::fromUtf8(child.output));
     ASSERT_TRUE(gap.hasMatch()) << child.output.toStdString() << child.errors.toStdString();
     EXPECT_LT(gap.captured(1).toInt(), 100) << "the event loop stopped while the picture was copied";
     EXPECT_TRUE(child.output.contains("pasted ok\n")) << child.output.toStdString();

@@ -153,8 +153,8 @@ TEST_F(ImageWriterDecoders, GifReadsBackAsThePaletteReduction)
                 for (int x = 0; x < rgb.width() && same; ++x) {
                     const QRgb p = rgb.pixel(x, y);
                     same = indices.constScanLine(y)[x]
-                            == GifPaletteIndex(static_cast<std::uint8_t>(qRed(p)), static_cast<std::uint8_t>(qGreen(p)),
-                                    static_cast<std::uint8_t>(qBlue(p)));
+                           == GifPaletteIndex(static_cast<std::uint8_t>(qRed(p)), static_cast<std::uint8_t>(qGreen(p)),
+                                              static_cast<std::uint8_t>(qBlue(p)));
                     EXPECT_TRUE(same) << "index at " << x << ", " << y;
                 }
             }
@@ -195,8 +195,8 @@ TEST_F(ImageWriterDecoders, JpegIsWhatCjpegWritesAtQuality90WithTheFloatDct)
                 ppm.write(reinterpret_cast<const char*>(rgb.constScanLine(y)), rgb.width() * 3);
             ppm.close();
             const ProgramResult cjpeg = RunProgram(QStringLiteral("cjpeg"),
-                    {QStringLiteral("-quality"), QStringLiteral("90"), QStringLiteral("-dct"), QStringLiteral("float"),
-                            ppm.fileName()});
+                                                   {QStringLiteral("-quality"), QStringLiteral("90"),
+                                                    QStringLiteral("-dct"), QStringLiteral("float"), ppm.fileName()});
             ASSERT_EQ(cjpeg.exitCode, 0) << cjpeg.errors.toStdString();
             EXPECT_TRUE(ReadAll(path) == cjpeg.output);
         }
@@ -212,7 +212,7 @@ TEST_F(ImageWriterDecoders, WindowsMetafileRendersAtFullSizeWithLibwmf)
         // ImageMagick renders through libwmf; at 96 dots per inch the
         // placeable header's box is the picture's size in pixels.
         EXPECT_SAME_PIXELS(DecodeWithImageMagick(path, {QStringLiteral("-density"), QStringLiteral("96")}),
-                ExpectedRgb(picture), 0);
+                           ExpectedRgb(picture), 0);
 
         // wmf2svg places the bitmap it finds and saves it beside the SVG.
         const QString svgPath = dir_.filePath("p.svg");
@@ -221,8 +221,8 @@ TEST_F(ImageWriterDecoders, WindowsMetafileRendersAtFullSizeWithLibwmf)
         const QString text = QString::fromUtf8(ReadAll(svgPath));
         EXPECT_TRUE(text.contains(QStringLiteral("<svg width=\"6\" height=\"5\""))) << text.toStdString();
         EXPECT_TRUE(text.contains(
-                QStringLiteral("<image x=\"0.000000\" y=\"0.000000\" width=\"6.000000\" height=\"5.000000\"")))
-                << text.toStdString();
+            QStringLiteral("<image x=\"0.000000\" y=\"0.000000\" width=\"6.000000\" height=\"5.000000\"")))
+            << text.toStdString();
         EXPECT_EQ(text.count(QStringLiteral("<image")), 1);
         EXPECT_SAME_PIXELS(DecodeWithPillow(dir_.filePath("p-1.png")), ExpectedRgb(picture), 0);
     }
@@ -236,16 +236,18 @@ TEST_F(ImageWriterDecoders, EnhancedMetafileConvertsWithEmf2svg)
             const QString path = Write(picture, QStringLiteral("p.emf"));
             const QString svgPath = dir_.filePath("p.svg");
             const ProgramResult svg = RunProgram(QStringLiteral("emf2svg-conv"),
-                    {QStringLiteral("-i"), path, QStringLiteral("-o"), svgPath});
+                                                 {QStringLiteral("-i"), path, QStringLiteral("-o"), svgPath});
             ASSERT_EQ(svg.exitCode, 0) << svg.errors.toStdString();
             const QString text = QString::fromUtf8(ReadAll(svgPath));
             EXPECT_EQ(text.count(QStringLiteral("<image")), 1) << text.toStdString();
-            EXPECT_TRUE(text.contains(QStringLiteral("<image width=\"%1.0000\" height=\"%2.0000\" x=\"0.0000\" y=\"0.0000\"")
-                                              .arg(picture.width()).arg(picture.height())))
-                    << text.left(600).toStdString();
+            EXPECT_TRUE(
+                text.contains(QStringLiteral("<image width=\"%1.0000\" height=\"%2.0000\" x=\"0.0000\" y=\"0.0000\"")
+                                  .arg(picture.width())
+                                  .arg(picture.height())))
+                << text.left(600).toStdString();
             EXPECT_SAME_PIXELS(DecodeWithPillow(svgPath, {QStringLiteral("--svg-image")}), ExpectedRgb(picture), 0);
         }
     }
 }
 
-} // namespace
+}  // namespace

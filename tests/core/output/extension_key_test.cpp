@@ -83,7 +83,7 @@ TEST(ImageWriterExtensionKey, UnsupportedKeyFailsWithTheRolesTextAndCreatesNothi
     }
     // An empty picture is checked the same way; nothing at all was created.
     EXPECT_THROW(WriteImageFile(QImage(), dir.filePath("empty.tif"), PictureRole::FullImage),
-            UnsupportedExtensionError);
+                 UnsupportedExtensionError);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
@@ -98,4 +98,4 @@ TEST(ImageWriterExtensionKey, CutExtensionKeepsTheNameAsGiven)
     EXPECT_EQ(bytes.left(2), QByteArray("\xFF\xD8", 2));
 }
 
-} // namespace
+}  // namespace

@@ -62,7 +62,7 @@ TEST(ImageWriterFile, UncreatableFileNamesTheFileAndTheReason)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FailureText(FPicture(QImage::Format_RGB16), c.path),
-                QStringLiteral("Cannot create file \"%1\". %2").arg(c.path, QLatin1String(c.reason)));
+                  QStringLiteral("Cannot create file \"%1\". %2").arg(c.path, QLatin1String(c.reason)));
     }
     EXPECT_EQ(FolderEntries(dir.path()), QStringList{"plain"});
 }
@@ -101,8 +101,8 @@ TEST(ImageWriterFile, FailurePartWayKeepsTheOldFile)
     small.rlim_cur = 64 * 1024;
 
     // No format packs either below 64 KiB, nor the second below 1 MiB.
-    for (const QImage& big : {NoisePicture(600, 400, QImage::Format_RGB16),
-                              NoisePicture(2000, 1500, QImage::Format_RGB16)}) {
+    for (const QImage& big :
+         {NoisePicture(600, 400, QImage::Format_RGB16), NoisePicture(2000, 1500, QImage::Format_RGB16)}) {
         for (const char* ext : kAllExtensions) {
             const QString path = dir.filePath(QStringLiteral("page.%1").arg(QLatin1String(ext)));
             ASSERT_TRUE(WriteText(path, old));
@@ -189,4 +189,4 @@ TEST(ImageWriterFile, SamePathForThumbnailAndFullImageHoldsTheLaterWrite)
     EXPECT_EQ(FolderEntries(dir.path()), QStringList{"both.bmp"});
 }
 
-} // namespace
+}  // namespace

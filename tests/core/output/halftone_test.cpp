@@ -24,13 +24,12 @@ const QRgb kOlive = qRgb(132, 130, 66);  // 10000b, 100000b, 01000b widened
 TEST(OutputHalftone, UniformAreaKeepsItsColour)
 {
     const QImage page = MakePage(97, 61, [](int, int) { return kOlive; });
-    for (const QSize size : {QSize(13, 7), QSize(97, 61), QSize(96, 60), QSize(1, 1), QSize(250, 199),
-                             QSize(40, 150)}) {
+    for (const QSize size :
+         {QSize(13, 7), QSize(97, 61), QSize(96, 60), QSize(1, 1), QSize(250, 199), QSize(40, 150)}) {
         const QImage thumb = Stretch(page, size.width(), size.height());
         for (int y = 0; y < thumb.height(); ++y)
             for (int x = 0; x < thumb.width(); ++x)
-                ASSERT_EQ(thumb.pixel(x, y), kOlive) << size.width() << "x" << size.height() << " at " << x
-                                                     << "," << y;
+                ASSERT_EQ(thumb.pixel(x, y), kOlive) << size.width() << "x" << size.height() << " at " << x << "," << y;
     }
 }
 

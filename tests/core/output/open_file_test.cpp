@@ -36,13 +36,12 @@ TEST(OutputOpenFile, DefaultProgramGetsThePathUnchanged)
     const QString picture = folder + QLatin1Char('/') + name;
     QImage(3, 2, QImage::Format_RGB32).save(picture, "PNG");
 
-    QProcessEnvironment environment =
-        viewer.Apply(QProcessEnvironment::systemEnvironment(), QStringLiteral(":65002"));
+    QProcessEnvironment environment = viewer.Apply(QProcessEnvironment::systemEnvironment(), QStringLiteral(":65002"));
     // A relative path counts from the current folder.
     environment.insert(QStringLiteral("PIX_OPEN_TEST_FILE"), QStringLiteral("my pictures/") + name);
 
-    const ProgramResult opener =
-        RunTestInChild(QStringLiteral("OutputOpenFileOpener.DISABLED_Child"), environment, 60000, root);
+    const ProgramResult opener = RunTestInChild(QStringLiteral("OutputOpenFileOpener.DISABLED_Child"), environment,
+                                                60000, root);
     ASSERT_TRUE(opener.finished) << opener.errors.toStdString();
     EXPECT_TRUE(opener.output.contains("asked\n"));
 

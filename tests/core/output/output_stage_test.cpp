@@ -39,7 +39,10 @@ using Program = RecordingFrontEnd::Program;
 // Sets an environment variable for one test and restores it after.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, std::optional<QByteArray> value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name))
+    ScopedEnv(const char* name, std::optional<QByteArray> value)
+        : name_(name),
+          old_(qgetenv(name)),
+          had_(qEnvironmentVariableIsSet(name))
     {
         if (value)
             qputenv(name, *value);
@@ -168,7 +171,8 @@ TEST(OutputStage, PrintFailureEndsTheStageBeforeTheImageIsWritten)
 
         EXPECT_EQ(Failure(RunOutputStage(job, page, frontEnd.Output())),
                   Failed(TFailureKind::Output, "Printer index out of range"));
-        EXPECT_EQ(frontEnd.calls, (QStringList{QStringLiteral("cancel test"), QStringLiteral("leave [thumbnails: 0]")}));
+        EXPECT_EQ(frontEnd.calls,
+                  (QStringList{QStringLiteral("cancel test"), QStringLiteral("leave [thumbnails: 0]")}));
         EXPECT_EQ(page.height(), 20);
         EXPECT_TRUE(FolderEntries(dir.path()).isEmpty());
     }
@@ -188,7 +192,8 @@ TEST(OutputStage, ThumbnailThatCannotBeMadeEndsTheStage)
         {"beyond memory", 2, 0, 1e7, "Not enough memory to create a thumbnail of 3000000 x 10000000 pixels"},
         // An empty thumbnail would be an empty file in place of a good one.
         {"zero width", 0, 0, 0, "Cannot create a thumbnail of 0 x 0 pixels: a size must be at least 1 pixel"},
-        {"percent rounding to 0", 2, 0, 0.5, "Cannot create a thumbnail of 0 x 0 pixels: a size must be at least 1 pixel"},
+        {"percent rounding to 0", 2, 0, 0.5,
+         "Cannot create a thumbnail of 0 x 0 pixels: a size must be at least 1 pixel"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,7 +206,8 @@ TEST(OutputStage, ThumbnailThatCannotBeMadeEndsTheStage)
         QImage page = TwoBandPage();
         RecordingFrontEnd frontEnd(Program::CommandLine);
         EXPECT_EQ(Failure(RunOutputStage(job, page, frontEnd.Output())), Failed(TFailureKind::Output, c.text));
-        EXPECT_EQ(frontEnd.calls, (QStringList{QStringLiteral("cancel test"), QStringLiteral("leave [thumbnails: 0]")}));
+        EXPECT_EQ(frontEnd.calls,
+                  (QStringList{QStringLiteral("cancel test"), QStringLiteral("leave [thumbnails: 0]")}));
         EXPECT_EQ(page.height(), 100);
         EXPECT_TRUE(FolderEntries(dir.path()).isEmpty());
     }
@@ -234,10 +240,11 @@ TEST(OutputStage, ThumbnailShowsTheWholeStampedPageAndTheImageIsCropped)
     RecordingFrontEnd frontEnd(Program::CommandLine);
 
     EXPECT_EQ(RunOutputStage(job, page, frontEnd.Output()), OutputOutcome::Completed);
-    const QString information = QStringLiteral("information: Site http://127.0.0.1:1/page.html was successfully saved as ")
-        + job.ImageFile + QStringLiteral(". [thumbnails: 1]");
+    const QString information = QStringLiteral(
+                                    "information: Site http://127.0.0.1:1/page.html was successfully saved as ")
+                                + job.ImageFile + QStringLiteral(". [thumbnails: 1]");
     EXPECT_EQ(frontEnd.calls, (QStringList{QStringLiteral("cancel test"), QStringLiteral("stamp"), information,
-                                            QStringLiteral("leave [thumbnails: 0]")}));
+                                           QStringLiteral("leave [thumbnails: 0]")}));
 
     // 30 x 100 by width 15: 15 x 50, cropped to 40 rows; green 0-4, red 5-29,
     // blue 30-39 (the blue shows it was made before the full crop).
@@ -275,7 +282,8 @@ TEST(OutputStage, WriteFailureEndsTheStage)
             const OutputResult result = RunOutputStage(job, page, frontEnd.Output());
             EXPECT_EQ(result.Outcome, OutputOutcome::Failed);
             EXPECT_EQ(result.Failure.Kind, TFailureKind::Write);
-            EXPECT_TRUE(result.Failure.Text.contains(QStringLiteral("folder.png"))) << result.Failure.Text.toStdString();
+            EXPECT_TRUE(result.Failure.Text.contains(QStringLiteral("folder.png")))
+                << result.Failure.Text.toStdString();
             EXPECT_EQ(frontEnd.calls,
                       (QStringList{QStringLiteral("cancel test"), QStringLiteral("leave [thumbnails: 0]")}));
             EXPECT_EQ(page.height(), thumbnailFails ? 100 : 20);

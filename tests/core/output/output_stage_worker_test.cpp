@@ -57,7 +57,8 @@ struct StageRecord {
     bool endedWithinStart = false;
 };
 
-StageRecord Record(const QTemporaryDir& dir, RecordingFrontEnd& frontEnd, const OutputResult& result, const QImage& page)
+StageRecord Record(const QTemporaryDir& dir, RecordingFrontEnd& frontEnd, const OutputResult& result,
+                   const QImage& page)
 {
     StageRecord record;
     record.outcome = result.Outcome;

@@ -46,10 +46,7 @@ protected:
         ASSERT_TRUE(started.finished && started.exitCode == 0) << started.errors.toStdString();
     }
 
-    void SetUp() override
-    {
-        ASSERT_GE(TestPrinterIndex(), 0) << "the CUPS test printer is missing";
-    }
+    void SetUp() override { ASSERT_GE(TestPrinterIndex(), 0) << "the CUPS test printer is missing"; }
 
     // The PDF that cups-pdf made for the job with this title, found by the
     // title it carries; waits for the spooler, with a deadline.
@@ -61,7 +58,8 @@ protected:
         while (!deadline.hasExpired()) {
             // cups-pdf names the file after the start of the title.
             const QString tag = title.section(QLatin1Char('/'), 3, 3).left(8);
-            for (const QFileInfo& file : folder.entryInfoList({QLatin1Char('*') + tag + QStringLiteral("*.pdf")}, QDir::Files)) {
+            for (const QFileInfo& file :
+                 folder.entryInfoList({QLatin1Char('*') + tag + QStringLiteral("*.pdf")}, QDir::Files)) {
                 const auto info = RunProgram(QStringLiteral("pdfinfo"), {file.filePath()}, 30000);
                 if (info.exitCode == 0 && PdfField(info.output, "Title") == title)
                     return file.filePath();
@@ -113,9 +111,8 @@ protected:
 // Red with a blue top-left quarter: shows size, place and orientation.
 QImage QuarterPage(int width, int height)
 {
-    return MakePage(width, height, [=](int x, int y) {
-        return x < width / 2 && y < height / 2 ? qRgb(0, 0, 255) : qRgb(255, 0, 0);
-    });
+    return MakePage(width, height,
+                    [=](int x, int y) { return x < width / 2 && y < height / 2 ? qRgb(0, 0, 255) : qRgb(255, 0, 0); });
 }
 
 TEST_F(OutputPrinting, PrintsAtWholeNumberScaleWithTheAddressAsTitle)
@@ -261,7 +258,8 @@ TEST(OutputPrintingWithoutPrinter, FailsWithThePlatformText)
     const auto child = RunTestInChild(QStringLiteral("OutputPrintingWithoutPrinter.DISABLED_Child"), environment);
     ASSERT_TRUE(child.finished) << child.errors.toStdString();
     EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
-    EXPECT_TRUE(child.output.contains("index -1: There is no default printer currently selected\n")) << child.output.toStdString();
+    EXPECT_TRUE(child.output.contains("index -1: There is no default printer currently selected\n"))
+        << child.output.toStdString();
     EXPECT_TRUE(child.output.contains("index 0: Printer index out of range\n")) << child.output.toStdString();
 }
 

@@ -45,8 +45,8 @@ const ThumbSizeCase kCases[] = {
 TEST(OutputThumbSize, FollowsTheRulesAndRoundsHalfToEven)
 {
     for (const ThumbSizeCase& c : kCases) {
-        const ThumbSize size = ComputeThumbSize(c.fillWidth, c.thumbWidth, c.thumbHeight, c.percent,
-                                                c.pageWidth, c.pageHeight);
+        const ThumbSize size = ComputeThumbSize(c.fillWidth, c.thumbWidth, c.thumbHeight, c.percent, c.pageWidth,
+                                                c.pageHeight);
         EXPECT_EQ(size.Width, c.width) << c.what;
         EXPECT_EQ(size.Height, c.height) << c.what;
     }
@@ -55,8 +55,17 @@ TEST(OutputThumbSize, FollowsTheRulesAndRoundsHalfToEven)
 TEST(OutputThumbSize, RoundHalfToEven)
 {
     const std::pair<double, qint64> cases[] = {
-        {0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2}, {2.4999, 2}, {2.5001, 3},
-        {-2.6, -3}, {1e300, qint64(1) << 62}, {-1e300, -(qint64(1) << 62)},
+        {0.5, 0},
+        {1.5, 2},
+        {2.5, 2},
+        {-0.5, 0},
+        {-1.5, -2},
+        {-2.5, -2},
+        {2.4999, 2},
+        {2.5001, 3},
+        {-2.6, -3},
+        {1e300, qint64(1) << 62},
+        {-1e300, -(qint64(1) << 62)},
     };
     for (const auto& [value, rounded] : cases)
         EXPECT_EQ(RoundHalfToEven(value), rounded) << value;

@@ -60,7 +60,8 @@ protected:
         front.calls.clear();
         renderer->Start(job);
         Track(*browser);
-        ASSERT_TRUE(WaitUntil([&] { return front.Ended(); }, kCaptureDeadlineMs)) << front.calls.join("; ").toStdString();
+        ASSERT_TRUE(WaitUntil([&] { return front.Ended(); }, kCaptureDeadlineMs))
+            << front.calls.join("; ").toStdString();
     }
 
     TestHttpServer server;
@@ -131,9 +132,8 @@ TEST_F(PageRendererEngineTest, TallPageComesOutWholeBandByBand)
         for (const int row : {i * 1000, i * 1000 + 500, i * 1000 + 999}) {
             for (const int x : {0, pageBitmap.width() / 2, pageBitmap.width() - 1}) {
                 const QColor seen = PixelAt(pageBitmap, x, row);
-                ASSERT_TRUE(Near(seen, bandColour(i)))
-                    << "band " << i << " row " << row << " x " << x << ": " << Describe(seen) << " instead of "
-                    << Describe(bandColour(i));
+                ASSERT_TRUE(Near(seen, bandColour(i))) << "band " << i << " row " << row << " x " << x << ": "
+                                                       << Describe(seen) << " instead of " << Describe(bandColour(i));
             }
         }
     }
@@ -165,7 +165,8 @@ TEST_F(PageRendererEngineTest, LazyImagesArePresentInTheFullPage)
     // Images sit on the text baseline: look inside their boxes, not at an edge.
     EXPECT_TRUE(Near(PixelAt(picture, 100, 6100), Qt::green)) << Describe(PixelAt(picture, 100, 6100));
     const int second = 6000 + 200 + 14000;
-    EXPECT_TRUE(Near(PixelAt(picture, 100, second + 100), Qt::magenta)) << Describe(PixelAt(picture, 100, second + 100));
+    EXPECT_TRUE(Near(PixelAt(picture, 100, second + 100), Qt::magenta))
+        << Describe(PixelAt(picture, 100, second + 100));
 }
 
 TEST_F(PageRendererEngineTest, LateWebFontIsInPlaceBeforeTheDraw)
@@ -217,9 +218,14 @@ TEST_F(PageRendererEngineTest, ViewportPictureEqualsTheEngineScreenshot)
                    "<p style='height:2000px'>tall</p></body></html>");
     }
     const QString reference = folder.filePath("reference.png");
-    QStringList arguments{"--headless", "--hide-scrollbars", "--disable-gpu", "--no-first-run",
-                          "--user-data-dir=" + folder.filePath("profile"), "--window-size=800,600",
-                          "--screenshot=" + reference, QUrl::fromLocalFile(pagePath).toString()};
+    QStringList arguments{"--headless",
+                          "--hide-scrollbars",
+                          "--disable-gpu",
+                          "--no-first-run",
+                          "--user-data-dir=" + folder.filePath("profile"),
+                          "--window-size=800,600",
+                          "--screenshot=" + reference,
+                          QUrl::fromLocalFile(pagePath).toString()};
     if (::geteuid() == 0)
         arguments.prepend("--no-sandbox");
     QProcess engine;

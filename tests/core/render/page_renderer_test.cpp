@@ -112,11 +112,7 @@ TEST_F(PageRendererTest, CommandLineSizeCheckNeedsMoreThan50Pixels)
     };
     const QString failed = QStringLiteral("SizeCheck: Unable to determine Page width and height!");
     const std::vector<Case> cases{
-        {50, 200, failed},
-        {200, 50, failed},
-        {50, 50, failed},
-        {0, 0, failed},
-        {51, 51, "PictureReady"},
+        {50, 200, failed}, {200, 50, failed}, {50, 50, failed}, {0, 0, failed}, {51, 51, "PictureReady"},
     };
     Make(kCommandLine);
     for (const Case& c : cases) {
@@ -339,8 +335,15 @@ TEST_F(PageRendererTest, ElementAndScaleGiveTheAreaAndThePicturesDeviceSize)
     // The page: body 800 x 3000, root element 1000 x 2500.
     const Case cases[] = {
         {"element", 0, 0, 0, QRectF(100, 1500, 300, 1200), 0, 1.0, "Draw 300x1200 at 100,1500", {300, 1200}},
-        {"element padded, custom size ignored", 2, 640, 480, QRectF(100, 1500, 300, 1200), 20, 1.0,
-         "Draw 340x1240 at 80,1480", {340, 1240}},
+        {"element padded, custom size ignored",
+         2,
+         640,
+         480,
+         QRectF(100, 1500, 300, 1200),
+         20,
+         1.0,
+         "Draw 340x1240 at 80,1480",
+         {340, 1240}},
         {"element at 1.5", 0, 0, 0, QRectF(0.5, 0, 50, 60), 0, 1.5, "Draw 51x60", {77, 90}},
         {"full page at 2", 0, 0, 0, std::nullopt, 0, 2.0, "SetSize 1000x3000; Draw 1000x3000", {2000, 6000}},
         {"custom size at 2", 2, 300, 120, std::nullopt, 0, 2.0, "SetSize 300x120; Draw 300x120", {600, 240}},

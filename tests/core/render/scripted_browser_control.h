@@ -52,7 +52,8 @@ public:
     // The page's document, measured, and its top-level completion.
     void CompletePage(int width, int height, const QString& readyState = QStringLiteral("complete"))
     {
-        document = TBrowserDocument::Measured(TBrowserElement{width, height}, TBrowserElement{width, height}, readyState);
+        document = TBrowserDocument::Measured(TBrowserElement{width, height}, TBrowserElement{width, height},
+                                              readyState);
         emit DocumentComplete(kPage, address_);
     }
     void CompleteFrame() { emit DocumentComplete(kFrame, address_ + "/frame"); }
