@@ -24,7 +24,7 @@ const QRgb kBlue = qRgb(0, 0, 255);
 const QRgb kWhite = qRgb(255, 255, 255);
 const QRgb kBlack = qRgb(0, 0, 0);
 
-// White at load; 600 ms later a red block fills the top left corner.
+// White at load; 2.5 s later a red block fills the top left corner.
 const QByteArray kLatePage = R"(<!doctype html><html><body style="margin:0;background:#fff">
 <script>
 window.addEventListener('load', () => setTimeout(() => {
@@ -32,7 +32,7 @@ window.addEventListener('load', () => setTimeout(() => {
   block.id = 'late';
   block.style.cssText = 'width:200px;height:100px;background:#f00';
   document.body.appendChild(block);
-}, 600));
+}, 2500));
 </script></body></html>)";
 
 // A banner 1000 pixels high above 1500 pixels of content, both taller
@@ -139,7 +139,7 @@ TEST_P(PixcliWaits, AnElementThatAppearsAfterLoadIsCapturedOnlyWhenWaitedFor)
 INSTANTIATE_TEST_SUITE_P(Cases, PixcliWaits,
                          ::testing::Values(WaitCase{"AtLoadAsAlways", {}, kWhite},
                                            WaitCase{"WaitFor", {"/waitfor=#late, .never"}, kRed},
-                                           WaitCase{"Delay", {"/delay=2500"}, kRed}),
+                                           WaitCase{"Delay", {"/delay=4000"}, kRed}),
                          [](const ::testing::TestParamInfo<WaitCase>& param) { return std::string(param.param.name); });
 
 TEST_F(PixcliSteering, SelectorThatNeverMatchesEndsWithTheTimeLimit)

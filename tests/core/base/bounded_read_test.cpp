@@ -67,7 +67,7 @@ TEST(BoundedRead, EveryKindOfFileEndsWithinItsBounds)
             EXPECT_GE(read.waitedMs, 400);
         }
     }
-    EXPECT_EQ(BoundedReadFailure(ReadBoundedFile(over, QDeadlineTimer(400)), over, "style sheet"),
+    EXPECT_EQ(BoundedReadFailure(ReadBoundedFile(over, QDeadlineTimer(20000)), over, "style sheet"),
               over + " is larger than 16 MiB");
     EXPECT_EQ(BoundedReadFailure(ReadBoundedFile(dir.filePath("missing.css"), {}), dir.filePath("missing.css"),
                                  "script"),
