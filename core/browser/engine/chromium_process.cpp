@@ -33,6 +33,7 @@ const char* const kEngineFlags[] = {
     "--disable-extensions",
     "--disable-gpu",
     "--hide-scrollbars",
+    "--run-all-compositor-stages-before-draw",
     "--mute-audio",
     "--disable-breakpad",
     "--disable-crash-reporter",
