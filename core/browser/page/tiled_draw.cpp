@@ -14,8 +14,10 @@ namespace {
 constexpr int kMaxTileSide = 8192;
 constexpr qint64 kMaxTilePixels = 8 * 1024 * 1024;
 constexpr int kCaptureDeadlineMs = 60000;
-// A capture of a screen-sized viewport takes the engine well under this.
-constexpr double kScrollingWorthMs = 100;
+// Below this many rows a picture is drawn in bands beyond the viewport, as
+// ever: the choice of the way follows the picture alone, never the time a
+// tile took, so a page gives the same picture on a busy machine.
+constexpr int kScrolledFromRows = 40000;
 // Looking through every element of a very long page takes a few seconds.
 constexpr int kPageScriptDeadlineMs = 30000;
 
@@ -43,7 +45,6 @@ TiledDraw::TiledDraw(QImage& target, QRect area, double deviceScale, QSize viewp
     const int tileWidth = std::min(width, kMaxTileSide);
     const int tileHeight = int(std::clamp<qint64>(kMaxTilePixels / tileWidth, 1, kMaxTileSide));
     tiles_ = BandsOfTiles(width, height, tileWidth, tileHeight);
-    bandHeight_ = tileHeight;
 }
 
 TiledDraw::~TiledDraw()
@@ -99,7 +100,8 @@ void TiledDraw::Start(DevToolsConnection& connection, const QString& session, Fi
 // the page tells where its fixed elements end.
 void TiledDraw::PlanScrolledTiles()
 {
-    if (tiles_.back().rect.x() != 0 || area_.left() < 0 || area_.right() >= viewport_.width()) {
+    if (tiles_.back().rect.x() != 0 || area_.left() < 0 || area_.right() >= viewport_.width()
+        || tiles_.back().rect.bottom() + 1 < kScrolledFromRows) {
         RequestTile(0);
         return;
     }
@@ -115,8 +117,7 @@ void TiledDraw::PlanScrolledTiles()
                     && CanScrollThrough(self->area_, self->scale_, self->viewport_, page.value("page").toInt())) {
                     const int firstRow = int(
                         std::ceil((page.value("lowest").toDouble() - self->area_.top()) * self->scale_));
-                    // The first band is drawn beyond the viewport in any case:
-                    // its cost is what scrolled tiles are weighed against.
+                    // The first band is drawn beyond the viewport in any case.
                     self->tiles_ = ScrolledBelow(self->tiles_, std::max(firstRow, 1),
                                                  int(std::lround(self->viewport_.height() * self->scale_)),
                                                  self->tiles_.back().rect.bottom() + 1);
@@ -261,7 +262,7 @@ void TiledDraw::PlaceTileFromReply(size_t index, const DevToolsReply& reply)
         Finish(reply.error);
         return;
     }
-    WeighScrolledTiles(index);
+    RecordTileTime(index);
     const bool last = index + 1 == tiles_.size();
     if (!last) {
         RequestTile(index + 1);
@@ -288,47 +289,11 @@ void TiledDraw::PlaceTileFromReply(size_t index, const DevToolsReply& reply)
         Finish(QString());
 }
 
-// A page cheap to lay out is drawn faster in the engine's larger tiles
-// beyond the viewport. Scrolled tiles are tried only where a viewport's rows
-// cost the engine more beyond the viewport than a viewport's capture ever
-// takes; once the second scrolled tile is in (the first pays for the jump
-// down the page), the cheaper way per row draws the rest. Either way draws
-// the same pixels.
-void TiledDraw::WeighScrolledTiles(size_t index)
+// The time of each tile, for benchmarks.
+void TiledDraw::RecordTileTime(size_t index)
 {
-    const qint64 elapsed = std::max<qint64>(tileStarted_.elapsed(), 1);
     const PlannedTile tile = tiles_[index];
-    lastTileTimes.push_back({tile.rect.y(), tile.rect.height(), elapsed});
-    if (weighed_)
-        return;
-    if (!tile.scrolled) {
-        plainMsPerRow_ = double(elapsed) / tile.rect.height();
-        const bool scrolledNext = index + 1 < tiles_.size() && tiles_[index + 1].scrolled;
-        if (scrolledNext && plainMsPerRow_ * tiles_[index + 1].rect.height() < kScrollingWorthMs) {
-            weighed_ = true;
-            DrawRestInBands(index + 1);
-        }
-        return;
-    }
-    if (++scrolledDrawn_ < 2)
-        return;
-    weighed_ = true;
-    if (plainMsPerRow_ > 0 && plainMsPerRow_ < double(elapsed) / tile.rect.height())
-        DrawRestInBands(index + 1);
-}
-
-void TiledDraw::DrawRestInBands(size_t from)
-{
-    if (from >= tiles_.size())
-        return;
-    const int top = tiles_[from].rect.y();
-    const int width = tiles_[from].rect.width();
-    const int height = tiles_.back().rect.bottom() + 1 - top;
-    tiles_.resize(from);
-    for (PlannedTile rest : BandsOfTiles(width, height, width, bandHeight_)) {
-        rest.rect.translate(0, top);
-        tiles_.push_back(rest);
-    }
+    lastTileTimes.push_back({tile.rect.y(), tile.rect.height(), std::max<qint64>(tileStarted_.elapsed(), 1)});
 }
 
 void TiledDraw::Finish(const QString& error)

@@ -74,8 +74,7 @@ private:
     void RequestTile(size_t index);
     void CaptureTile(size_t index, bool beyondViewport);
     void PlaceTileFromReply(size_t index, const DevToolsReply& reply);
-    void WeighScrolledTiles(size_t index);
-    void DrawRestInBands(size_t from);
+    void RecordTileTime(size_t index);
     void Finish(const QString& error);
     void Freeze();
     void Thaw();
@@ -96,11 +95,6 @@ private:
     bool frozen_ = false;
     // The page's fixed and sticky elements are hidden for scrolled tiles.
     bool hidden_ = false;
-    int bandHeight_ = 0;
-    // From a tile's request to its picture; the cost per row of the last
-    // tile drawn beyond the viewport; whether the ways have been weighed.
+    // From a tile's request to its picture.
     QElapsedTimer tileStarted_;
-    double plainMsPerRow_ = 0;
-    bool weighed_ = false;
-    int scrolledDrawn_ = 0;
 };
