@@ -7,6 +7,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
+#include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -15,9 +18,17 @@ namespace {
 constexpr int kSettleLimitMs = 5000;
 constexpr int kMeasureDeadlineMs = 20000;
 
+// With the page's scripts off the engine runs no timer, event listener or
+// animation frame of the page, not even the measuring script's own: its
+// settle limit is then released from here, through this property.
+const char* const kSettleRelease = "__measureSettleRelease";
+
 const char* const kMeasureScript = R"JS(
 (async () => {
-  const settle = (promise, ms) => Promise.race([promise, new Promise(done => setTimeout(done, ms))]);
+  const scriptsRun = %3;
+  const limit = ms => new Promise(done => scriptsRun ? setTimeout(done, ms)
+      : Object.defineProperty(window, '%4', {value: done, configurable: true}));
+  const settle = (promise, ms) => Promise.race([promise, limit(ms)]);
   for (const element of document.querySelectorAll('img[loading], iframe[loading]')) {
     if (String(element.loading).toLowerCase() === 'lazy') element.loading = 'eager';
   }
@@ -44,11 +55,14 @@ const char* const kMeasureScript = R"JS(
     for (const element of found) element.style.setProperty('content-visibility', 'visible', 'important');
     parents = found;
   }
-  const images = Array.from(document.images).filter(image => !image.complete).map(image =>
+  // An image's load or error would never be told without scripts; the
+  // page's load has waited for its images then, none being lazy.
+  const images = !scriptsRun ? [] : Array.from(document.images).filter(image => !image.complete).map(image =>
       new Promise(done => { image.addEventListener('load', done, {once: true});
                             image.addEventListener('error', done, {once: true}); }));
   const fonts = document.fonts ? document.fonts.ready : Promise.resolve();
   await settle(Promise.all([fonts, ...images]), %1);
+  if (!scriptsRun) delete window['%4'];
   window.scrollTo(0, 0);
   const size = element => element ? [element.scrollWidth, element.scrollHeight] : null;
   // A document without a body (a stand-alone SVG) is as large as its root
@@ -112,16 +126,34 @@ TBrowserDocument DocumentFrom(const DevToolsReply& reply, const QString& element
 
 }  // namespace
 
-void MeasureDocument(DevToolsConnection& connection, const QString& session, const QString& element,
+void MeasureDocument(DevToolsConnection& connection, const QString& session, const QString& element, bool scriptsRun,
                      std::function<void(std::optional<TBrowserDocument>)> done)
 {
     const QString script = QString::fromLatin1(kMeasureScript)
                                .arg(QString::number(kSettleLimitMs),
-                                    element.isEmpty() ? QStringLiteral("null") : JavaScriptString(element));
+                                    element.isEmpty() ? QStringLiteral("null") : JavaScriptString(element),
+                                    scriptsRun ? QStringLiteral("true") : QStringLiteral("false"),
+                                    QString::fromLatin1(kSettleRelease));
     QPointer<DevToolsConnection> link(&connection);
+    // Goes with the reply: stopped when the measurement ends first.
+    std::shared_ptr<QTimer> release;
+    if (!scriptsRun) {
+        release = std::make_shared<QTimer>();
+        release->setSingleShot(true);
+        QObject::connect(release.get(), &QTimer::timeout, &connection, [link, session] {
+            if (link && link->IsOpen())
+                link->Call("Runtime.evaluate",
+                           {{"expression", QStringLiteral("window['%1'] && window['%1']()")
+                                               .arg(QString::fromLatin1(kSettleRelease))}},
+                           session);
+        });
+        release->start(kSettleLimitMs);
+    }
     connection.Call(
         "Runtime.evaluate", {{"expression", script}, {"awaitPromise", true}, {"returnByValue", true}}, session,
-        [link, element, done = std::move(done)](const DevToolsReply& reply) {
+        [link, element, release, done = std::move(done)](const DevToolsReply& reply) {
+            if (release)
+                release->stop();
             if (!link || !link->IsOpen()) {
                 done(std::nullopt);
                 return;

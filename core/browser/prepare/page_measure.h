@@ -20,5 +20,7 @@ class DevToolsConnection;
 // away meanwhile, whose end is reported on its own. With element selectors,
 // the border box of the first element matching them is measured too, in
 // page coordinates; none, or one with an empty box, fails the document.
-void MeasureDocument(DevToolsConnection& connection, const QString& session, const QString& element,
+// scriptsRun tells whether the page's scripts run: without them the engine
+// tells no image's end and runs no timer, and the wait is bounded from here.
+void MeasureDocument(DevToolsConnection& connection, const QString& session, const QString& element, bool scriptsRun,
                      std::function<void(std::optional<TBrowserDocument>)> done);

@@ -415,7 +415,7 @@ void RunAfterLoad(const std::shared_ptr<AfterLoadRun>& run, size_t index)
         return;
     }
     if (index == std::size(kAfterLoad)) {
-        MeasureDocument(*run->connection, run->sessionId, run->request.Element, run->done);
+        MeasureDocument(*run->connection, run->sessionId, run->request.Element, run->request.JavaScript, run->done);
         return;
     }
     kAfterLoad[index](run, [run, index](const QString& failure) {

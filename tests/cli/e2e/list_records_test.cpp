@@ -379,9 +379,15 @@ TEST_F(PixcliListRecords, SheetFiltersWorkInTheBrowser)
     const QString shown = "Array.from(document.querySelectorAll('.card')).filter(c => c.offsetParent !== null)"
                           ".map(c => c.id).join(' ')";
     EXPECT_EQ(evaluate(shown).toString(), "line-1 line-3 line-4 line-5 line-6");
-    // The previews have loaded and are drawn.
-    EXPECT_EQ(evaluate("Array.from(document.images).filter(i => i.complete && i.naturalWidth === 400).length").toInt(),
-              4);
+    // The previews have loaded and are drawn. They are lazy: the page's
+    // load does not wait for them.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return evaluate("Array.from(document.images).filter(i => i.complete && i.naturalWidth === 400).length")
+                       .toInt()
+                   == 4;
+        },
+        30000));
 
     evaluate("document.getElementById('failures').click()");
     EXPECT_EQ(evaluate(shown).toString(), "line-3 line-5 line-6");

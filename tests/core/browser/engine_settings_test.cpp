@@ -78,6 +78,26 @@ TEST_F(EngineSettingsTest, ScriptsAndImagesFollowTheSettingsOfEachLoad)
     EXPECT_EQ(server.RequestCount("/picture.png"), 1);
 }
 
+TEST_F(EngineSettingsTest, WithoutScriptsAFontThatNeverComesEndsItsWaitAndThePageIsMeasured)
+{
+    // The deferred section is rendered by the measurement, and only then
+    // asks for its font: the page's load has not waited for it.
+    server.Serve("/", "<!doctype html><style>@font-face { font-family: never; src: url(/never.woff2); }</style>"
+                      "<div style='height:3000px'>top</div>"
+                      "<section style='content-visibility:auto; font-family:never'>deferred</section>");
+    server.Hang("/never.woff2");
+    TWebBrowserActiveX& browser = MakeBrowser();
+    PageRequest request = RequestFor(server.Url("/"));
+    request.JavaScript = false;
+    Load(browser, request);
+    ASSERT_NE(browser.Document(), nullptr);
+    EXPECT_TRUE(browser.Document()->Measuring().FailureText().isEmpty())
+        << browser.Document()->Measuring().FailureText().toStdString();
+    EXPECT_EQ(server.RequestCount("/never.woff2"), 1) << "the font was not waited for";
+    ASSERT_NE(browser.Document()->body(), nullptr);
+    EXPECT_GT(browser.Document()->body()->scrollHeight, 3000);
+}
+
 TEST_F(EngineSettingsTest, PagesGoThroughTheProxy)
 {
     // The test server stands in for the proxy: it is asked for the whole
