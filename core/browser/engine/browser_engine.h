@@ -1,51 +1,27 @@
 #pragma once
 
+#include "browser/engine/engine_dialogs.h"
+#include "browser/engine/engine_link.h"
+#include "browser/engine/engine_targets.h"
+
 #include <QJsonObject>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-#include <map>
 #include <memory>
-#include <optional>
-#include <set>
-#include <vector>
 
-class ChromiumProcess;
 class DevToolsConnection;
 class DevToolsEndpoint;
-class WebSocketTransport;
-
-// A page of the engine (a tab), attached to us on a session of its own.
-struct PageTarget {
-    QString targetId;
-    QString sessionId;
-    QString frameId;  // its main frame
-    // The browser context the page was made in, when it has one of its own
-    // (empty: the engine's default context).
-    QString browserContextId;
-};
-
-// Hears the events of the sessions it has registered for (BrowserEngine::
-// Listen), the way a call hears its reply by its id.
-class EngineSessionListener {
-public:
-    virtual void SessionEvent(const QString& sessionId, const QString& method, const QJsonObject& params) = 0;
-    // The engine let the session go: its page has closed.
-    virtual void SessionDetached(const QString& sessionId) = 0;
-
-protected:
-    ~EngineSessionListener() = default;
-};
 
 // One running engine, shared by the tabs (EngineTab) of one or more
 // controls. Every page the engine opens is attached before it runs: the
 // pages asked for are set up and handed to whoever asked, windows that pages
 // try to open are closed before they load anything, and JavaScript dialogs
 // are answered at once. Each session's events go to the listener registered
-// for it.
+// for it. The process and connection are the EngineLink's, the pages and
+// contexts the EngineTargets', the dialogs the EngineDialogs'; this class
+// hands the connection's events to them.
 class BrowserEngine final : public QObject {
     Q_OBJECT
 public:
@@ -76,17 +52,17 @@ public:
     // kReconnectDeadlineMs to answer, and one that does not counts as still
     // not answering.
     static std::shared_ptr<BrowserEngine> ReconnectRemote(const DevToolsEndpoint& endpoint);
-    static constexpr int kReconnectDeadlineMs = 5000;
+    static constexpr int kReconnectDeadlineMs = EngineLink::kReconnectDeadlineMs;
     // How long a remote browser has to answer the probe made when a call
     // passes its deadline.
-    static constexpr int kProbeDeadlineMs = 5000;
+    static constexpr int kProbeDeadlineMs = EngineLink::kProbeDeadlineMs;
 
-    DevToolsConnection& Connection() { return *connection_; }
+    DevToolsConnection& Connection() { return link_->Connection(); }
     // -1 for a remote engine.
     qint64 ProcessId() const;
     // The program, or a remote engine's endpoint (scheme, host and port).
     QString Program() const;
-    bool IsRemote() const { return remote_ != nullptr; }
+    bool IsRemote() const { return link_->IsRemote(); }
     // Lost, or its browser process has ended, whether or not that was
     // noticed yet.
     bool IsLost() const;
@@ -105,7 +81,7 @@ public:
 
     // Told once, when the page asked for is set up (page), or with why it
     // could not be made (page null).
-    using PageMade = std::function<void(const PageTarget* page, const QString& error)>;
+    using PageMade = EngineTargets::PageMade;
 
     // Makes a browser context of our own, which no other context's cookies,
     // storage or cache reach; done gets its id or why it failed. It goes
@@ -131,52 +107,9 @@ signals:
     void Lost(const QString& reason);
 
 private:
-    struct Attachment {
-        QString targetId;
-        QString sessionId;
-        bool waiting = false;
-        QString browserContextId;
-    };
-    // Who waits for a page being made.
-    struct PageWanted {
-        QPointer<QObject> owner;
-        PageMade made;
-    };
-
-    void SetUpPage(PageWanted wanted, const Attachment& page);
-    void Attach();
     void OnEvent(const QString& sessionId, const QString& method, const QJsonObject& params);
-    void OnAttached(const QJsonObject& params);
-    void OnCreated(PageWanted wanted, const QString& targetId);
-    void Refuse(const Attachment& window);
-    bool IsHandedOut(const QString& targetId) const;
-    void Lose(const QString& reason);
 
-    std::unique_ptr<ChromiumProcess> process_;
-    // A remote engine's transport (owned by the connection), or null.
-    WebSocketTransport* remote_ = nullptr;
-    QString remoteName_;
-    std::unique_ptr<DevToolsConnection> connection_;
-    bool lost_ = false;
-    // The engine has answered its first call.
-    bool answered_ = false;
-    // Until auto-attach is on, the page that attaches is the engine's own tab.
-    bool awaitingFirstTab_ = true;
-    std::optional<Attachment> firstTab_;
-    bool firstTabGone_ = false;
-    // Who asked for the first tab before it had attached.
-    std::optional<PageWanted> firstTabWanted_;
-    // Pages being made: how many, and those named by the engine that have
-    // not attached yet.
-    int creating_ = 0;
-    std::map<QString, PageWanted> created_;
-    // Pages being set up, by session.
-    std::map<QString, PageWanted> settingUp_;
-    // Pages handed out, by target: their session.
-    std::map<QString, QString> handedOut_;
-    // The browser contexts we made and have not disposed of.
-    std::set<QString> ownContexts_;
-    std::map<QString, EngineSessionListener*> listeners_;
-    // Pages without an opener that attached while one of ours was being made.
-    std::vector<Attachment> undecided_;
+    std::unique_ptr<EngineLink> link_;
+    std::unique_ptr<EngineTargets> targets_;
+    std::unique_ptr<EngineDialogs> dialogs_;
 };
