@@ -438,6 +438,16 @@ const OptionRow kRows[] = {
      .help = "capture a window this high, not the whole page (needs /iw)"_L1,
      .manual = "Capture the page in a window of this height instead of the whole page.\n"
                "Needs */iw*."},
+    {.name = "/info"_L1,
+     .syntax = "FILE"_L1,
+     .store = Text<&TCaptureJob::InfoFile>,
+     .help = "also write the page's title, final address and HTTP status as JSON"_L1,
+     .completion = ValueCompletion::FileName,
+     .manual = "Also write what happened to the page to this file, as one JSON object:\n"
+               "address, image, outcome (captured or failed), error, title,\n"
+               "final_address (after redirects) and status (the top document's HTTP\n"
+               "status); an empty text or no status is null. Written as the run ends,\n"
+               "also when it failed."},
     {.name = "/bc"_L1,
      .syntax = "COLOUR"_L1,
      .store = BackColour<&TCaptureJob::MessageBackColor>,

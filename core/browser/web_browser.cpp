@@ -108,6 +108,18 @@ void TWebBrowserActiveX::Deliver(std::function<void()> event)
     events_.Post(std::move(event));
 }
 
+TWebBrowserActiveX::PageFacts TWebBrowserActiveX::Facts() const
+{
+    PageFacts facts;
+    if (document_)
+        facts.title = document_->title();
+    if (load_) {
+        facts.status = load_->DocumentStatus();
+        facts.finalAddress = load_->DocumentUrl();
+    }
+    return facts;
+}
+
 // ---------------------------------------------------------------- size
 
 void TWebBrowserActiveX::SetSize(int width, int height)
