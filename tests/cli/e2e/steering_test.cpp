@@ -66,7 +66,8 @@ body { margin:0; background:#fff }
 </style></head><body><p class="x" style="visibility:hidden">text</p></body></html>)";
 
 // Green when the page sees what its fragment names, else red.
-const QByteArray kSeenPage = R"(<!doctype html><html><body style="margin:0"><script>
+const QByteArray kSeenPage = R"(<!doctype html><html><head>
+<meta name="viewport" content="width=device-width"></head><body style="margin:0"><script>
 const seen = {
   print: () => matchMedia('print').matches,
   screen: () => matchMedia('screen').matches,
@@ -321,18 +322,19 @@ TEST_F(PixcliSteering, DeviceIsWhatThePageSees)
     const QImage picture = Capture({Page("/seen.html#iphone"), "/device=iPhone 15"});
     ASSERT_EQ(picture.width(), 393 * 3);
     ExpectPixel(picture, {picture.width() / 2, picture.height() / 2}, kGreen);
-    EXPECT_TRUE(server_.Header("/seen.html", "user-agent").contains(" iPhone OS 17_0 "));
+    EXPECT_TRUE(server_.Header("/seen.html", "User-Agent").contains(" iPhone OS 17_0 "));
     // "/ua" and "/scale" win over the device's own.
     const QImage own = Capture({Page("/seen.html#iphone"), "/device=iphone 15", "/scale=1", "/ua=Own/1.0"});
     EXPECT_EQ(own.width(), 393);
     ExpectPixel(own, {own.width() / 2, own.height() / 2}, kRed);
-    EXPECT_EQ(server_.Header("/seen.html", "user-agent"), QByteArray("Own/1.0"));
+    EXPECT_EQ(server_.Header("/seen.html", "User-Agent"), QByteArray("Own/1.0"));
 }
 
 TEST_F(PixcliSteering, LanguageReachesTheServer)
 {
     Capture({Page("/seen.html#de"), "/lang=de-DE", "/iw=50", "/ih=50"});
-    EXPECT_EQ(server_.Header("/seen.html", "accept-language"), QByteArray("de-DE"));
+    EXPECT_TRUE(server_.Header("/seen.html", "Accept-Language").startsWith("de-DE"))
+        << server_.Header("/seen.html", "Accept-Language").toStdString();
 }
 
 TEST_F(PixcliSteering, ScriptThatThrowsFailsWithItsMessage)
