@@ -441,7 +441,7 @@ const OptionRow kRows[] = {
     {.name = "/info"_L1,
      .syntax = "FILE"_L1,
      .store = Text<&TCaptureJob::InfoFile>,
-     .help = "also write the page's title, final address and HTTP status as JSON"_L1,
+     .help = "also write the page's title, final address and status as JSON"_L1,
      .completion = ValueCompletion::FileName,
      .manual = "Also write what happened to the page to this file, as one JSON object:\n"
                "address, image, outcome (captured or failed), error, title,\n"
@@ -672,7 +672,7 @@ const OptionRow kRows[] = {
     {.name = "/device"_L1,
      .syntax = "NAME"_L1,
      .store = DeviceName,
-     .help = "a phone or tablet as the page sees it (/device=list prints the table)"_L1,
+     .help = "a phone or tablet as the page sees it (/device=list: the table)"_L1,
      .group = OptionGroup::Steering,
      .whenUnreadable = "Device \"/device\" must be a name of the device table (Pixcli /device=list)!",
      .then = DeviceScaleUnlessGiven,

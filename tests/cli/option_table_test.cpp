@@ -76,7 +76,7 @@ TEST(CliOptionTable, EveryDocumentNamesExactlyTheTablesOptions)
 {
     const QSet<QString> table = TableNames();
 
-    const QSet<QString> help = Matches(HelpPage(), QStringLiteral(R"(^  (/[a-z][a-z-]*)[= ])"));
+    const QSet<QString> help = Matches(HelpPage(), QStringLiteral(R"(^  (/[a-z][a-z-]*)(?:[= ]|$))"));
     EXPECT_EQ(Shown(help), Shown(table)) << "--help";
 
     // The manual page as scdoc made it, its options section from the build.
@@ -146,8 +146,8 @@ TEST(CliOptionTable, CompletionOffersOptionsAndFileNames)
         const char* line;
         const char* offered;  // sorted, one a line
     } cases[] = {
-        {"Pixcli /i", "/i=\n/ih=\n/iw=\n"},
-        {"Pixcli /u=x.html /T", "/t=\n/tc\n/ti=\n"},
+        {"Pixcli /i", "/i=\n/ih=\n/info=\n/iw=\n"},
+        {"Pixcli /u=x.html /T", "/t=\n/tc\n/ti=\n/tz=\n"},
         {"Pixcli /cd", "/cdp=\n"},
         {"Pixcli /i=shots/", "shots/a.png\nshots/b.jpg\n"},
         {"Pixcli /T=sh", "shots\n"},

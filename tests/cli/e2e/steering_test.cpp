@@ -332,7 +332,7 @@ TEST_F(PixcliSteering, DeviceIsWhatThePageSees)
 
 TEST_F(PixcliSteering, LanguageReachesTheServer)
 {
-    Capture({Page("/seen.html#de"), "/lang=de-DE", "/iw=50", "/ih=50"});
+    Capture({Page("/seen.html#de"), "/lang=de-DE", "/iw=200", "/ih=150"});
     EXPECT_TRUE(server_.Header("/seen.html", "Accept-Language").startsWith("de-DE"))
         << server_.Header("/seen.html", "Accept-Language").toStdString();
 }
