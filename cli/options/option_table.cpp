@@ -672,7 +672,7 @@ const OptionRow kRows[] = {
     {.name = "/device"_L1,
      .syntax = "NAME"_L1,
      .store = DeviceName,
-     .help = "a phone or tablet as the page sees it (/device=list: the table)"_L1,
+     .help = "a phone or tablet as the page sees it; /device=list lists them"_L1,
      .group = OptionGroup::Steering,
      .whenUnreadable = "Device \"/device\" must be a name of the device table (Pixcli /device=list)!",
      .then = DeviceScaleUnlessGiven,
