@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "base/capture_error.h"
+#include "base/output_file.h"
 #include "base/screen_metrics.h"
 #include "base/shown_text.h"
 #include "base/stop_request.h"
@@ -128,6 +129,8 @@ void TPixcliForm::Fail(const TCaptureFailure& failure)
     // Addresses are quoted without their credentials.
     const QString text = WithoutCredentials(PixcliFailureText(failure, shown));
     exitCode_ = row.exitCode;
+    if (firstFailure_.isEmpty())
+        firstFailure_ = text;
     switch (shown) {
     case TFailureShown::MessageImage:
         ShowMessageImage(text);
@@ -281,9 +284,27 @@ void TPixcliForm::EndRun()
     timer_.Stop();
     // Late events of the control find the run ended and produce nothing.
     disconnect(&webBrowser_, nullptr, renderer_.get(), nullptr);
+    const TWebBrowserActiveX::PageFacts facts = webBrowser_.Facts();
+    info_ = PageInfo{facts.title, WithoutCredentials(facts.finalAddress), facts.status};
     webBrowser_.Stop();
     FormClose();
+    if (!WriteInfoFile() && exitCode_ == kExitCaptured)
+        exitCode_ = kExitRunFailed;
     host_.RunEnded(exitCode_);
+}
+
+bool TPixcliForm::WriteInfoFile()
+{
+    if (job_.InfoFile.isEmpty())
+        return true;
+    const QByteArray bytes = PageInfoFile(WithoutCredentials(job_.Address), job_.ImageFile, exitCode_ == kExitCaptured,
+                                          firstFailure_, info_);
+    QString reason;
+    if (WriteOutputFile(job_.InfoFile, bytes, reason))
+        return true;
+    host_.WriteErrorLine(
+        FailureText(QStringLiteral("The info file %1 could not be written: %2").arg(job_.InfoFile, reason)));
+    return false;
 }
 
 void TPixcliForm::FormClose()

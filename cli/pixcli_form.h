@@ -7,6 +7,7 @@
 #include "base/page_bitmap.h"
 #include "browser/web_browser.h"
 #include "options/command_line_reader.h"
+#include "page_info.h"
 #include "exit_code.h"
 #include "frontend/message_kind.h"
 #include "output/output_stage.h"
@@ -44,6 +45,8 @@ public:
     // 0 when the page was captured and every requested output made, 1 for a
     // failed run, 2 for an unusable command line.
     int ExitCode() const { return exitCode_; }
+    // What the run learned of its page, once it has ended.
+    const PageInfo& Info() const { return info_; }
 
     // A failure box (the text with its full stop, on standard error, a box
     // only with a display), then the end of the run with exit code 1.
@@ -80,6 +83,8 @@ private:
     // Shows a box; false when the run ended while it was open.
     bool Show(MessageKind kind, const QString& text);
     void EndRun();
+    // The job's info file, written as the run ends; false when it could not be.
+    bool WriteInfoFile();
     void FormClose();
 
     TRunHost& host_;
@@ -99,4 +104,6 @@ private:
     std::vector<std::unique_ptr<OutputStage>> stages_;
     int stagesRunning_ = 0;
     int exitCode_ = kExitRunFailed;
+    QString firstFailure_;
+    PageInfo info_;
 };

@@ -1,6 +1,7 @@
 #include "docs/conventional_arguments.h"
 
 #include "base/version.h"
+#include "browser/prepare/device_table.h"
 #include "docs/help_page.h"
 
 std::optional<QString> ConventionalAnswer(const QStringList& arguments)
@@ -10,6 +11,8 @@ std::optional<QString> ConventionalAnswer(const QStringList& arguments)
     const QString& only = arguments.front();
     if (only == u"--help" || only == u"-h")
         return HelpPage();
+    if (only == u"/device=list")
+        return DeviceListText();
     if (only == u"--version")
         return QStringLiteral("Pixcli " PIX_VERSION_STRING "\n");
     return std::nullopt;

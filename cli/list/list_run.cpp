@@ -81,6 +81,7 @@ public:
     void RunEnded(int exitCode) override
     {
         report_.outcome = exitCode == kExitCaptured ? PageOutcome::Captured : PageOutcome::Failed;
+        report_.info = form_.Info();
         report_.milliseconds = clock_.elapsed();
         if (report_.outcome == PageOutcome::Failed && report_.error.isEmpty())
             report_.error = QStringLiteral("The page could not be captured");

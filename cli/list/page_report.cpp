@@ -1,20 +1,6 @@
 #include "list/page_report.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-
-namespace {
-
-QString JsonText(const QString& text)
-{
-    if (text.isEmpty())
-        return QStringLiteral("null");
-    // The array's brackets off, the escaped string stays.
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
-
-}  // namespace
+#include "page_info.h"
 
 QString OutcomeWord(PageOutcome outcome)
 {
@@ -33,8 +19,9 @@ QString PageReportLine(const PageReport& report)
 {
     // Joined, not filled in with arg(): a "%1" in an address stays as it is.
     return QStringLiteral("{\"line\":") + QString::number(report.line) + QStringLiteral(",\"address\":")
-           + JsonText(report.address) + QStringLiteral(",\"image\":") + JsonText(report.imageFile)
-           + QStringLiteral(",\"thumbnail\":") + JsonText(report.thumbFile) + QStringLiteral(",\"outcome\":\"")
-           + OutcomeWord(report.outcome) + QStringLiteral("\",\"error\":") + JsonText(report.error)
-           + QStringLiteral(",\"ms\":") + QString::number(report.milliseconds) + QStringLiteral("}\n");
+           + JsonTextOrNull(report.address) + QStringLiteral(",\"image\":") + JsonTextOrNull(report.imageFile)
+           + QStringLiteral(",\"thumbnail\":") + JsonTextOrNull(report.thumbFile) + QStringLiteral(",\"outcome\":\"")
+           + OutcomeWord(report.outcome) + QStringLiteral("\",\"error\":") + JsonTextOrNull(report.error)
+           + QStringLiteral(",\"ms\":") + QString::number(report.milliseconds) + PageInfoFields(report.info)
+           + QStringLiteral("}\n");
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "page_info.h"
+
 // How one page of a list ended.
 enum class PageOutcome {
     Captured,  // the page was captured and every requested output made
@@ -18,6 +20,7 @@ struct PageReport {
     PageOutcome outcome = PageOutcome::Failed;
     QString error;  // why it failed; empty when it did not
     qint64 milliseconds = 0;
+    PageInfo info;  // none for an unusable line
 };
 
 // "captured", "failed" or "unusable".
@@ -25,5 +28,6 @@ QString OutcomeWord(PageOutcome outcome);
 
 // The report as one line of JSON with its line feed, the fields in this
 // order: line, address, image, thumbnail, outcome ("captured", "failed" or
-// "unusable"), error, ms. A text that is empty is null.
+// "unusable"), error, ms, then title, final_address and status
+// (PageInfoFields). A text that is empty is null.
 QString PageReportLine(const PageReport& report);

@@ -1,5 +1,7 @@
 #include "options/option_table.h"
 
+#include <QRegularExpression>
+#include <QTimeZone>
 #include <QUrl>
 
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <type_traits>
 
 #include "browser/page/navigation_address.h"
+#include "browser/prepare/device_table.h"
 #include "browser/prepare/page_cookies.h"
 #include "browser/prepare/page_settings.h"
 #include "browser/prepare/page_steering.h"
@@ -179,6 +182,51 @@ QString CheckUserAgent(OptionReading& reading)
     const QString problem = UserAgentProblem(reading.job.UserAgent);
     if (!problem.isEmpty())
         return QStringLiteral("User agent \"/ua\": %1!").arg(problem);
+    return {};
+}
+
+// How the page is seen: device, media type, time zone, language.
+bool DeviceName(OptionReading& reading, const QString& value)
+{
+    const DeviceProfile* device = FindDevice(value);
+    if (device)
+        reading.job.Device = QLatin1String(device->name);
+    return device != nullptr;
+}
+
+// The device's scale, unless "/scale" gives one.
+QString DeviceScaleUnlessGiven(OptionReading& reading)
+{
+    const DeviceProfile* device = FindDevice(reading.job.Device);
+    if (device && OptionValue(reading.arguments, u"/scale").isEmpty())
+        reading.job.DeviceScale = device->scale;
+    return {};
+}
+
+bool MediaType(OptionReading& reading, const QString& value)
+{
+    if (value != u"print" && value != u"screen")
+        return false;
+    reading.job.MediaType = value;
+    return true;
+}
+
+// An IANA name the engine's zone data knows too: "Area/Place" or a name
+// such as UTC, never a path or an offset.
+bool TimeZoneName(OptionReading& reading, const QString& value)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(^[A-Za-z][A-Za-z0-9_+-]*(/[A-Za-z0-9_+-]+){0,2}$)"));
+    if (value.size() > 64 || !pattern.match(value).hasMatch() || !QTimeZone::isTimeZoneIdAvailable(value.toLatin1()))
+        return false;
+    reading.job.TimeZone = value;
+    return true;
+}
+
+QString CheckLanguage(OptionReading& reading)
+{
+    const QString problem = LanguagesProblem(reading.job.Languages);
+    if (!problem.isEmpty())
+        return QStringLiteral("Language \"/lang\": %1!").arg(problem);
     return {};
 }
 
@@ -390,6 +438,16 @@ const OptionRow kRows[] = {
      .help = "capture a window this high, not the whole page (needs /iw)"_L1,
      .manual = "Capture the page in a window of this height instead of the whole page.\n"
                "Needs */iw*."},
+    {.name = "/info"_L1,
+     .syntax = "FILE"_L1,
+     .store = Text<&TCaptureJob::InfoFile>,
+     .help = "also write the page's title, final address and status as JSON"_L1,
+     .completion = ValueCompletion::FileName,
+     .manual = "Also write what happened to the page to this file, as one JSON object:\n"
+               "address, image, outcome (captured or failed), error, title,\n"
+               "final_address (after redirects) and status (the top document's HTTP\n"
+               "status); an empty text or no status is null. Written as the run ends,\n"
+               "also when it failed."},
     {.name = "/bc"_L1,
      .syntax = "COLOUR"_L1,
      .store = BackColour<&TCaptureJob::MessageBackColor>,
@@ -611,6 +669,47 @@ const OptionRow kRows[] = {
      .help = "the page sees prefers-color-scheme: dark"_L1,
      .group = OptionGroup::Steering,
      .manual = "The page sees the dark colour scheme (*prefers-color-scheme: dark*)."},
+    {.name = "/device"_L1,
+     .syntax = "NAME"_L1,
+     .store = DeviceName,
+     .help = "a phone or tablet as the page sees it; /device=list lists them"_L1,
+     .group = OptionGroup::Steering,
+     .whenUnreadable = "Device \"/device\" must be a name of the device table (Pixcli /device=list)!",
+     .then = DeviceScaleUnlessGiven,
+     .manual = "A phone or tablet as the page sees it, by the names of Playwright's\n"
+               "device list (such as \"iPhone 15\", \"Pixel 7\", \"iPad Mini\"): its viewport,\n"
+               "device scale (unless */scale* gives one), mobile layout, touch and user\n"
+               "agent (unless */ua* gives one). *Pixcli /device=list* prints the table."},
+    {.name = "/media"_L1,
+     .syntax = "TYPE"_L1,
+     .store = MediaType,
+     .help = "the emulated media type: print or screen"_L1,
+     .group = OptionGroup::Steering,
+     .whenUnreadable = "Media \"/media\" must be print or screen!",
+     .manual = "The media type the page's style sheets see: *print* or *screen*."},
+    {.name = "/reduced-motion"_L1,
+     .kind = OptionKind::Flag,
+     .store = Flag<&PageRequest::ReducedMotion>,
+     .help = "the page sees prefers-reduced-motion: reduce"_L1,
+     .group = OptionGroup::Steering,
+     .manual = "The page sees *prefers-reduced-motion: reduce*."},
+    {.name = "/tz"_L1,
+     .syntax = "ZONE"_L1,
+     .store = TimeZoneName,
+     .help = "the page's time zone, an IANA name such as Asia/Tokyo"_L1,
+     .group = OptionGroup::Steering,
+     .whenUnreadable = "Time zone \"/tz\" must be an IANA time zone name such as Europe/Berlin!",
+     .manual = "The time zone the page's clock and dates are in, an IANA name such as\n"
+               "Asia/Tokyo or UTC."},
+    {.name = "/lang"_L1,
+     .syntax = "TAG"_L1,
+     .store = Text<&PageRequest::Languages>,
+     .help = "the page's language: Accept-Language and navigator.language"_L1,
+     .group = OptionGroup::Steering,
+     .then = CheckLanguage,
+     .manual = "The language the page and its server see (*Accept-Language* and\n"
+               "*navigator.language*), a tag such as de-DE; several in order of\n"
+               "preference with commas (\"de-CH, en\")."},
     {.name = "/css"_L1,
      .syntax = "TEXT"_L1,
      .store = Text<&PageRequest::Style>,

@@ -12,6 +12,9 @@
 struct TCaptureJob : PageRequest {
     bool SaveAsImage = true;
     QString ImageFile;
+    // A JSON file of what happened to the page (title, address after
+    // redirects, HTTP status); none when empty.
+    QString InfoFile;
 
     bool CreateThumb = false;
     QString ThumbFile;

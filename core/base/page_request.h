@@ -38,6 +38,13 @@ struct PageRequest {
     // Steering the page. Each is left out of the preparation while it has
     // its default, so a request without any loads and draws as it always did.
     bool DarkColorScheme = false;  // the page sees prefers-color-scheme: dark
+    // How the page is seen: a device of the device table (by name; its
+    // viewport, scale, touch and user agent), the media type ("print",
+    // "screen"), reduced motion, an IANA time zone.
+    QString Device;
+    QString MediaType;
+    bool ReducedMotion = false;
+    QString TimeZone;
     // Read once, where the request is made: extra headers for the page and
     // its resources, cookies for the address's host (each a name and its
     // value), the user and password for the server's first challenge.

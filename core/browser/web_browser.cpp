@@ -9,6 +9,7 @@
 #include "browser/engine/engine_tab.h"
 #include "browser/page/navigation_address.h"
 #include "browser/page/net_errors.h"
+#include "browser/prepare/device_table.h"
 #include "browser/prepare/page_preparation.h"
 #include "browser/prepare/steering_scripts.h"
 #include "browser/page/tiled_draw.h"
@@ -107,6 +108,18 @@ void TWebBrowserActiveX::Deliver(std::function<void()> event)
     events_.Post(std::move(event));
 }
 
+TWebBrowserActiveX::PageFacts TWebBrowserActiveX::Facts() const
+{
+    PageFacts facts;
+    if (document_)
+        facts.title = document_->title();
+    if (load_) {
+        facts.status = load_->DocumentStatus();
+        facts.finalAddress = load_->DocumentUrl();
+    }
+    return facts;
+}
+
 // ---------------------------------------------------------------- size
 
 void TWebBrowserActiveX::SetSize(int width, int height)
@@ -128,7 +141,7 @@ void TWebBrowserActiveX::ApplyViewport()
 {
     if (!tab_ || !tab_->CurrentPage())
         return;
-    ::ApplyViewport(engine_->Connection(), tab_->CurrentPage()->sessionId, ViewportSize(), request_.DeviceScale);
+    ::ApplyViewport(engine_->Connection(), tab_->CurrentPage()->sessionId, ViewportSize(), request_);
 }
 
 // ---------------------------------------------------------------- engine
@@ -327,6 +340,11 @@ void TWebBrowserActiveX::Navigate2(const PageRequest& request)
     challenge_.reset();
     preparing_ = false;
     request_ = request;
+    // A device's page loads at the device's viewport.
+    if (const DeviceProfile* device = FindDevice(request_.Device)) {
+        width_ = device->width;
+        height_ = device->height;
+    }
     steeringFiles_.reset();
     if (const QStringList waiting = ReadableWait::Waiting(SteeringFiles(request_)); waiting.isEmpty()) {
         steering_ = SteeringOf(request_, QDateTime::currentSecsSinceEpoch());

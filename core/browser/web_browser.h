@@ -63,6 +63,15 @@ public:
 
     const TBrowserDocument* Document() const override;
 
+    // What happened to the page, for scripts: its title (once measured), its
+    // address after redirects and the top document's HTTP status (0: none).
+    struct PageFacts {
+        QString title;
+        QString finalAddress;
+        int status = 0;
+    };
+    PageFacts Facts() const;
+
     // The control's size: the page is laid out at this width, and at this
     // height up to the primary screen's height (what lies below is drawn
     // beyond the viewport, so the page sees a screen-high window).

@@ -379,6 +379,58 @@ TEST(CliReader, SteeringOptionsFillTheRequest)
     }
 }
 
+TEST(CliReader, HowThePageIsSeenFillsTheRequest)
+{
+    const std::vector<JobCase> cases = {
+        {"device, media, motion, zone, language",
+         Args({"/u=page.html", "/device=pixel 7", "/media=print", "/reduced-motion", "/tz=Asia/Tokyo", "/lang=de-DE"}),
+         [](TCaptureJob& j) {
+             j.Device = QStringLiteral("Pixel 7");
+             j.DeviceScale = 2.625;
+             j.MediaType = QStringLiteral("print");
+             j.ReducedMotion = true;
+             j.TimeZone = QStringLiteral("Asia/Tokyo");
+             j.Languages = QStringLiteral("de-DE");
+         }},
+        // "/scale" wins over the device's scale, wherever it stands.
+        {"scale given", Args({"/u=page.html", "/device=iPad Mini", "/scale=1.5", "/media=screen", "/tz=UTC"}),
+         [](TCaptureJob& j) {
+             j.Device = QStringLiteral("iPad Mini");
+             j.DeviceScale = 1.5;
+             j.MediaType = QStringLiteral("screen");
+             j.TimeZone = QStringLiteral("UTC");
+         }},
+    };
+    ExpectJobs(Region("en_US"), cases);
+
+    const QString device = QStringLiteral(
+        "Device \"/device\" must be a name of the device table (Pixcli /device=list)!");
+    const QString media = QStringLiteral("Media \"/media\" must be print or screen!");
+    const QString zone = QStringLiteral("Time zone \"/tz\" must be an IANA time zone name such as Europe/Berlin!");
+    struct Case {
+        QStringList arguments;
+        QString message;
+    };
+    const Case failures[] = {
+        {Args({"/u=page.html", "/device=iPhone 99"}), device},
+        {Args({"/u=page.html", "/device=list"}), device},
+        {Args({"/u=page.html", "/media=tv"}), media},
+        {Args({"/u=page.html", "/media=Print"}), media},
+        {Args({"/u=page.html", "/tz=Mars/Olympus"}), zone},
+        {Args({"/u=page.html", "/tz=../../etc/passwd"}), zone},
+        {Args({"/u=page.html", "/tz=+09:00"}), zone},
+        {Args({"/u=page.html", "/lang=de_DE"}),
+         QStringLiteral("Language \"/lang\": \"de_DE\" is not a language tag (such as en, de-CH or pt-BR); separate "
+                        "the languages with commas!")},
+    };
+    for (const Case& c : failures) {
+        const CommandLineReading reading = ReadCommandLine(c.arguments, Region("en_US"), kImageFolder);
+        const auto* failed = std::get_if<FailedCheck>(&reading);
+        ASSERT_NE(failed, nullptr) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(failed->message, c.message) << c.arguments.join(u' ').toStdString();
+    }
+}
+
 // "/cdp" is read after every other option: its checks never hide theirs.
 TEST(CliReader, RemoteEngineIsReadLastAndRefusesLocalFiles)
 {

@@ -57,6 +57,16 @@ TEST(CliPageReport, OneLineOfJsonWithItsFieldsInOrder)
     report.outcome = PageOutcome::Captured;
     report.error.clear();
     EXPECT_TRUE(PageReportLine(report).contains("\"outcome\":\"captured\",\"error\":null,"));
+
+    // What happened to the page follows ms; none is null.
+    EXPECT_TRUE(
+        PageReportLine(report).endsWith(",\"ms\":1234,\"title\":null,\"final_address\":null,\"status\":null}\n"));
+    report.info = PageInfo{QStringLiteral("Ä \"%1\""), QStringLiteral("http://h/b"), 404};
+    const QJsonObject info = QJsonDocument::fromJson(PageReportLine(report).toUtf8()).object();
+    EXPECT_EQ(info.value("title").toString(), report.info.title);
+    EXPECT_EQ(info.value("final_address").toString(), "http://h/b");
+    EXPECT_EQ(info.value("status").toInt(), 404);
+    EXPECT_LT(PageReportLine(report).indexOf("\"ms\""), PageReportLine(report).indexOf("\"title\""));
 }
 
 }  // namespace

@@ -208,14 +208,20 @@ TEST(CliContactSheet, TextsEscapedAndLinksRelative)
                    {},
                    PageOutcome::Captured,
                    {},
-                   1500};
+                   1500,
+                   {}};
     good.pixels = {1920, 1080};
     good.bytes = 2048;
     good.previewFile = "line-3.jpg";
     SheetCard bad;
-    bad.report = {5,  "http://h/bad",      dir.filePath("../elsewhere/bad.png"),
-                  {}, PageOutcome::Failed, "Unable to <retrieve> \"data\"",
-                  20};
+    bad.report = {5,
+                  "http://h/bad",
+                  dir.filePath("../elsewhere/bad.png"),
+                  {},
+                  PageOutcome::Failed,
+                  "Unable to <retrieve> \"data\"",
+                  20,
+                  {}};
     contents.cards = {{5, bad}, {3, good}};
 
     const QString html = ContactSheetHtml(contents, dir.path(), "run report_files");

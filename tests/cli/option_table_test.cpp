@@ -76,7 +76,7 @@ TEST(CliOptionTable, EveryDocumentNamesExactlyTheTablesOptions)
 {
     const QSet<QString> table = TableNames();
 
-    const QSet<QString> help = Matches(HelpPage(), QStringLiteral(R"(^  (/[a-z]+)[= ])"));
+    const QSet<QString> help = Matches(HelpPage(), QStringLiteral(R"(^  (/[a-z][a-z-]*)(?:[= ]|$))"));
     EXPECT_EQ(Shown(help), Shown(table)) << "--help";
 
     // The manual page as scdoc made it, its options section from the build.
@@ -85,7 +85,7 @@ TEST(CliOptionTable, EveryDocumentNamesExactlyTheTablesOptions)
     EXPECT_FALSE(manual.contains(QStringLiteral("@OPTIONS@")));
     const QSet<QString> manualOptions = Matches(Between(manual, QStringLiteral("\n# OPTIONS"),
                                                         QStringLiteral("\n# LIST MODE")),
-                                                QStringLiteral(R"(^\*(/[a-z]+)[=*])"));
+                                                QStringLiteral(R"(^\*(/[a-z][a-z-]*)[=*])"));
     EXPECT_EQ(Shown(manualOptions), Shown(table)) << "manual page";
     const QString page = ReadText(QStringLiteral(PIX_BINARY_DIR "/cli/Pixcli.1"));
     for (const QString& name : table)
@@ -95,12 +95,12 @@ TEST(CliOptionTable, EveryDocumentNamesExactlyTheTablesOptions)
     const QString completion = ReadText(QStringLiteral(PIX_BINARY_DIR "/cli/Pixcli.bash-completion"));
     EXPECT_EQ(completion, BashCompletionScript()) << "the installed completion is made from the table";
     const QString offered = Matches(completion, QStringLiteral(R"(local options='([^']*)')")).values().value(0);
-    EXPECT_EQ(Shown(Matches(offered, QStringLiteral(R"((/[a-z]+)=?)"))), Shown(table)) << "completion";
+    EXPECT_EQ(Shown(Matches(offered, QStringLiteral(R"((/[a-z][a-z-]*)=?)"))), Shown(table)) << "completion";
 
     const QString book = ReadText(QStringLiteral(PIX_SOURCE_DIR "/desktop/help/book/pixcli.html"));
     const QSet<QString> bookOptions = Matches(Between(book, QStringLiteral("<h2>Options</h2>"),
                                                       QStringLiteral("</table>")),
-                                              QStringLiteral(R"(<code>(/[a-z]+)[=<])"));
+                                              QStringLiteral(R"(<code>(/[a-z][a-z-]*)[=<])"));
     EXPECT_EQ(Shown(bookOptions), Shown(table)) << "help book";
 }
 
@@ -146,8 +146,8 @@ TEST(CliOptionTable, CompletionOffersOptionsAndFileNames)
         const char* line;
         const char* offered;  // sorted, one a line
     } cases[] = {
-        {"Pixcli /i", "/i=\n/ih=\n/iw=\n"},
-        {"Pixcli /u=x.html /T", "/t=\n/tc\n/ti=\n"},
+        {"Pixcli /i", "/i=\n/ih=\n/info=\n/iw=\n"},
+        {"Pixcli /u=x.html /T", "/t=\n/tc\n/ti=\n/tz=\n"},
         {"Pixcli /cd", "/cdp=\n"},
         {"Pixcli /i=shots/", "shots/a.png\nshots/b.jpg\n"},
         {"Pixcli /T=sh", "shots\n"},

@@ -31,6 +31,13 @@ public:
     // The border box of the element the request asked for, in CSS pixels of
     // the page; null when none was asked for.
     const QRectF* element() const { return element_ ? &*element_ : nullptr; }
+    // The document's title as it was measured.
+    const QString& title() const { return title_; }
+    TBrowserDocument& WithTitle(QString title)
+    {
+        title_ = std::move(title);
+        return *this;
+    }
 
 private:
     Result<void> measuring_;
@@ -38,4 +45,5 @@ private:
     std::optional<TBrowserElement> root_;
     QString readyState_;
     std::optional<QRectF> element_;
+    QString title_;
 };

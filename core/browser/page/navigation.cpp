@@ -116,6 +116,11 @@ void Navigation::OnPageEvent(const QString& method, const QJsonObject& params)
     } else if (method == QLatin1String("Network.responseReceived")) {
         const QJsonObject response = params.value("response").toObject();
         const int status = response.value("status").toInt();
+        if (params.value("type").toString() == QLatin1String("Document")
+            && params.value("frameId").toString() == page_.frameId) {
+            documentStatus_ = status;
+            documentUrl_ = response.value("url").toString();
+        }
         if (params.value("type").toString() == QLatin1String("Document") && status >= 400)
             ReportFailure(params.value("frameId").toString(), response.value("url").toString(), status);
     } else if (method == QLatin1String("Network.loadingFinished") || method == QLatin1String("Network.loadingFailed")) {

@@ -54,6 +54,10 @@ public:
     // The engine went away: nothing more is heard or reported.
     void End() { ended_ = true; }
     bool HasEnded() const { return ended_; }
+    // The top document's last response: its HTTP status (0 before one, or
+    // for a file) and its address after redirects.
+    int DocumentStatus() const { return documentStatus_; }
+    const QString& DocumentUrl() const { return documentUrl_; }
 
 private:
     struct Request {
@@ -83,4 +87,6 @@ private:
     std::map<QString, Request> requests_;
     int requestsSeen_ = 0;
     int requestsDone_ = 0;
+    int documentStatus_ = 0;
+    QString documentUrl_;
 };

@@ -81,7 +81,7 @@ const char* const kMeasureScript = R"JS(
   const bodyless = !document.body && document.documentElement;
   return {readyState: document.readyState, body: bodyless ? rootBox() : size(document.body),
           root: bodyless ? rootBox() : size(document.documentElement),
-          element: box(%2)};
+          element: box(%2), title: document.title};
 })()
 )JS";
 
@@ -121,7 +121,8 @@ TBrowserDocument DocumentFrom(const DevToolsReply& reply, const QString& element
                 QStringLiteral("The element matching \"%1\" has an empty box").arg(QuoteCut(element)));
     }
     return TBrowserDocument::Measured(ElementFrom(value.value("body")), ElementFrom(value.value("root")),
-                                      value.value("readyState").toString(), box);
+                                      value.value("readyState").toString(), box)
+        .WithTitle(value.value("title").toString());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "base/screen_metrics.h"
 #include "base/shown_text.h"
+#include "browser/prepare/device_table.h"
 #include "browser/devtools/devtools_connection.h"
 #include "browser/prepare/page_measure.h"
 #include "browser/prepare/page_settings.h"
@@ -132,14 +133,27 @@ void CheckSelectors(BeforeLoadRun& run)
 
 void SetViewport(BeforeLoadRun& run)
 {
-    ApplyViewport(run.page.connection, run.page.sessionId, run.page.viewport, run.page.request.DeviceScale);
+    ApplyViewport(run.page.connection, run.page.sessionId, run.page.viewport, run.page.request);
+}
+
+// A device's touch screen: touch events and navigator.maxTouchPoints.
+void SetTouch(BeforeLoadRun& run)
+{
+    const DeviceProfile* device = FindDevice(run.page.request.Device);
+    if (!device || !device->touch)
+        return;
+    run.Await("Emulation.setTouchEmulationEnabled", {{"enabled", true}, {"maxTouchPoints", 5}},
+              Refusal(QStringLiteral("device")));
 }
 
 // The user agent, and the languages that go with it in the same call.
 void SetUserAgentAndLanguages(BeforeLoadRun& run)
 {
     const PreparedPage& page = run.page;
-    const QString ownAgent = UsableUserAgent(page.request.UserAgent);
+    const DeviceProfile* device = FindDevice(page.request.Device);
+    QString ownAgent = UsableUserAgent(page.request.UserAgent);
+    if (ownAgent.isEmpty() && device)
+        ownAgent = QLatin1String(device->userAgent);
     const QString languages = UsableLanguages(page.request.Languages);
     const QString userAgent = ownAgent.isEmpty() ? page.engineUserAgent : ownAgent;
     if (userAgent.isEmpty() || (ownAgent.isEmpty() && languages.isEmpty()))
@@ -156,14 +170,32 @@ void SetJavaScript(BeforeLoadRun& run)
         run.Send("Emulation.setScriptExecutionDisabled", {{"value", true}});
 }
 
-// Every media feature in one call: a second call would replace the first.
-void SetColorScheme(BeforeLoadRun& run)
+// The media type and every media feature in one call: a second call would
+// replace the first.
+void SetEmulatedMedia(BeforeLoadRun& run)
 {
-    if (!run.page.request.DarkColorScheme)
+    const PageRequest& request = run.page.request;
+    if (!request.DarkColorScheme && !request.ReducedMotion && request.MediaType.isEmpty())
         return;
-    run.Await("Emulation.setEmulatedMedia",
-              {{"features", QJsonArray{QJsonObject{{"name", "prefers-color-scheme"}, {"value", "dark"}}}}},
-              Refusal(QStringLiteral("dark colour scheme")));
+    QJsonArray features;
+    if (request.DarkColorScheme)
+        features.append(QJsonObject{{"name", "prefers-color-scheme"}, {"value", "dark"}});
+    if (request.ReducedMotion)
+        features.append(QJsonObject{{"name", "prefers-reduced-motion"}, {"value", "reduce"}});
+    QJsonObject params{{"features", features}};
+    if (!request.MediaType.isEmpty())
+        params.insert("media", request.MediaType);
+    const bool schemeAlone = !request.ReducedMotion && request.MediaType.isEmpty();
+    run.Await("Emulation.setEmulatedMedia", params,
+              Refusal(schemeAlone ? QStringLiteral("dark colour scheme") : QStringLiteral("emulated media")));
+}
+
+void SetTimeZone(BeforeLoadRun& run)
+{
+    if (run.page.request.TimeZone.isEmpty())
+        return;
+    run.Await("Emulation.setTimezoneOverride", {{"timezoneId", run.page.request.TimeZone}},
+              Refusal(QStringLiteral("time zone")));
 }
 
 // In the page's own browser context; a cookie without a domain is for the
@@ -220,7 +252,8 @@ using BeforeLoadStep = void (*)(BeforeLoadRun&);
 // JavaScript: emulated media, cookies, the extra headers and the answer to
 // a challenge.
 constexpr BeforeLoadStep kBeforeLoad[] = {
-    CheckSelectors, SetViewport, SetUserAgentAndLanguages, SetJavaScript, SetColorScheme, SetCookies, InterceptRequests,
+    CheckSelectors,   SetViewport, SetTouch,   SetUserAgentAndLanguages, SetJavaScript,
+    SetEmulatedMedia, SetTimeZone, SetCookies, InterceptRequests,
 };
 
 // ---------------------------------------------------------------- after load
@@ -430,17 +463,20 @@ void RunAfterLoad(const std::shared_ptr<AfterLoadRun>& run, size_t index)
 
 bool NeedsEngineUserAgent(const PageRequest& request)
 {
-    return UsableUserAgent(request.UserAgent).isEmpty() && !UsableLanguages(request.Languages).isEmpty();
+    return UsableUserAgent(request.UserAgent).isEmpty() && !FindDevice(request.Device)
+           && !UsableLanguages(request.Languages).isEmpty();
 }
 
-void ApplyViewport(DevToolsConnection& connection, const QString& sessionId, QSize viewport, double deviceScale)
+void ApplyViewport(DevToolsConnection& connection, const QString& sessionId, QSize viewport, const PageRequest& request)
 {
-    const QSize screen = PrimaryScreenSize();
+    // A device's screen is its own viewport.
+    const DeviceProfile* device = FindDevice(request.Device);
+    const QSize screen = device ? QSize(device->width, device->height) : PrimaryScreenSize();
     connection.Call("Emulation.setDeviceMetricsOverride",
                     {{"width", viewport.width()},
                      {"height", viewport.height()},
-                     {"deviceScaleFactor", deviceScale},
-                     {"mobile", false},
+                     {"deviceScaleFactor", request.DeviceScale},
+                     {"mobile", device && device->mobile},
                      {"screenWidth", screen.width()},
                      {"screenHeight", screen.height()}},
                     sessionId);

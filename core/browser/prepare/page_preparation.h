@@ -59,7 +59,8 @@ void PrepareBeforeLoad(const PreparedPage& page, std::function<void(const Before
 bool NeedsEngineUserAgent(const PageRequest& request);
 
 // The viewport step alone, again whenever the control's size changes.
-void ApplyViewport(DevToolsConnection& connection, const QString& sessionId, QSize viewport, double deviceScale);
+void ApplyViewport(DevToolsConnection& connection, const QString& sessionId, QSize viewport,
+                   const PageRequest& request);
 
 // After load, before the capture: every step, in order, the last one the
 // measurement that gives the capture area. done runs once with the document

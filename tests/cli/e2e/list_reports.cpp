@@ -22,7 +22,8 @@ std::map<int, QJsonObject> ListReports(const PixcliOutcome& run)
         const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8());
         EXPECT_TRUE(document.isObject()) << "not a report: " << line.toStdString();
         const QJsonObject report = document.object();
-        EXPECT_EQ(report.keys(), (QStringList{"address", "error", "image", "line", "ms", "outcome", "thumbnail"}));
+        EXPECT_EQ(report.keys(), (QStringList{"address", "error", "final_address", "image", "line", "ms", "outcome",
+                                              "status", "thumbnail", "title"}));
         const int number = report.value("line").toInt();
         EXPECT_EQ(reports.count(number), 0u) << "line " << number << " reported twice";
         reports[number] = report;

@@ -129,6 +129,22 @@ TEST_F(PixcliProcess, FailedCheckPrintsItsMessageAndCreatesNothing)
     EXPECT_EQ(Created(), QStringList());
 }
 
+TEST_F(PixcliProcess, DeviceListPrintsTheTableAndAWrongDeviceExitsTwo)
+{
+    const Outcome list = Run({QStringLiteral("/device=list")});
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_EQ(list.err, QString());
+    const QStringList lines = list.out.split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_GE(lines.size(), 15);
+    for (const char* name : {"iPhone 15\t393x659\tscale 3\t", "Pixel 7\t412x839\tscale 2.625\t", "iPad Mini\t768x1024"})
+        EXPECT_TRUE(list.out.contains(QString::fromUtf8(name))) << name;
+
+    const Outcome wrong = Run({QStringLiteral("/u=page.html"), QStringLiteral("/device=Nokia 3310")});
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_TRUE(wrong.err.contains(QStringLiteral("\"/device\""))) << wrong.err.toStdString();
+    EXPECT_EQ(Created(), QStringList());
+}
+
 TEST_F(PixcliProcess, QtTakesNoneOfTheArguments)
 {
     // Qt reads "-style NAME" for itself; Pixcli's arguments are all its own, so

@@ -65,6 +65,25 @@ body { margin:0; background:#fff }
 @media (prefers-color-scheme: dark) { body { background:#000 } }
 </style></head><body><p class="x" style="visibility:hidden">text</p></body></html>)";
 
+// Green when the page sees what its fragment names, else red.
+const QByteArray kSeenPage = R"(<!doctype html><html><head>
+<meta name="viewport" content="width=device-width"></head><body style="margin:0"><script>
+const seen = {
+  print: () => matchMedia('print').matches,
+  screen: () => matchMedia('screen').matches,
+  reduce: () => matchMedia('(prefers-reduced-motion: reduce)').matches,
+  darkreduce: () => matchMedia('(prefers-reduced-motion: reduce)').matches
+                    && matchMedia('(prefers-color-scheme: dark)').matches && matchMedia('print').matches,
+  tokyo: () => Intl.DateTimeFormat().resolvedOptions().timeZone === 'Asia/Tokyo'
+               && new Date(0).getTimezoneOffset() === -540,
+  de: () => navigator.language === 'de-DE' && navigator.languages[0] === 'de-DE',
+  iphone: () => innerWidth === 393 && devicePixelRatio === 3 && navigator.maxTouchPoints > 0
+                && 'ontouchstart' in window && / iPhone OS 17_0 /.test(navigator.userAgent)
+                && matchMedia('(pointer: coarse)').matches,
+};
+document.body.style.background = seen[location.hash.slice(1)]() ? '#0f0' : '#f00';
+</script></body></html>)";
+
 class PixcliSteering : public PixcliEndToEnd {
 protected:
     void SetUp() override
@@ -75,6 +94,7 @@ protected:
         server_.Serve(QStringLiteral("/chart.html"), kChartPage);
         server_.Serve(QStringLiteral("/line.html"), kLinePage);
         server_.Serve(QStringLiteral("/scheme.html"), kSchemePage);
+        server_.Serve(QStringLiteral("/seen.html"), kSeenPage);
     }
 
     QString Page(const char* path) const { return QStringLiteral("/u=") + server_.Url(QLatin1String(path)); }
@@ -278,6 +298,44 @@ INSTANTIATE_TEST_SUITE_P(
                                 "done(); }, 700))"},
                                kBlue}),
     [](const ::testing::TestParamInfo<LookCase>& param) { return std::string(param.param.name); });
+
+// How the page is seen: each has its effect, and none without its option.
+INSTANTIATE_TEST_SUITE_P(
+    Seen, PixcliLooks,
+    ::testing::Values(LookCase{"Print", "/seen.html#print", {"/media=print"}, kGreen},
+                      LookCase{"PrintAbsent", "/seen.html#print", {}, kRed},
+                      LookCase{"Screen", "/seen.html#screen", {"/media=screen"}, kGreen},
+                      LookCase{"ReducedMotion", "/seen.html#reduce", {"/reduced-motion"}, kGreen},
+                      LookCase{"ReducedMotionAbsent", "/seen.html#reduce", {}, kRed},
+                      // The media features and the type go together in one setting.
+                      LookCase{"All", "/seen.html#darkreduce", {"/dark", "/reduced-motion", "/media=print"}, kGreen},
+                      LookCase{"TimeZone", "/seen.html#tokyo", {"/tz=Asia/Tokyo"}, kGreen},
+                      LookCase{"TimeZoneAbsent", "/seen.html#tokyo", {}, kRed},
+                      LookCase{"Language", "/seen.html#de", {"/lang=de-DE"}, kGreen},
+                      LookCase{"LanguageAbsent", "/seen.html#de", {}, kRed}),
+    [](const ::testing::TestParamInfo<LookCase>& param) { return std::string(param.param.name); });
+
+// The page and its server see the phone: its width, scale, touch and user
+// agent; the picture is the phone's width times its scale.
+TEST_F(PixcliSteering, DeviceIsWhatThePageSees)
+{
+    const QImage picture = Capture({Page("/seen.html#iphone"), "/device=iPhone 15"});
+    ASSERT_EQ(picture.width(), 393 * 3);
+    ExpectPixel(picture, {picture.width() / 2, picture.height() / 2}, kGreen);
+    EXPECT_TRUE(server_.Header("/seen.html", "User-Agent").contains(" iPhone OS 17_0 "));
+    // "/ua" and "/scale" win over the device's own.
+    const QImage own = Capture({Page("/seen.html#iphone"), "/device=iphone 15", "/scale=1", "/ua=Own/1.0"});
+    EXPECT_EQ(own.width(), 393);
+    ExpectPixel(own, {own.width() / 2, own.height() / 2}, kRed);
+    EXPECT_EQ(server_.Header("/seen.html", "User-Agent"), QByteArray("Own/1.0"));
+}
+
+TEST_F(PixcliSteering, LanguageReachesTheServer)
+{
+    Capture({Page("/seen.html#de"), "/lang=de-DE", "/iw=200", "/ih=150"});
+    EXPECT_TRUE(server_.Header("/seen.html", "Accept-Language").startsWith("de-DE"))
+        << server_.Header("/seen.html", "Accept-Language").toStdString();
+}
 
 TEST_F(PixcliSteering, ScriptThatThrowsFailsWithItsMessage)
 {
