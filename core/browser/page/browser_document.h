@@ -2,6 +2,7 @@
 
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -31,6 +32,10 @@ public:
     // The border box of the element the request asked for, in CSS pixels of
     // the page; null when none was asked for.
     const QRectF* element() const { return element_ ? &*element_ : nullptr; }
+    // What the preparation tells beside the picture (a page that did not
+    // settle), each one line for the user.
+    const QStringList& notices() const { return notices_; }
+    void AddNotice(const QString& notice) { notices_ << notice; }
 
 private:
     Result<void> measuring_;
@@ -38,4 +43,5 @@ private:
     std::optional<TBrowserElement> root_;
     QString readyState_;
     std::optional<QRectF> element_;
+    QStringList notices_;
 };
