@@ -588,7 +588,7 @@ const OptionRow kRows[] = {
     {.name = "/still"_L1,
      .kind = OptionKind::Flag,
      .store = Flag<&PageRequest::Still>,
-     .help = "stop animations, the caret, videos and animation frames after load"_L1,
+     .help = "stop animations, the caret and videos after load"_L1,
      .group = OptionGroup::Steering,
      .manual = "Stop the page's motion after load (and after */delay*): CSS animations and\n"
                "transitions jump to their end (those without an end are cancelled), the\n"
@@ -610,7 +610,7 @@ const OptionRow kRows[] = {
      .kind = OptionKind::RepeatableValue,
      .syntax = "PATTERN"_L1,
      .store = Block<&PageRequest::BlockedUrls, &PageRequest::BlockedTypes>,
-     .help = "fail requests whose address matches (* wildcards), or type:image,font,media,script"_L1,
+     .help = "fail requests matching the address (* wildcards), or type:LIST"_L1,
      .group = OptionGroup::Steering,
      .whenUnreadable = "Block \"/block\" must be an address pattern or type: and a list of image, font, media, "
                        "script!",
