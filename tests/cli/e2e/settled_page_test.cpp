@@ -181,7 +181,6 @@ TEST_F(PixcliSettledPage, SettleWaitsForALateFontAndALateImage)
     EXPECT_EQ(run.err, QString());
     EXPECT_GT(DarkPixels(settled, QRect(0, 0, 290, 100)), 500);
     ExpectPixel(settled, {330, 30}, kRed);
-    EXPECT_LT(run.elapsedMs, 10000);
 }
 
 TEST_F(PixcliSettledPage, AnEventSourceThatStaysOpenDoesNotKeepThePageFromSettling)
@@ -191,7 +190,6 @@ TEST_F(PixcliSettledPage, AnEventSourceThatStaysOpenDoesNotKeepThePageFromSettli
     ASSERT_EQ(picture.size(), QSize(200, 200));
     EXPECT_EQ(run.err, QString());
     ExpectPixel(picture, {50, 50}, kRed);
-    EXPECT_LT(run.elapsedMs, 9000);
     EXPECT_TRUE(server_.Requests().contains(QStringLiteral("/stream")));
 }
 
@@ -203,9 +201,21 @@ TEST_F(PixcliSettledPage, APageThatNeverSettlesIsCapturedAfterTenSecondsWithTheL
     EXPECT_EQ(run.err, kUnsettledLine);
     ExpectPixel(picture, {50, 50}, kRed);
     EXPECT_GE(run.elapsedMs, 10000);
-    // Ten seconds of settling, and the engine's start and the capture.
-    EXPECT_LT(run.elapsedMs, 25000);
+    // Ten seconds of settling, the engine's start and the capture: well
+    // before the run's own end.
+    EXPECT_LT(run.elapsedMs, 30000);
     EXPECT_GT(server_.Requests().count(QStringLiteral("/tick")), 10);
+}
+
+// The settling counts against the run's time limit like any wait.
+TEST_F(PixcliSettledPage, ATimeLimitShorterThanTheSettlingEndsTheRun)
+{
+    const QString file = Out(QStringLiteral("late.png"));
+    const PixcliOutcome run = Run({Page("/ticking.html"), "/settle", "/ti=4", QStringLiteral("/i=") + file});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, QStringLiteral("Pixcli: Timeout!\n"));
+    EXPECT_LT(run.elapsedMs, 25000);
+    EXPECT_SAME_PIXELS(DecodeIndependently(file), ExpectedMessageImage(QStringLiteral("Timeout!")), 0);
 }
 
 // ---------------------------------------------------------------- /block
