@@ -39,6 +39,8 @@ public:
     {
         form_.timer_.Stop();
         form_.host_.PictureDrawn();
+        for (const QString& notice : handOver.notices)
+            form_.host_.WriteErrorLine(notice);
         form_.RunPageOutputStage(handOver.pageBitmap, std::move(handOver.written));
     }
     void CaptureFailed(const TCaptureFailure& failure) override { form_.Fail(failure); }

@@ -4,6 +4,7 @@
 #include <QTimeZone>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -174,6 +175,35 @@ bool Credentials(OptionReading& reading, const QString& value)
     if (!SplitCredentials(value, user, password))
         return false;
     FieldOf<Field>(reading) = QPair<QString, QString>{user, password};
+    return true;
+}
+
+// "type:" and a list of resource types, or an address pattern of printable
+// characters without blanks.
+template <auto Urls, auto Types>
+bool Block(OptionReading& reading, const QString& value)
+{
+    static const QList<QPair<QString, QString>> kTypes{{u"image"_s, u"Image"_s},
+                                                       {u"font"_s, u"Font"_s},
+                                                       {u"media"_s, u"Media"_s},
+                                                       {u"script"_s, u"Script"_s}};
+    if (value.startsWith("type:"_L1)) {
+        QStringList types;
+        for (const QString& word : value.mid(5).split(u',')) {
+            const auto type = std::find_if(kTypes.begin(), kTypes.end(),
+                                           [&](const auto& known) { return known.first == word.trimmed(); });
+            if (type == kTypes.end())
+                return false;
+            types << type->second;
+        }
+        for (const QString& type : types)
+            if (!FieldOf<Types>(reading).contains(type))
+                FieldOf<Types>(reading) << type;
+        return true;
+    }
+    if (value.isEmpty() || std::any_of(value.begin(), value.end(), [](QChar c) { return c <= u' ' || c == u'\x7f'; }))
+        return false;
+    FieldOf<Urls>(reading) << value;
     return true;
 }
 
@@ -613,6 +643,40 @@ const OptionRow kRows[] = {
      .whenUnreadable = "Delay \"/delay\" must be a whole number of milliseconds from 0!",
      .manual = "Wait this many milliseconds once the page has loaded (and after */waitfor*),\n"
                "before the capture. The wait counts against */ti*."},
+    {.name = "/still"_L1,
+     .kind = OptionKind::Flag,
+     .store = Flag<&PageRequest::Still>,
+     .help = "stop animations, the caret and videos after load"_L1,
+     .group = OptionGroup::Steering,
+     .manual = "Stop the page's motion after load (and after */delay*): CSS animations and\n"
+               "transitions jump to their end (those without an end are cancelled), the\n"
+               "text caret is hidden, videos show their first frame and\n"
+               "*requestAnimationFrame* no longer calls back."},
+    {.name = "/settle"_L1,
+     .kind = OptionKind::Flag,
+     .store = Flag<&PageRequest::Settle>,
+     .help = "wait until the page is still, 10 seconds at most"_L1,
+     .group = OptionGroup::Steering,
+     .manual = "Before the capture, wait until the page is still: web fonts loaded, no\n"
+               "request for 500 ms, and two animation frames in a row that change nothing,\n"
+               "animations and transitions finished (or, with */still*, stopped).\n"
+               "Requests that stay open do not count: WebSockets, EventSource streams, and\n"
+               "XHR or fetch requests open for over a second (long polls). After 10 seconds\n"
+               "it gives up and captures the page as it is, with a line on standard error;\n"
+               "the run then ends as it would have. The wait counts against */ti*."},
+    {.name = "/block"_L1,
+     .kind = OptionKind::RepeatableValue,
+     .syntax = "PATTERN"_L1,
+     .store = Block<&PageRequest::BlockedUrls, &PageRequest::BlockedTypes>,
+     .help = "fail requests matching the address (* wildcards), or type:LIST"_L1,
+     .group = OptionGroup::Steering,
+     .whenUnreadable = "Block \"/block\" must be an address pattern or type: and a list of image, font, media, "
+                       "script!",
+     .manual = "Fail the page's requests whose address matches _PATTERN_ before they are\n"
+               "sent; *\\** stands for any characters, as in Chromium's blocked addresses\n"
+               "(such as *\\*.png* or *\\*://ads.example.com/\\**). *type:*_LIST_ blocks by\n"
+               "resource type instead: a comma-separated list of *image*, *font*, *media*\n"
+               "and *script*. May be given several times."},
     {.name = "/waitfor"_L1,
      .syntax = "CSS"_L1,
      .store = Text<&PageRequest::WaitFor>,

@@ -59,6 +59,15 @@ struct PageRequest {
     QString Script;  // JavaScript text, or "@" and a file holding it
     QString WaitFor;  // selector list: until one matching element is visible
     int DelayMs = 0;
+    // Motion stopped after load: animations and transitions at their end,
+    // no caret, videos at their first frame, requestAnimationFrame paused.
+    bool Still = false;
+    // Before the capture, until the page is still, or 10 seconds at most.
+    bool Settle = false;
+    // Requests failed before they are sent: by URL ("*" wildcards), and by
+    // the engine's resource type ("Image", "Font", "Media", "Script").
+    QStringList BlockedUrls;
+    QStringList BlockedTypes;
     // How long a wait after load (for WaitFor, for the Script's promise) may
     // last when the run has no time limit (TimeoutSeconds 0), in milliseconds.
     int WaitLimitMs = 30000;

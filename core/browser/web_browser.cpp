@@ -2,6 +2,7 @@
 
 #include "base/readable_wait.h"
 #include "browser/engine/browser_engine.h"
+#include "browser/prepare/open_requests.h"
 #include "browser/prepare/paused_requests.h"
 #include "browser/engine/chromium_process.h"
 #include "browser/devtools/devtools_connection.h"
@@ -401,11 +402,13 @@ void TWebBrowserActiveX::SendWhenPageReady()
     if (NeedsEngineUserAgent(request_) && !versionKnown_)
         return;
     const PageTarget page = tab_->TakeFreshPage();
-    if (steering_.answersChallenge || !steering_.headers.isEmpty())
+    if (steering_.answersChallenge || !steering_.headers.isEmpty() || !request_.BlockedTypes.isEmpty())
         challenge_ = std::make_unique<PausedRequests>(engine_->Connection(), page.sessionId, load_->Url(),
                                                       PausedRequests::Steering{steering_.headers,
                                                                                steering_.answersChallenge,
-                                                                               steering_.user, steering_.password});
+                                                                               steering_.user, steering_.password,
+                                                                               request_.BlockedTypes});
+    steering_.openRequests = request_.Settle ? std::make_shared<OpenRequests>() : nullptr;
     preparing_ = true;
     const PreparedPage prepared{engine_->Connection(), page.sessionId, request_,        steering_,
                                 load_->Url(),          ViewportSize(), engineUserAgent_};
@@ -432,6 +435,8 @@ void TWebBrowserActiveX::SendWhenPageReady()
 
 void TWebBrowserActiveX::OnPageEvent(const QString& method, const QJsonObject& params)
 {
+    if (steering_.openRequests)
+        steering_.openRequests->OnPageEvent(method, params);
     if (challenge_ && challenge_->OnPageEvent(method, params))
         return;
     // The top frame starts a new document while the loaded one is prepared

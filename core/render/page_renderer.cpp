@@ -234,7 +234,9 @@ void PageRenderer::FinishCapture(TCapture& capture, const Result<void>& drawn)
             return;
         }
     }
-    front_.PictureReady(TPictureHandOver{capture.job, PageBitmap_, std::move(capture.stream), WebBrowser.HoldEvents()});
+    const TBrowserDocument* document = WebBrowser.Document();
+    front_.PictureReady(TPictureHandOver{capture.job, PageBitmap_, std::move(capture.stream), WebBrowser.HoldEvents(),
+                                         document ? document->notices() : QStringList()});
 }
 
 void PageRenderer::WebBrowserNavigateError(const TBrowserFrame& pDisp, const QString& URL, int StatusCode)

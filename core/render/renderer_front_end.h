@@ -5,6 +5,7 @@
 #include "base/page_bitmap.h"
 #include "browser/browser_control.h"
 
+#include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
@@ -23,6 +24,8 @@ struct TPictureHandOver {
     PageBitmap& pageBitmap;
     std::unique_ptr<PictureStream> written;
     TEventHold events;
+    // Lines the front end shows beside the picture (a page that did not settle).
+    QStringList notices;
 };
 
 // Where the page renderer hands its outcome: the picture, or a failure of a

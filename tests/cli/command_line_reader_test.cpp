@@ -431,6 +431,38 @@ TEST(CliReader, HowThePageIsSeenFillsTheRequest)
     }
 }
 
+// Motion, settling and blocked requests: patterns kept as given, types in
+// the engine's names, once each; a value that is neither fails the check.
+TEST(CliReader, StillSettleAndBlockFillTheRequest)
+{
+    const std::vector<JobCase> cases = {
+        {"still and settle", Args({"/u=page.html", "/still", "/settle"}),
+         [](TCaptureJob& j) {
+             j.Still = true;
+             j.Settle = true;
+         }},
+        {"blocked", Args({"/u=page.html", "/block=*.png", "/block=type:image,font", "/block=*://ads.test/*",
+                          "/block=type:font,media,script"}),
+         [](TCaptureJob& j) {
+             j.BlockedUrls = {QStringLiteral("*.png"), QStringLiteral("*://ads.test/*")};
+             j.BlockedTypes = {QStringLiteral("Image"), QStringLiteral("Font"), QStringLiteral("Media"),
+                               QStringLiteral("Script")};
+         }},
+    };
+    ExpectJobs(Region("en_US"), cases);
+
+    const QString block = QStringLiteral(
+        "Block \"/block\" must be an address pattern or type: and a list of image, font, media, script!");
+    for (const char* value : {"/block=type:", "/block=type:css", "/block=type:image,,font",
+                              "/block=type:Image", "/block=a b", "/block=*\t*"}) {
+        const QStringList arguments = Args({"/u=page.html", value});
+        const CommandLineReading reading = ReadCommandLine(arguments, Region("en_US"), kImageFolder);
+        const auto* failed = std::get_if<FailedCheck>(&reading);
+        ASSERT_NE(failed, nullptr) << value;
+        EXPECT_EQ(failed->message, block) << value;
+    }
+}
+
 // "/cdp" is read after every other option: its checks never hide theirs.
 TEST(CliReader, RemoteEngineIsReadLastAndRefusesLocalFiles)
 {

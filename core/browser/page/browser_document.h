@@ -2,6 +2,7 @@
 
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -38,6 +39,10 @@ public:
         title_ = std::move(title);
         return *this;
     }
+    // What the preparation tells beside the picture (a page that did not
+    // settle), each one line for the user.
+    const QStringList& notices() const { return notices_; }
+    void AddNotice(const QString& notice) { notices_ << notice; }
 
 private:
     Result<void> measuring_;
@@ -46,4 +51,5 @@ private:
     QString readyState_;
     std::optional<QRectF> element_;
     QString title_;
+    QStringList notices_;
 };

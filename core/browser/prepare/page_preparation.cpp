@@ -4,6 +4,8 @@
 #include "base/shown_text.h"
 #include "browser/prepare/device_table.h"
 #include "browser/devtools/devtools_connection.h"
+#include "browser/prepare/motion_scripts.h"
+#include "browser/prepare/open_requests.h"
 #include "browser/prepare/page_measure.h"
 #include "browser/prepare/page_settings.h"
 #include "browser/prepare/steering_scripts.h"
@@ -237,13 +239,33 @@ void SetCookies(BeforeLoadRun& run)
 void InterceptRequests(BeforeLoadRun& run)
 {
     const PageSteering& steering = run.page.steering;
-    if (!steering.answersChallenge && steering.headers.isEmpty())
+    const QStringList& types = run.page.request.BlockedTypes;
+    if (!steering.answersChallenge && steering.headers.isEmpty() && types.isEmpty())
         return;
-    QJsonObject params{{"patterns", QJsonArray{QJsonObject{{"urlPattern", "*"}}}}};
+    QJsonArray patterns{QJsonObject{{"urlPattern", "*"}}};
+    // Blocked types alone pause only the requests of those types.
+    if (!steering.answersChallenge && steering.headers.isEmpty()) {
+        patterns = {};
+        for (const QString& type : types)
+            patterns.append(QJsonObject{{"urlPattern", "*"}, {"resourceType", type}});
+    }
+    QJsonObject params{{"patterns", patterns}};
     if (steering.answersChallenge)
         params.insert("handleAuthRequests", true);
     run.Await("Fetch.enable", params,
-              Refusal(steering.answersChallenge ? QStringLiteral("credentials") : QStringLiteral("extra headers")));
+              Refusal(steering.answersChallenge     ? QStringLiteral("credentials")
+                      : !steering.headers.isEmpty() ? QStringLiteral("extra headers")
+                                                    : QStringLiteral("blocked resource types")));
+}
+
+// Requests whose address matches a pattern fail before they are sent.
+void BlockAddresses(BeforeLoadRun& run)
+{
+    const QStringList& patterns = run.page.request.BlockedUrls;
+    if (patterns.isEmpty())
+        return;
+    run.Await("Network.setBlockedURLs", {{"urls", QJsonArray::fromStringList(patterns)}},
+              Refusal(QStringLiteral("blocked addresses")));
 }
 
 using BeforeLoadStep = void (*)(BeforeLoadRun&);
@@ -253,7 +275,7 @@ using BeforeLoadStep = void (*)(BeforeLoadRun&);
 // a challenge.
 constexpr BeforeLoadStep kBeforeLoad[] = {
     CheckSelectors,   SetViewport, SetTouch,   SetUserAgentAndLanguages, SetJavaScript,
-    SetEmulatedMedia, SetTimeZone, SetCookies, InterceptRequests,
+    SetEmulatedMedia, SetTimeZone, SetCookies, InterceptRequests,        BlockAddresses,
 };
 
 // ---------------------------------------------------------------- after load
@@ -269,6 +291,8 @@ struct AfterLoadRun {
     PageRequest request;
     PageSteering steering;
     std::function<void(std::optional<TBrowserDocument>)> done;
+    // Lines for the user that go with the document.
+    QStringList notices;
 };
 
 // A wait after load ends with the run's time limit; without one, after
@@ -431,14 +455,90 @@ void Delay(const std::shared_ptr<AfterLoadRun>& run, std::function<void(QString 
     QTimer::singleShot(run->request.DelayMs, run->connection.data(), [done] { done({}); });
 }
 
+void StopMotion(const std::shared_ptr<AfterLoadRun>& run, std::function<void(QString failure)> done)
+{
+    if (!run->request.Still) {
+        done({});
+        return;
+    }
+    run->connection->Call("Runtime.evaluate", {{"expression", StopMotionExpression()}, {"returnByValue", true}},
+                          run->sessionId, [run, done](const DevToolsReply&) {
+                              if (run->connection && run->connection->IsOpen())
+                                  done({});
+                          });
+}
+
+// How long the page may take to settle, and how long it must make no
+// request before it counts as still.
+constexpr int kSettleLimitMs = 10000;
+constexpr int kNetworkQuietMs = 500;
+constexpr int kSettleRetryMs = 100;
+
+// One look at the page in its own world, again until it is still or the
+// limit has passed; then the capture goes on with what the page shows.
+void LookForStillness(const std::shared_ptr<AfterLoadRun>& run, int contextId, QElapsedTimer clock,
+                      std::function<void(QString failure)> done)
+{
+    const int left = int(std::max<qint64>(0, kSettleLimitMs - clock.elapsed()));
+    run->connection->Call(
+        "Runtime.evaluate",
+        {{"expression", StillnessExpression(left)},
+         {"contextId", contextId},
+         {"awaitPromise", true},
+         {"returnByValue", true}},
+        run->sessionId,
+        [run, contextId, clock, done](const DevToolsReply& reply) {
+            if (!run->connection || !run->connection->IsOpen())
+                return;
+            const bool still = reply.ok && reply.result.value("result").toObject().value("value").toBool();
+            const OpenRequests* requests = run->steering.openRequests.get();
+            if (still && (!requests || requests->QuietFor(kNetworkQuietMs))) {
+                done({});
+                return;
+            }
+            if (clock.elapsed() >= kSettleLimitMs) {
+                run->notices << QStringLiteral("the page did not settle within %1 s; captured as it was")
+                                    .arg(kSettleLimitMs / 1000);
+                done({});
+                return;
+            }
+            QTimer::singleShot(kSettleRetryMs, run->connection.data(),
+                               [run, contextId, clock, done] { LookForStillness(run, contextId, clock, done); });
+        },
+        kSettleLimitMs + 5000);
+}
+
+void Settle(const std::shared_ptr<AfterLoadRun>& run, std::function<void(QString failure)> done)
+{
+    if (!run->request.Settle) {
+        done({});
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    run->connection->Call("Page.getFrameTree", {}, run->sessionId, [run, clock, done](const DevToolsReply& tree) {
+        if (!run->connection || !run->connection->IsOpen())
+            return;
+        const QString frame =
+            tree.result.value("frameTree").toObject().value("frame").toObject().value("id").toString();
+        run->connection->Call("Page.createIsolatedWorld", {{"frameId", frame}, {"worldName", "page settling"}},
+                              run->sessionId, [run, clock, done](const DevToolsReply& world) {
+                                  if (!run->connection || !run->connection->IsOpen())
+                                      return;
+                                  if (!world.ok) {
+                                      done(QStringLiteral("The page could not be settled: %1").arg(world.error));
+                                      return;
+                                  }
+                                  LookForStillness(run, world.result.value("executionContextId").toInt(), clock, done);
+                              });
+    });
+}
+
 // In this order, each after the one before has ended: styles, then the
-// script, then the waits. The measurement that gives the capture area
-// follows them all.
+// script, then the waits, then motion stopped and the page settled. The
+// measurement that gives the capture area follows them all.
 constexpr AfterLoadStep kAfterLoad[] = {
-    ApplyStyles,
-    RunScript,
-    WaitForElement,
-    Delay,
+    ApplyStyles, RunScript, WaitForElement, Delay, StopMotion, Settle,
 };
 
 void RunAfterLoad(const std::shared_ptr<AfterLoadRun>& run, size_t index)
@@ -448,7 +548,17 @@ void RunAfterLoad(const std::shared_ptr<AfterLoadRun>& run, size_t index)
         return;
     }
     if (index == std::size(kAfterLoad)) {
-        MeasureDocument(*run->connection, run->sessionId, run->request.Element, run->request.JavaScript, run->done);
+        if (run->notices.isEmpty()) {
+            MeasureDocument(*run->connection, run->sessionId, run->request.Element, run->request.JavaScript, run->done);
+            return;
+        }
+        MeasureDocument(*run->connection, run->sessionId, run->request.Element, run->request.JavaScript,
+                        [run](std::optional<TBrowserDocument> document) {
+                            if (document)
+                                for (const QString& notice : run->notices)
+                                    document->AddNotice(notice);
+                            run->done(std::move(document));
+                        });
         return;
     }
     kAfterLoad[index](run, [run, index](const QString& failure) {
@@ -494,6 +604,6 @@ void PrepareAfterLoad(DevToolsConnection& connection, const QString& sessionId, 
                       const PageSteering& steering, std::function<void(std::optional<TBrowserDocument>)> done)
 {
     RunAfterLoad(std::make_shared<AfterLoadRun>(
-                     AfterLoadRun{&connection, sessionId, request, steering, std::move(done)}),
+                     AfterLoadRun{&connection, sessionId, request, steering, std::move(done), {}}),
                  0);
 }

@@ -8,7 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
+
+class OpenRequests;
 
 // What the steering fields of a request amount to once the files they name
 // are read: the texts and values the preparation of the page sends. A
@@ -30,6 +33,9 @@ struct PageSteering {
     // Every selector list of the request, checked by the engine before the
     // page loads.
     QStringList selectors;
+    // The page's requests in flight, watched from before load when the
+    // request asks the page to settle.
+    std::shared_ptr<OpenRequests> openRequests;
 };
 
 // The files the steering of request reads ("@FILE" of "/css" and "/js",

@@ -74,7 +74,12 @@ bool PausedRequests::OnPageEvent(const QString& method, const QJsonObject& param
     if (!connection_)
         return true;
     if (method == QLatin1String("Fetch.requestPaused")) {
-        LetGo(params);
+        if (steering_.blockedTypes.contains(params.value("resourceType").toString()))
+            connection_->Call("Fetch.failRequest",
+                              {{"requestId", params.value("requestId")}, {"errorReason", "BlockedByClient"}},
+                              sessionId_);
+        else
+            LetGo(params);
     } else if (method == QLatin1String("Fetch.authRequired")) {
         const QJsonObject challenge = params.value("authChallenge").toObject();
         const bool ours = steering_.answersChallenge && challenge.value("source").toString() != QLatin1String("Proxy")

@@ -5,6 +5,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 class DevToolsConnection;
@@ -25,6 +26,8 @@ public:
         bool answersChallenge = false;
         QString user;
         QString password;
+        // Requests of these resource types fail before they are sent.
+        QStringList blockedTypes;
     };
 
     PausedRequests(DevToolsConnection& connection, QString sessionId, const QString& address, Steering steering);
