@@ -11,6 +11,7 @@
 #include "options/command_line_reader.h"
 #include "docs/conventional_arguments.h"
 #include "options/default_image_folder.h"
+#include "options/quality_note.h"
 #include "exit_code.h"
 #include "frontend/application.h"
 #include "list/list_run.h"
@@ -89,5 +90,8 @@ int PixcliMain(int argc, char* argv[])
     }
     if (const auto* list = std::get_if<ReadList>(&reading))
         return LeaveRun(RunList(arguments, *list, imageFolder));
-    return LeaveRun(RunPage(std::get<ReadJob>(reading)));
+    const ReadJob& page = std::get<ReadJob>(reading);
+    if (const QString note = QualityNote(page.job); !note.isEmpty())
+        WriteErrorLine(note);
+    return LeaveRun(RunPage(page));
 }

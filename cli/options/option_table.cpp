@@ -369,6 +369,30 @@ QString CheckRemoteAddress(OptionReading& reading)
 
 const char kCropMessage[] = "Crop size is not an integer value!";
 
+// The quality of the lossy formats and the picture's rectangle.
+bool Quality(OptionReading& reading, const QString& value)
+{
+    const std::optional<std::int32_t> number = ParseWholeNumber(value);
+    if (!number || *number < 1 || *number > 100)
+        return false;
+    reading.job.ImageQuality = *number;
+    return true;
+}
+
+bool Clip(OptionReading& reading, const QString& value)
+{
+    const std::optional<QRect> clip = ParseClip(value);
+    reading.job.Clip = clip;
+    return clip.has_value();
+}
+
+QString CheckClipAlone(OptionReading& reading)
+{
+    if (reading.job.Clip && !reading.job.Element.isEmpty())
+        return u"Clip \"/clip\" and element \"/el\" cannot be given together!"_s;
+    return {};
+}
+
 // The order of the rows is the order of reading, which decides which message
 // shows when several options are wrong.
 const OptionRow kRows[] = {
@@ -446,13 +470,14 @@ const OptionRow kRows[] = {
     {.name = "/i"_L1,
      .syntax = "FILE"_L1,
      .store = Text<&TCaptureJob::ImageFile>,
-     .help = "the image file: .jpg .png .gif .bmp .wmf or .emf"_L1,
+     .help = "the image file: .jpg .png .gif .bmp .wmf .emf or .webp"_L1,
      .group = OptionGroup::Picture,
      .completion = ValueCompletion::FileName,
      .then = DeriveImageFile,
      .manual = "The image file. Its extension chooses the format: *.jpg* (JPEG), *.png*\n"
                "(PNG), *.gif* (GIF), *.bmp* (Windows bitmap), *.wmf* (Windows metafile),\n"
-               "*.emf* (enhanced metafile); only the first three letters after the dot\n"
+               "*.emf* (enhanced metafile), *.webp* (lossy WebP at */q*, at most 16383\n"
+               "pixels in either direction); only the first three letters after the dot\n"
                "count, without regard to case. Without */i* the picture is saved as JPEG\n"
                "in the folder \"My Web Images\" (see *FILES*), named after the address with\n"
                "the characters \"/:.?&;,@!%\\*\" replaced by \"\\_\"."},
@@ -841,6 +866,28 @@ const OptionRow kRows[] = {
                "go to no other server and into no log; only a list run's failed list\n"
                "(*/failed*, made readable by its owner alone) holds them, to run the\n"
                "line again."},
+    // The file's quality and the picture's rectangle.
+    {.name = "/q"_L1,
+     .syntax = "N"_L1,
+     .store = Quality,
+     .help = "quality of a JPEG or WebP file, 1 to 100 (default 90)"_L1,
+     .group = OptionGroup::Picture,
+     .whenUnreadable = "Quality \"/q\" must be a whole number from 1 to 100!",
+     .manual = "The quality of a JPEG or WebP file (the picture and the thumbnail), from\n"
+               "1 (smallest) to 100 (best); 90 when absent. For the lossless formats it\n"
+               "is ignored, with a line on standard error."},
+    {.name = "/clip"_L1,
+     .syntax = "X,Y,W,H"_L1,
+     .store = Clip,
+     .help = "capture this rectangle of the page, in CSS pixels"_L1,
+     .group = OptionGroup::Steering,
+     .whenUnreadable = "Clip \"/clip\" must be X,Y,W,H: four whole numbers of CSS pixels, W and H from 1, "
+                       "X+W and Y+H at most 100000!",
+     .then = CheckClipAlone,
+     .manual = "The picture is the rectangle of the page _W_ by _H_ CSS pixels whose top\n"
+               "left corner is _X_ pixels from the page's left and _Y_ from its top, also\n"
+               "beyond the screen; times */scale* in device pixels. */iw*, */ih* and\n"
+               "*/el* do not apply with it."},
 };
 
 const OptionGroupHeading kGroups[] = {

@@ -40,3 +40,24 @@ int FontColourFromWord(QStringView word)
                                                        {u"yellow", kColourYellow}}};
     return ColourFromWord(word, kWords, kColourBlack);
 }
+
+std::optional<QRect> ParseClip(QStringView value)
+{
+    const QList<QStringView> parts = value.split(u',');
+    if (parts.size() != 4)
+        return std::nullopt;
+    int numbers[4];
+    for (int i = 0; i < 4; ++i) {
+        const QStringView part = parts[i].trimmed();
+        if (part.isEmpty() || part.size() > 6)
+            return std::nullopt;
+        for (QChar c : part)
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+        numbers[i] = part.toInt();
+    }
+    const auto [x, y, width, height] = numbers;
+    if (width < 1 || height < 1 || x + width > kMostClipPixels || y + height > kMostClipPixels)
+        return std::nullopt;
+    return QRect(x, y, width, height);
+}

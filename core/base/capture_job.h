@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
+
+#include <optional>
 
 #include "base/page_request.h"
 
@@ -45,6 +48,12 @@ struct TCaptureJob : PageRequest {
     // The page bitmap at 8 bits a channel instead of 5-6-5, from the
     // engine's picture to every output made of it.
     bool TrueColor = false;
+
+    // The quality of JPEG and WebP files, 1 to 100 (kDefaultImageQuality
+    // when not given); the picture as this rectangle of the page in CSS
+    // pixels instead of the capture size.
+    std::optional<int> ImageQuality;
+    std::optional<QRect> Clip;
 
     bool operator==(const TCaptureJob&) const = default;
 };

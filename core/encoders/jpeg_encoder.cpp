@@ -82,7 +82,7 @@ void FlushLastOutput(j_compress_ptr info)
 // holds no object with a destructor, so jumping back out of libjpeg skips
 // nothing.
 bool Compress(jpeg_compress_struct& info, ErrorManager& errors, const QImage& picture, std::uint8_t* rowBuffer,
-              SinkDestination& destination, RowsAhead* rowsAhead, bool& abandoned)
+              SinkDestination& destination, RowsAhead* rowsAhead, int quality, bool& abandoned)
 {
     if (setjmp(errors.jump))
         return false;
@@ -105,7 +105,7 @@ bool Compress(jpeg_compress_struct& info, ErrorManager& errors, const QImage& pi
     info.in_color_space = JCS_RGB;
 #endif
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_set_quality(&info, quality, TRUE);
     info.dct_method = JDCT_FLOAT;
     jpeg_start_compress(&info, TRUE);
     const std::uint32_t* widen = Rgb16ToRgb32().data();
@@ -141,7 +141,7 @@ bool Compress(jpeg_compress_struct& info, ErrorManager& errors, const QImage& pi
 
 }  // namespace
 
-void EncodeJpeg(const QImage& source, ByteSink& sink, RowsAhead* rowsAhead)
+void EncodeJpeg(const QImage& source, ByteSink& sink, RowsAhead* rowsAhead, int quality)
 {
     if (IsEmptyPicture(source))
         return;
@@ -164,7 +164,7 @@ void EncodeJpeg(const QImage& source, ByteSink& sink, RowsAhead* rowsAhead)
     destination.errors = &errors;
 
     bool abandoned = false;
-    const bool done = Compress(info, errors, picture, rowBuffer, destination, rowsAhead, abandoned);
+    const bool done = Compress(info, errors, picture, rowBuffer, destination, rowsAhead, quality, abandoned);
     jpeg_destroy_compress(&info);
     if (!done) {
         if (abandoned)

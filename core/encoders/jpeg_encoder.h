@@ -13,5 +13,6 @@
 // file goes to the sink in pieces of 64 KB as libjpeg makes it.
 // With rows, each row is read only once rows has it in place; a picture
 // dropped meanwhile raises StoppedError.
-void EncodeJpeg(const QImage& picture, ByteSink& sink, RowsAhead* rows = nullptr);
+// quality is libjpeg's, 1 to 100.
+void EncodeJpeg(const QImage& picture, ByteSink& sink, RowsAhead* rows = nullptr, int quality = 90);
 QByteArray EncodeJpeg(const QImage& picture);

@@ -3,16 +3,16 @@
 #include "base/atomic_file_writer.h"
 
 BackgroundWrite::BackgroundWrite(const QImage& picture, const QString& path, PictureRole role,
-                                 std::function<void()> done)
+                                 std::function<void()> done, int quality)
     : picture_(picture)
 {
     const ImageFileFormat format = CheckedImageFileFormat(picture_, path, role);
     // The screen is asked here: the worker cannot.
     const TReferenceDisplay display = ReferenceDisplay();
     file_ = std::make_unique<AtomicFileWriter>(path);
-    worker_ = std::thread([this, format, display, done = std::move(done)]() mutable {
+    worker_ = std::thread([this, format, display, quality, done = std::move(done)]() mutable {
         try {
-            EncodeImage(picture_, format, *file_, nullptr, display);
+            EncodeImage(picture_, format, *file_, nullptr, display, quality);
         } catch (...) {
             failure_ = std::current_exception();
         }

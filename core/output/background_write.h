@@ -25,7 +25,8 @@ public:
     // caller's thread, once the file is written or has failed. Raises what
     // WriteImageFile raises before writing anything (an unsupported
     // extension, a picture without pixels), and then starts nothing.
-    BackgroundWrite(const QImage& picture, const QString& path, PictureRole role, std::function<void()> done);
+    BackgroundWrite(const QImage& picture, const QString& path, PictureRole role, std::function<void()> done,
+                    int quality = kDefaultImageQuality);
     ~BackgroundWrite() override;
     BackgroundWrite(const BackgroundWrite&) = delete;
     BackgroundWrite& operator=(const BackgroundWrite&) = delete;

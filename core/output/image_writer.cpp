@@ -9,26 +9,32 @@
 #include "encoders/jpeg_encoder.h"
 #include "encoders/metafile_encoder.h"
 #include "encoders/png_encoder.h"
+#include "encoders/webp_encoder.h"
 
 bool WritesTopDown(ImageFileFormat format)
 {
     return format == ImageFileFormat::Jpeg || format == ImageFileFormat::Png || format == ImageFileFormat::Gif;
 }
 
-void EncodeImage(const QImage& picture, ImageFileFormat format, ByteSink& sink, RowsAhead* rows)
+bool IsLossy(ImageFileFormat format)
+{
+    return format == ImageFileFormat::Jpeg || format == ImageFileFormat::Webp;
+}
+
+void EncodeImage(const QImage& picture, ImageFileFormat format, ByteSink& sink, RowsAhead* rows, int quality)
 {
     const bool metafile = format == ImageFileFormat::Wmf || format == ImageFileFormat::Emf;
-    EncodeImage(picture, format, sink, rows, metafile ? ReferenceDisplay() : TReferenceDisplay());
+    EncodeImage(picture, format, sink, rows, metafile ? ReferenceDisplay() : TReferenceDisplay(), quality);
 }
 
 void EncodeImage(const QImage& picture, ImageFileFormat format, ByteSink& sink, RowsAhead* rows,
-                 const TReferenceDisplay& display)
+                 const TReferenceDisplay& display, int quality)
 {
     switch (format) {
     case ImageFileFormat::Bmp:
         return EncodeBmp(picture, sink);
     case ImageFileFormat::Jpeg:
-        return EncodeJpeg(picture, sink, rows);
+        return EncodeJpeg(picture, sink, rows, quality);
     case ImageFileFormat::Png:
         return EncodePng(picture, sink, rows);
     case ImageFileFormat::Gif:
@@ -37,6 +43,8 @@ void EncodeImage(const QImage& picture, ImageFileFormat format, ByteSink& sink, 
         return EncodeWmf(picture, display, sink);
     case ImageFileFormat::Emf:
         return EncodeEmf(picture, display, sink);
+    case ImageFileFormat::Webp:
+        return EncodeWebp(picture, sink, quality);
     }
 }
 
@@ -56,13 +64,14 @@ QString ExtensionKey(const QString& path)
 
 std::optional<ImageFileFormat> FormatOfExtensionKey(const QString& key)
 {
-    static constexpr std::array<std::pair<QStringView, ImageFileFormat>, 6> kKnown{{
+    static constexpr std::array<std::pair<QStringView, ImageFileFormat>, 7> kKnown{{
         {u".bmp", ImageFileFormat::Bmp},
         {u".jpg", ImageFileFormat::Jpeg},
         {u".png", ImageFileFormat::Png},
         {u".gif", ImageFileFormat::Gif},
         {u".wmf", ImageFileFormat::Wmf},
         {u".emf", ImageFileFormat::Emf},
+        {u".web", ImageFileFormat::Webp},
     }};
     for (const auto& [known, format] : kKnown) {
         if (SameAsciiText(key, known))
@@ -83,16 +92,25 @@ ImageFileFormat CheckedImageFileFormat(const QImage& picture, const QString& pat
     // nothing while the run reports success.
     if (picture.isNull() || picture.width() == 0 || picture.height() == 0)
         throw CaptureError(QStringLiteral("Cannot write file \"%1\". The picture has no pixels").arg(path));
+    // Refused before a file is made: an encoder that fails later would leave
+    // nothing, but the reason is known now.
+    if (*format == ImageFileFormat::Webp && (picture.width() > kWebpMostPixels || picture.height() > kWebpMostPixels))
+        throw CaptureError(QStringLiteral("Cannot write file \"%1\". A WebP picture holds at most %2 pixels in either "
+                                          "direction; this one is %3 x %4")
+                               .arg(path)
+                               .arg(kWebpMostPixels)
+                               .arg(picture.width())
+                               .arg(picture.height()));
     return *format;
 }
 
-void WriteImageFile(const QImage& picture, const QString& path, PictureRole role)
+void WriteImageFile(const QImage& picture, const QString& path, PictureRole role, int quality)
 {
     const ImageFileFormat format = CheckedImageFileFormat(picture, path, role);
     // The encoder writes the file as it goes, so no picture is ever held a
     // second time as its file's bytes; the target is replaced only once the
     // whole file is written.
     AtomicFileWriter file(path);
-    EncodeImage(picture, format, file, nullptr);
+    EncodeImage(picture, format, file, nullptr, quality);
     file.Commit();
 }

@@ -24,10 +24,13 @@ public:
 // UnsupportedExtensionError (no file is created) or CaptureError with the
 // platform's text naming the file and the reason; a picture without pixels is
 // refused the same way, and the file is left as it was.
-void WriteImageFile(const QImage& picture, const QString& path, PictureRole role);
+// The quality of the lossy formats (JPEG, WebP), 1 to 100.
+inline constexpr int kDefaultImageQuality = 90;
+
+void WriteImageFile(const QImage& picture, const QString& path, PictureRole role, int quality = kDefaultImageQuality);
 
 // The formats the writer knows, in the order their keys are compared.
-enum class ImageFileFormat { Bmp, Jpeg, Png, Gif, Wmf, Emf };
+enum class ImageFileFormat { Bmp, Jpeg, Png, Gif, Wmf, Emf, Webp };
 
 // The path's extension as the writer sees it: from the last '.' (when no '\',
 // '/' or ':' follows it) to the end, cut to its first four characters; empty
@@ -35,8 +38,11 @@ enum class ImageFileFormat { Bmp, Jpeg, Png, Gif, Wmf, Emf };
 QString ExtensionKey(const QString& path);
 
 // The format a key names (".bmp", ".jpg", ".png", ".gif", ".wmf", ".emf",
-// ASCII letters compared without case), or nothing.
+// ".web" for WebP, ASCII letters compared without case), or nothing.
 std::optional<ImageFileFormat> FormatOfExtensionKey(const QString& key);
+
+// Whether the format loses detail, so that a quality applies to it.
+bool IsLossy(ImageFileFormat format);
 
 // Whether the format's encoder reads the picture from its top row down, so
 // its file can be written while the rows below are still being drawn.
@@ -44,13 +50,14 @@ bool WritesTopDown(ImageFileFormat format);
 
 // The file's bytes in the format, to sink. rows is only for a format that
 // writes top-down; null when the picture is complete.
-void EncodeImage(const QImage& picture, ImageFileFormat format, ByteSink& sink, RowsAhead* rows);
+void EncodeImage(const QImage& picture, ImageFileFormat format, ByteSink& sink, RowsAhead* rows,
+                 int quality = kDefaultImageQuality);
 // The same with the display a metafile is recorded against, for a caller
 // off the user-interface thread, where the screen cannot be asked.
 void EncodeImage(const QImage& picture, ImageFileFormat format, ByteSink& sink, RowsAhead* rows,
-                 const TReferenceDisplay& display);
+                 const TReferenceDisplay& display, int quality = kDefaultImageQuality);
 
 // The checks WriteImageFile makes before it writes anything: the format the
 // path names, or UnsupportedExtensionError; CaptureError for a picture
-// without pixels.
+// without pixels or one larger than its format holds.
 ImageFileFormat CheckedImageFileFormat(const QImage& picture, const QString& path, PictureRole role);

@@ -165,9 +165,12 @@ private:
         if (written)
             return WriteFailure([&] { written->Commit(); });
         if (writes_ == Writes::Inline)
-            return WriteFailure([&] { WriteImageFile(picture, path, role); });
-        return WriteFailure(
-            [&] { background_ = std::make_unique<BackgroundWrite>(picture, path, role, [this] { Written(); }); });
+            return WriteFailure(
+                [&] { WriteImageFile(picture, path, role, job_.ImageQuality.value_or(kDefaultImageQuality)); });
+        return WriteFailure([&] {
+            background_ = std::make_unique<BackgroundWrite>(
+                picture, path, role, [this] { Written(); }, job_.ImageQuality.value_or(kDefaultImageQuality));
+        });
     }
 
     void Written()

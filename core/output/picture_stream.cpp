@@ -3,7 +3,7 @@
 #include "base/atomic_file_writer.h"
 #include "output/image_writer.h"
 
-std::unique_ptr<PictureStream> PictureStream::Start(const QImage& picture, const QString& path)
+std::unique_ptr<PictureStream> PictureStream::Start(const QImage& picture, const QString& path, int quality)
 {
     const std::optional<ImageFileFormat> format = FormatOfExtensionKey(ExtensionKey(path));
     // Pictures in another pixel format would be converted whole on entry.
@@ -11,7 +11,8 @@ std::unique_ptr<PictureStream> PictureStream::Start(const QImage& picture, const
     if (!format || !WritesTopDown(*format) || !pageFormat || picture.isNull())
         return nullptr;
     std::unique_ptr<PictureStream> stream(new PictureStream(picture, path));
-    stream->worker_ = std::thread([stream = stream.get(), format = int(*format)] { stream->Encode(format); });
+    stream->worker_ = std::thread(
+        [stream = stream.get(), format = int(*format), quality] { stream->Encode(format, quality); });
     return stream;
 }
 
@@ -73,10 +74,10 @@ bool PictureStream::AllRowsReady()
     return rowsReady_ >= picture_.height();
 }
 
-void PictureStream::Encode(int format) noexcept
+void PictureStream::Encode(int format, int quality) noexcept
 {
     try {
-        EncodeImage(picture_, ImageFileFormat(format), *file_, this);
+        EncodeImage(picture_, ImageFileFormat(format), *file_, this, quality);
     } catch (...) {
         failure_ = std::current_exception();
     }

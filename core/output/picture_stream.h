@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "encoders/rows_ahead.h"
+#include "output/image_writer.h"
 
 class AtomicFileWriter;
 
@@ -27,7 +28,8 @@ class PictureStream final : private RowsAhead {
 public:
     // A stream of picture to its file at path, or null when path names no
     // format that is written top-down (PNG, JPEG, GIF).
-    static std::unique_ptr<PictureStream> Start(const QImage& picture, const QString& path);
+    static std::unique_ptr<PictureStream> Start(const QImage& picture, const QString& path,
+                                                int quality = kDefaultImageQuality);
     ~PictureStream() override;
     PictureStream(const PictureStream&) = delete;
     PictureStream& operator=(const PictureStream&) = delete;
@@ -45,7 +47,7 @@ private:
     PictureStream(const QImage& picture, const QString& path);
     bool WaitForRows(int rows) override;
     bool AllRowsReady() override;
-    void Encode(int format) noexcept;
+    void Encode(int format, int quality) noexcept;
 
     QImage picture_;
     std::unique_ptr<AtomicFileWriter> file_;

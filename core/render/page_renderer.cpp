@@ -112,8 +112,13 @@ void PageRenderer::CompleteDocument(const TBrowserFrame& pDisp)
     // The capture size. An element is taken where it lies, in the page as
     // it was laid out; the control keeps its size.
     QRect area;
-    capture.smallestSide = document->element() ? 1 : rules_.SmallestSide;
-    if (const QRectF* element = document->element()) {
+    capture.smallestSide = document->element() || job.Clip ? 1 : rules_.SmallestSide;
+    if (job.Clip) {
+        // A rectangle of the page is taken as it lies, like an element.
+        area = *job.Clip;
+        CaptureWidth = area.width();
+        CaptureHeight = area.height();
+    } else if (const QRectF* element = document->element()) {
         const QSize page(std::max(body->scrollWidth, root->scrollWidth),
                          std::max(body->scrollHeight, root->scrollHeight));
         area = ElementCaptureArea(*element, job.ElementPadding, page);
@@ -178,7 +183,8 @@ void PageRenderer::DrawPicture(TCapture& capture)
         && std::min(geometry.picture.width(), geometry.picture.height()) >= capture.smallestSide) {
         const QImage& drawn = capture.drawn;
         const QImage view(drawn.constBits(), drawn.width(), drawn.height(), drawn.bytesPerLine(), drawn.format());
-        capture.stream = PictureStream::Start(view, capture.job.ImageFile);
+        capture.stream = PictureStream::Start(view, capture.job.ImageFile,
+                                              capture.job.ImageQuality.value_or(kDefaultImageQuality));
     }
     // The end of the draw comes on the engine's stack: the rest of the
     // capture, up to the end of its output stage, runs from the event loop,

@@ -124,3 +124,16 @@ TEST(CliColourWords, EachOptionHasItsOwnFallback)
 }
 
 }  // namespace
+
+TEST(CliClip, FourWholeNumbersWithinTheBounds)
+{
+    EXPECT_EQ(ParseClip(u"0,0,1,1"), QRect(0, 0, 1, 1));
+    EXPECT_EQ(ParseClip(u"10, 3000,200 ,100"), QRect(10, 3000, 200, 100));
+    EXPECT_EQ(ParseClip(u"99999,0,1,100000"), QRect(99999, 0, 1, 100000));
+    for (const char16_t* bad :
+         {u"", u"1,2,3", u"1,2,3,4,5", u"0,0,0,1", u"0,0,1,0", u"-1,0,5,5", u"0,0,+5,5", u"0,0,5.5,5", u"0,0,0x10,5",
+          u"a,b,c,d", u"0,,5,5", u"99999,0,2,1", u"0,0,1,1000000", u"0,0,9999999999,1"}) {
+        SCOPED_TRACE(QString::fromUtf16(bad).toStdString());
+        EXPECT_EQ(ParseClip(bad), std::nullopt);
+    }
+}

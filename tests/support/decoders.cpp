@@ -71,7 +71,16 @@ QImage DecodeIndependently(const QString& path)
         QFile::remove(svg);
         return picture;
     }
+    if (suffix == u"webp")
+        return DecodeWithDwebp(path);
     return DecodeWithPillow(path);
+}
+
+QImage DecodeWithDwebp(const QString& file)
+{
+    const ProgramResult r = RunProgram(QStringLiteral("dwebp"), {QStringLiteral("-quiet"), QStringLiteral("-ppm"), file,
+                                                                 QStringLiteral("-o"), QStringLiteral("-")});
+    return r.finished && r.exitCode == 0 ? ParsePnm(r.output) : QImage();
 }
 
 QString Identify(const QString& path)

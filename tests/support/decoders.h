@@ -18,8 +18,12 @@ QImage DecodeWithPillow(const QString& file, const QStringList& options = {});
 // ImageMagick's convert; the options come before the file.
 QImage DecodeWithImageMagick(const QString& file, const QStringList& options = {});
 
+// libwebp's dwebp.
+QImage DecodeWithDwebp(const QString& file);
+
 // Chosen by the file's extension: Pillow (PNG, JPEG, BMP, GIF), ImageMagick
-// through libwmf at 96 dots per inch (WMF), emf2svg then Pillow (EMF).
+// through libwmf at 96 dots per inch (WMF), emf2svg then Pillow (EMF), dwebp
+// (WebP).
 QImage DecodeIndependently(const QString& path);
 
 // ImageMagick's identify: "FORMAT WIDTHxHEIGHT", e.g. "PNG 600x400".
