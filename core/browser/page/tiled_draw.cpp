@@ -17,7 +17,7 @@ constexpr int kCaptureDeadlineMs = 60000;
 // Below this many rows a picture is drawn in bands beyond the viewport, as
 // ever: the choice of the way follows the picture alone, never the time a
 // tile took, so a page gives the same picture on a busy machine.
-constexpr int kScrolledFromRows = 40000;
+constexpr int kScrolledFromRows = 60000;
 // Looking through every element of a very long page takes a few seconds.
 constexpr int kPageScriptDeadlineMs = 30000;
 

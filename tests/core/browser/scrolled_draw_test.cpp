@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kDeadlineMs = 120000;
 constexpr int kWidth = 300;
-constexpr int kBands = 40;
+constexpr int kBands = 60;
 
 // Bands of 1000 pixels, red and blue in turn, below a block of 100vh; each
 // band holds thousands of empty inline boxes, so that laying the page out
