@@ -1,9 +1,11 @@
 #include "engine_options_dialog.h"
 
+#include "browser/prepare/device_table.h"
 #include "browser/prepare/page_preparation.h"
 #include "browser/prepare/page_settings.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QSpinBox>
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "browser/web_browser.h"
@@ -49,8 +52,15 @@ TEngineOptionsDialog::TEngineOptionsDialog(TWebBrowserActiveX& browser, const TW
       hide_(Named(new QLineEdit(options.Hide, this), "EditHide")),
       scale_(Named(new QDoubleSpinBox(this), "EditScale")),
       dark_(Named(new QCheckBox(QStringLiteral("&Dark colour scheme"), this), "CheckBoxDark")),
+      device_(Named(new QComboBox(this), "ComboBoxDevice")),
+      settle_(
+          Named(new QCheckBox(QStringLiteral("Wait for &fonts, requests and motion to settle (10 s at most)"), this),
+                "CheckBoxSettle")),
+      still_(Named(new QCheckBox(QStringLiteral("Stop &motion: animations at their end, no caret, still videos"), this),
+                   "CheckBoxStill")),
       trueColor_(Named(new QCheckBox(QStringLiteral("&True-colour pictures (8 bits a channel instead of 5-6-5)"), this),
-                       "CheckBoxTrueColor"))
+                       "CheckBoxTrueColor")),
+      quality_(Named(new QSpinBox(this), "EditQuality"))
 {
     setWindowTitle(QStringLiteral("Internet Options"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -75,6 +85,16 @@ TEngineOptionsDialog::TEngineOptionsDialog(TWebBrowserActiveX& browser, const TW
     scale_->setSingleStep(0.25);
     scale_->setValue(options.ScalePercent / 100.0);
     dark_->setChecked(options.DarkColorScheme);
+    // The device table's names; the first entry is none. A device brings
+    // its viewport, touch and user agent, and its scale while Scale is 1.
+    device_->addItem(QStringLiteral("none"), QString());
+    for (const DeviceProfile& device : DeviceTable())
+        device_->addItem(QLatin1String(device.name), QLatin1String(device.name));
+    device_->setCurrentIndex(std::max(0, device_->findData(options.Device)));
+    settle_->setChecked(options.Settle);
+    still_->setChecked(options.Still);
+    quality_->setRange(1, 100);
+    quality_->setValue(options.ImageQuality);
 
     auto* engineBox = new QGroupBox(QStringLiteral("Web engine"), this);
     auto* engineForm = new QFormLayout(engineBox);
@@ -96,10 +116,14 @@ TEngineOptionsDialog::TEngineOptionsDialog(TWebBrowserActiveX& browser, const TW
     beforeForm->addRow(QStringLiteral("&Hide:"), hide_);
     beforeForm->addRow(QStringLiteral("&Scale:"), scale_);
     beforeForm->addRow(dark_);
+    beforeForm->addRow(QStringLiteral("De&vice:"), device_);
+    beforeForm->addRow(settle_);
+    beforeForm->addRow(still_);
 
     auto* picturesBox = new QGroupBox(QStringLiteral("Pictures"), this);
-    auto* picturesLayout = new QVBoxLayout(picturesBox);
-    picturesLayout->addWidget(trueColor_);
+    auto* picturesForm = new QFormLayout(picturesBox);
+    picturesForm->addRow(trueColor_);
+    picturesForm->addRow(QStringLiteral("JPEG and WebP &quality:"), quality_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &TEngineOptionsDialog::accept);
@@ -142,6 +166,10 @@ TWindowOptions TEngineOptionsDialog::Options() const
     options.Hide = hide_->text().trimmed();
     options.ScalePercent = int(std::lround(scale_->value() * 100));
     options.DarkColorScheme = dark_->isChecked();
+    options.Device = device_->currentData().toString();
+    options.Settle = settle_->isChecked();
+    options.Still = still_->isChecked();
+    options.ImageQuality = quality_->value();
     return options;
 }
 

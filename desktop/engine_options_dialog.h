@@ -9,6 +9,7 @@
 #include "settings/settings_store.h"
 
 class QCheckBox;
+class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
@@ -20,8 +21,9 @@ class TWebBrowserActiveX;
 // use and its version, the engine's settings for the page loads that follow
 // (proxy, user agent, languages, JavaScript, images), what is done before
 // the picture is taken (a delay, an element to wait for, elements to hide,
-// the scale, the dark colour scheme) and whether pictures are taken in true
-// colour. OK checks every text and keeps the dialog open,
+// the scale, the dark colour scheme, a device as the page sees it, waiting
+// until the page has settled, stopping its motion), whether pictures are
+// taken in true colour and the quality of JPEG and WebP files. OK checks every text and keeps the dialog open,
 // with an error message, while one is unusable; the selectors are read by
 // the running engine, as a capture reads them, before the dialog closes.
 class TEngineOptionsDialog final : public QDialog {
@@ -62,5 +64,9 @@ private:
     QLineEdit* hide_;
     QDoubleSpinBox* scale_;
     QCheckBox* dark_;
+    QComboBox* device_;
+    QCheckBox* settle_;
+    QCheckBox* still_;
     QCheckBox* trueColor_;
+    QSpinBox* quality_;
 };

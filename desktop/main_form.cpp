@@ -20,6 +20,7 @@
 #include "address_completer.h"
 #include "base/capture_error.h"
 #include "base/screen_metrics.h"
+#include "browser/prepare/device_table.h"
 #include "browser/web_browser.h"
 #include "file_dialogs.h"
 #include "frontend/application.h"
@@ -569,6 +570,13 @@ TCaptureJob TPixelpressMainForm::JobFromControls() const
     job.Hide = options_.Hide;
     job.DeviceScale = options_.ScalePercent / 100.0;
     job.DarkColorScheme = options_.DarkColorScheme;
+    job.Device = options_.Device;
+    // A device draws at its own scale unless the dialog's scale is set.
+    if (const DeviceProfile* device = FindDevice(options_.Device); device && options_.ScalePercent == 100)
+        job.DeviceScale = device->scale;
+    job.Settle = options_.Settle;
+    job.Still = options_.Still;
+    job.ImageQuality = options_.ImageQuality;
     return job;
 }
 

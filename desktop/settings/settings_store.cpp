@@ -1,5 +1,6 @@
 #include "settings/settings_store.h"
 
+#include "browser/prepare/device_table.h"
 #include "browser/prepare/page_settings.h"
 
 #include <QCheckBox>
@@ -97,6 +98,10 @@ const OptionRow kOptionRows[] = {
     {"CaptureHide", nullptr, nullptr, &TWindowOptions::Hide, nullptr},
     {"CaptureScale", nullptr, nullptr, nullptr, nullptr, &TWindowOptions::ScalePercent},
     {"CaptureDark", nullptr, nullptr, nullptr, &TWindowOptions::DarkColorScheme},
+    {"CaptureDevice", nullptr, nullptr, &TWindowOptions::Device, nullptr},
+    {"CaptureSettle", nullptr, nullptr, nullptr, &TWindowOptions::Settle},
+    {"CaptureStill", nullptr, nullptr, nullptr, &TWindowOptions::Still},
+    {"ImageQuality", nullptr, nullptr, nullptr, nullptr, &TWindowOptions::ImageQuality},
 };
 
 // A selector list as the window keeps it: one line of printable text, or
@@ -245,6 +250,11 @@ void ReadOptions(const TRegistry& registry, TWindowOptions& options)
         options.ScalePercent = defaults.ScalePercent;
     options.WaitFor = UsableSelectors(options.WaitFor);
     options.Hide = UsableSelectors(options.Hide);
+    // A device by its name in the table, as Pixcli spells it.
+    const DeviceProfile* device = FindDevice(options.Device);
+    options.Device = device ? QLatin1String(device->name) : QString();
+    if (options.ImageQuality < 1 || options.ImageQuality > 100)
+        options.ImageQuality = defaults.ImageQuality;
 }
 
 void WriteRow(const Row& row, const TSettingsControls& c, TRegistry& registry)

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "browser/engine/engine_settings.h"
+#include "output/image_writer.h"
 
 class QCheckBox;
 class QComboBox;
@@ -34,6 +35,12 @@ struct TWindowOptions {
     QString Hide;
     int ScalePercent = 100;
     bool DarkColorScheme = false;
+    // As Pixcli's /device (a name of the device table; empty: none),
+    // /settle, /still and /q.
+    QString Device;
+    bool Settle = false;
+    bool Still = false;
+    int ImageQuality = kDefaultImageQuality;
 
     bool operator==(const TWindowOptions&) const = default;
 };

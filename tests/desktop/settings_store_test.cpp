@@ -220,7 +220,9 @@ TEST_F(SettingsStoreTest, WritesTheValuesInTheirOrder)
                                 "\"EngineJavaScript\"=dword:00000001\n\"EngineImages\"=dword:00000001\n"
                                 "\"TrueColor\"=dword:00000000\n\"CaptureDelay\"=dword:00000000\n"
                                 "\"CaptureWaitFor\"=\"\"\n\"CaptureHide\"=\"\"\n\"CaptureScale\"=dword:00000064\n"
-                                "\"CaptureDark\"=dword:00000000\n");
+                                "\"CaptureDark\"=dword:00000000\n\"CaptureDevice\"=\"\"\n"
+                                "\"CaptureSettle\"=dword:00000000\n\"CaptureStill\"=dword:00000000\n"
+                                "\"ImageQuality\"=dword:0000005a\n");
 }
 
 TEST_F(SettingsStoreTest, WritesTwentyOfTwentyFiveAddressesAndKeepsWhatItDoesNotWrite)
@@ -282,8 +284,20 @@ TEST_F(SettingsStoreTest, TextsAndOptionsSurviveTheRoundTrip)
     Controls first(kScreen);
     for (const QString& address : addresses)
         first.Get().ComboBoxAddress->addItem(address);
-    first.Options() = {{"socks5://127.0.0.1:1080", false}, "Pixelpress-Test/1.0", "de-CH, en", false, true, 2500,
-                       "#chart[data-ready=\"1\"]",         "#consent, .ad",       150,         true};
+    first.Options() = {{"socks5://127.0.0.1:1080", false},
+                       "Pixelpress-Test/1.0",
+                       "de-CH, en",
+                       false,
+                       true,
+                       2500,
+                       "#chart[data-ready=\"1\"]",
+                       "#consent, .ad",
+                       150,
+                       true,
+                       "Pixel 7",
+                       true,
+                       true,
+                       35};
     WriteSettings(first.Get());
     EXPECT_TRUE(ReadFile().contains("\"url1\"=\"C:\\\\pages\\\\\\\"quoted\\\".html\"\n")) << ReadFile().toStdString();
 
@@ -305,7 +319,9 @@ TEST_F(SettingsStoreTest, OptionsThatFailTheirChecksAreNotTaken)
                 "\"EngineImages\"=dword:00000000\n"
                 "\"CaptureDelay\"=dword:ffffffff\n\"CaptureWaitFor\"=hex(1):23,00,61,00,0a,00,23,00,62,00,00,"
                 "00\n\"CaptureHide\"=dword:00000001\n"
-                "\"CaptureScale\"=dword:000001f4\n\"CaptureDark\"=\"yes\"\n");
+                "\"CaptureScale\"=dword:000001f4\n\"CaptureDark\"=\"yes\"\n"
+                "\"CaptureDevice\"=\"Nokia 3310\"\n\"CaptureSettle\"=\"yes\"\n\"CaptureStill\"=hex(1):31,00,00,00\n"
+                "\"ImageQuality\"=dword:00000065\n");
     Controls controls(kScreen);
     ReadSettings(controls.Get(), kScreen);
     EXPECT_EQ(controls.Describe().toStdString(), kFullState.toStdString());
@@ -313,6 +329,29 @@ TEST_F(SettingsStoreTest, OptionsThatFailTheirChecksAreNotTaken)
     TWindowOptions expected;
     expected.Engine.Images = false;
     EXPECT_EQ(controls.Options(), expected);
+}
+
+// A device is kept by its name in any letter case and comes back as the
+// device table spells it; the quality's bounds are taken.
+TEST_F(SettingsStoreTest, DeviceInAnyLetterCaseAndQualityAtItsBoundsAreTaken)
+{
+    struct Case {
+        const char* values;
+        const char* device;
+        int quality;
+    };
+    const Case cases[] = {
+        {"\"CaptureDevice\"=\"ipad MINI\"\n\"ImageQuality\"=dword:00000001\n", "iPad Mini", 1},
+        {"\"CaptureDevice\"=\"iPhone 15 Pro Max\"\n\"ImageQuality\"=dword:00000064\n", "iPhone 15 Pro Max", 100},
+        {"\"CaptureDevice\"=\" iPhone 15\"\n\"ImageQuality\"=dword:00000000\n", "", 90},
+    };
+    for (const Case& c : cases) {
+        WriteFile(kHeader + kFullValues + c.values);
+        Controls controls(kScreen);
+        ReadSettings(controls.Get(), kScreen);
+        EXPECT_EQ(controls.Options().Device.toStdString(), c.device) << c.values;
+        EXPECT_EQ(controls.Options().ImageQuality, c.quality) << c.values;
+    }
 }
 
 TEST_F(SettingsStoreTest, RegistryReadsTellMissingFromWrongType)
