@@ -120,6 +120,9 @@ TEngineOptionsDialog::TEngineOptionsDialog(TWebBrowserActiveX& browser, const TW
     beforeForm->addRow(settle_);
     beforeForm->addRow(still_);
 
+    // Tab goes through the boxes as they stand.
+    setTabOrder(waitFor_, delay_);
+
     auto* picturesBox = new QGroupBox(QStringLiteral("Pictures"), this);
     auto* picturesForm = new QFormLayout(picturesBox);
     picturesForm->addRow(trueColor_);
