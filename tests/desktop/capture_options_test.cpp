@@ -239,6 +239,25 @@ TEST_F(CaptureOptionsTest, ChoicesSetWithTheirKeysSteerTheCapturesAndAreKeptOver
         << QFileInfo(high).size() << " bytes at 95, " << QFileInfo(again).size() << " at 30";
 }
 
+// A device draws at its own scale while the dialog's scale is 1 (as above);
+// a scale set beside it is taken instead, as Pixcli takes "/scale".
+TEST_F(CaptureOptionsTest, AScaleSetBesideTheDeviceIsTaken)
+{
+    OpenWindow();
+    Capture(QStringLiteral("/"), TempPath(QStringLiteral("first.png")));
+    ChooseOptions([](QDialog& dialog) {
+        Choose(dialog, Qt::Key_V, QStringLiteral("Moto"));
+        Key(dialog, Qt::Key_S, QStringLiteral("2"));
+        PressKey(dialog.windowHandle(), Qt::Key_Return);
+    });
+    const QString file = TempPath(QStringLiteral("scaled.png"));
+    Capture(QStringLiteral("/page.html"), file);
+    const QImage picture = DecodeWithImageMagick(file);
+    EXPECT_EQ(picture.width(), 360 * 2);
+    EXPECT_TRUE(server.Requests().contains(QStringLiteral("/report?width=360&dpr=2&touch=5&mobile=true")))
+        << server.Requests().join(' ').toStdString();
+}
+
 // Every access key of the dialog leads to one control only, and Tab goes
 // through the controls as they stand, from top to bottom.
 TEST_F(CaptureOptionsTest, AccessKeysAreUniqueAndTabFollowsTheLayout)
