@@ -23,9 +23,10 @@ class TWebBrowserActiveX;
 // the picture is taken (a delay, an element to wait for, elements to hide,
 // the scale, the dark colour scheme, a device as the page sees it, waiting
 // until the page has settled, stopping its motion), whether pictures are
-// taken in true colour and the quality of JPEG and WebP files. OK checks every text and keeps the dialog open,
-// with an error message, while one is unusable; the selectors are read by
-// the running engine, as a capture reads them, before the dialog closes.
+// taken in true colour and the quality of JPEG and WebP files. OK checks
+// every text and keeps the dialog open, with an error message, while one is
+// unusable; the selectors are read by the running engine, as a capture reads
+// them, before the dialog closes.
 class TEngineOptionsDialog final : public QDialog {
     Q_OBJECT
 public:

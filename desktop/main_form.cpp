@@ -571,7 +571,8 @@ TCaptureJob TPixelpressMainForm::JobFromControls() const
     job.DeviceScale = options_.ScalePercent / 100.0;
     job.DarkColorScheme = options_.DarkColorScheme;
     job.Device = options_.Device;
-    // A device draws at its own scale unless the dialog's scale is set.
+    // A device draws at its own scale while the dialog's scale is 1, as
+    // Pixcli's /device does unless /scale is given.
     if (const DeviceProfile* device = FindDevice(options_.Device); device && options_.ScalePercent == 100)
         job.DeviceScale = device->scale;
     job.Settle = options_.Settle;
