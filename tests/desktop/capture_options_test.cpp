@@ -4,6 +4,7 @@
 // over a restart.
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -25,8 +26,13 @@ namespace {
 // A 1 x 1 red PNG.
 QByteArray RedPixel()
 {
-    return QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGP4z8"
-                                  "AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC");
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    pixel.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    pixel.save(&buffer, "PNG");
+    return bytes;
 }
 
 // What the page tells the server of the device it runs on (a page made for
@@ -82,20 +88,7 @@ protected:
         server.Serve(QStringLiteral("/late.png"), RedPixel(), "image/png", 200, 3000);
     }
 
-    // Saves the page into file and answers the message that ends it.
-    void Capture(const QString& path, const QString& file)
-    {
-        TypeInto("ComboBoxAddress", server.Url(path));
-        SetChecked("CheckBoxSave", true);
-        TypeInto("EditFile", file);
-        const size_t before = dialogs.Seen().size();
-        dialogs.Expect();
-        Click("ButtonLoad");
-        ASSERT_TRUE(dialogs.WaitForDialogs(before + 1));
-        ASSERT_TRUE(WaitIdle());
-        EXPECT_EQ(dialogs.Seen()[before].title, QStringLiteral("Information"));
-        TrackEngine();
-    }
+    void Capture(const QString& path, const QString& file) { SaveCapture(server.Url(path), file); }
 
     // "Options..." of the window menu, chosen with the keyboard; answer
     // meets the dialog once it is active.

@@ -32,19 +32,7 @@ protected:
                                               "<div style=\"height:1200px\"></div></body>");
     }
 
-    void Capture(const QString& path)
-    {
-        TypeInto("ComboBoxAddress", server.Url(path));
-        SetChecked("CheckBoxSave", true);
-        TypeInto("EditFile", TempPath(QStringLiteral("page.png")));
-        const size_t before = dialogs.Seen().size();
-        dialogs.Expect();
-        Click("ButtonLoad");
-        ASSERT_TRUE(dialogs.WaitForDialogs(before + 1));
-        ASSERT_TRUE(WaitIdle());
-        EXPECT_EQ(dialogs.Seen()[before].title, QStringLiteral("Information"));
-        TrackEngine();
-    }
+    void Capture(const QString& path) { SaveCapture(server.Url(path), TempPath(QStringLiteral("page.png"))); }
 
     struct Shown {
         QString engine;

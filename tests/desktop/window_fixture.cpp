@@ -115,6 +115,20 @@ void WindowTest::SetChecked(const char* name, bool checked)
     ASSERT_EQ(button->isChecked(), checked) << name;
 }
 
+void WindowTest::SaveCapture(const QString& address, const QString& file)
+{
+    TypeInto("ComboBoxAddress", address);
+    SetChecked("CheckBoxSave", true);
+    TypeInto("EditFile", file);
+    const size_t before = dialogs.Seen().size();
+    dialogs.Expect();
+    Click("ButtonLoad");
+    ASSERT_TRUE(dialogs.WaitForDialogs(before + 1));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(dialogs.Seen()[before].title, QStringLiteral("Information"));
+    TrackEngine();
+}
+
 void WindowTest::TypeKeys(QWindow* window, const QString& text)
 {
     for (const QChar c : text) {

@@ -64,6 +64,9 @@ protected:
     void Click(const char* name);
     void TypeInto(const char* name, const QString& text);
     void SetChecked(const char* name, bool checked);
+    // Saves the page at address into file with "Save Image", answers the
+    // message that ends the capture and notes the engine.
+    void SaveCapture(const QString& address, const QString& file);
     // Keys as the keyboard gives them to a window: to its open popup list,
     // if any, else to its focused control, shortcuts first.
     static void TypeKeys(QWindow* window, const QString& text);
