@@ -90,9 +90,9 @@ void TWebBrowserActiveX::CheckSelectors(const QString& selectors, int deadlineMs
         QTimer::singleShot(0, this, [done = std::move(done)] { done(SelectorVerdict::Unknown); });
         return;
     }
-    engine_->Connection().Call(
+    const PageSession session(engine_->Connection(), *page);
+    session.Send(
         "Runtime.evaluate", {{"expression", SelectorCheckExpression(selectors)}, {"returnByValue", true}},
-        page->sessionId,
         [self = QPointer<TWebBrowserActiveX>(this), done = std::move(done)](const DevToolsReply& reply) {
             const SelectorVerdict verdict = SelectorsRead(reply) ? SelectorVerdict::Valid
                                             : reply.ok           ? SelectorVerdict::Invalid
@@ -142,7 +142,7 @@ void TWebBrowserActiveX::ApplyViewport()
 {
     if (!tab_ || !tab_->CurrentPage())
         return;
-    ::ApplyViewport(engine_->Connection(), tab_->CurrentPage()->sessionId, ViewportSize(), request_);
+    ::ApplyViewport(PageSession(engine_->Connection(), *tab_->CurrentPage()), ViewportSize(), request_);
 }
 
 // ---------------------------------------------------------------- engine
@@ -401,17 +401,16 @@ void TWebBrowserActiveX::SendWhenPageReady()
     // which the engine tells once it runs.
     if (NeedsEngineUserAgent(request_) && !versionKnown_)
         return;
-    const PageTarget page = tab_->TakeFreshPage();
+    const PageSession page(engine_->Connection(), tab_->TakeFreshPage());
     if (steering_.answersChallenge || !steering_.headers.isEmpty() || !request_.BlockedTypes.isEmpty())
-        challenge_ = std::make_unique<PausedRequests>(engine_->Connection(), page.sessionId, load_->Url(),
+        challenge_ = std::make_unique<PausedRequests>(page, load_->Url(),
                                                       PausedRequests::Steering{steering_.headers,
                                                                                steering_.answersChallenge,
                                                                                steering_.user, steering_.password,
                                                                                request_.BlockedTypes});
     steering_.openRequests = request_.Settle ? std::make_shared<OpenRequests>() : nullptr;
     preparing_ = true;
-    const PreparedPage prepared{engine_->Connection(), page.sessionId, request_,        steering_,
-                                load_->Url(),          ViewportSize(), engineUserAgent_};
+    const PreparedPage prepared{page, request_, steering_, load_->Url(), ViewportSize(), engineUserAgent_};
     PrepareBeforeLoad(prepared, [this, weak = std::weak_ptr<Navigation>(load_), page](const BeforeLoadEnd& end) {
         const std::shared_ptr<Navigation> load = weak.lock();
         if (!load || load != load_ || !load->IsLoading())
@@ -428,7 +427,7 @@ void TWebBrowserActiveX::SendWhenPageReady()
             });
             return;
         }
-        load->Send(engine_->Connection(), page);
+        load->Send(page);
         Deliver([this, url = load->Url()] { emit StatusTextChange(QStringLiteral("Opening page %1...").arg(url)); });
     });
 }
@@ -490,7 +489,7 @@ void TWebBrowserActiveX::PageLoaded(const QString& url)
 {
     ++measuring_;
     events_.Hold();
-    PrepareAfterLoad(engine_->Connection(), load_->Session(), request_, steering_,
+    PrepareAfterLoad(load_->Session(), request_, steering_,
                      [this, weak = std::weak_ptr<Navigation>(load_), url](std::optional<TBrowserDocument> document) {
                          const std::shared_ptr<Navigation> load = weak.lock();
                          if (!load || load != load_ || load->HasEnded())
@@ -534,7 +533,7 @@ void TWebBrowserActiveX::DrawArea(QImage& target, QRect area, DrawCompletion don
         if (!weak.expired() && weak.lock() == draw_)
             emit RowsDrawn(rows);
     });
-    draw->Start(engine_->Connection(), load_->Session(), [this, weak](const QString& error) {
+    draw->Start(load_->Session(), [this, weak](const QString& error) {
         if (weak.expired() || weak.lock() != draw_)
             return;
         // The tiles' end tells a failure by its text.

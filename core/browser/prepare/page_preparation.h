@@ -2,6 +2,7 @@
 
 #include "base/page_request.h"
 #include "browser/page/browser_document.h"
+#include "browser/page/page_session.h"
 #include "browser/prepare/page_steering.h"
 
 #include <QSize>
@@ -9,9 +10,6 @@
 
 #include <functional>
 #include <optional>
-
-class DevToolsConnection;
-struct DevToolsReply;
 
 // Whether the engine read a selector list, from its answer to
 // SelectorCheckExpression (steering_scripts.h).
@@ -27,8 +25,7 @@ QString InvalidSelectorText(const QString& selectors);
 
 // The page that a step prepares.
 struct PreparedPage {
-    DevToolsConnection& connection;
-    QString sessionId;
+    PageSession session;
     const PageRequest& request;
     const PageSteering& steering;
     // The address the page is about to load.
@@ -59,13 +56,12 @@ void PrepareBeforeLoad(const PreparedPage& page, std::function<void(const Before
 bool NeedsEngineUserAgent(const PageRequest& request);
 
 // The viewport step alone, again whenever the control's size changes.
-void ApplyViewport(DevToolsConnection& connection, const QString& sessionId, QSize viewport,
-                   const PageRequest& request);
+void ApplyViewport(const PageSession& session, QSize viewport, const PageRequest& request);
 
 // After load, before the capture: every step, in order, the last one the
 // measurement that gives the capture area. done runs once with the document
 // (a failed one when a step failed or the page could not be measured), or
 // with nothing when the engine went away meanwhile, whose end is reported
 // on its own.
-void PrepareAfterLoad(DevToolsConnection& connection, const QString& sessionId, const PageRequest& request,
-                      const PageSteering& steering, std::function<void(std::optional<TBrowserDocument>)> done);
+void PrepareAfterLoad(const PageSession& session, const PageRequest& request, const PageSteering& steering,
+                      std::function<void(std::optional<TBrowserDocument>)> done);
