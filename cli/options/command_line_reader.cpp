@@ -86,8 +86,8 @@ QString ReadOptions(std::span<const OptionRow> rows, OptionScope scope, OptionRe
         if (QString failed = ReadRow(row, reading); !failed.isEmpty())
             return failed;
         if (row.then)
-            if (QString failed = row.then(reading); !failed.isEmpty())
-                return failed;
+            if (const Result<void> checked = row.then(reading); !checked)
+                return checked.FailureText();
     }
     CompleteJob(reading.job);
     return {};

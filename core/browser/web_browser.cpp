@@ -416,14 +416,14 @@ void TWebBrowserActiveX::SendWhenPageReady()
         if (!load || load != load_ || !load->IsLoading())
             return;
         preparing_ = false;
-        if (!end.failure.isEmpty()) {
+        if (!end) {
             load->Stop();
             Deliver([this, end] {
                 emit StatusTextChange(QString());
-                if (end.refused)
-                    emit RequestRefused(end.failure);
+                if (end.FailureKind() == TFailureKind::Request)
+                    emit RequestRefused(end.FailureText());
                 else
-                    emit EngineFailed(end.failure);
+                    emit EngineFailed(end.FailureText());
             });
             return;
         }

@@ -43,7 +43,7 @@ constexpr int kSettingDeadlineMs = 10000;
 // answer is in, or with the first failure.
 class BeforeLoadRun : public std::enable_shared_from_this<BeforeLoadRun> {
 public:
-    // The failure that an answer amounts to; empty to go on.
+    // The failure that an answer amounts to, or nothing to go on.
     using Check = std::function<BeforeLoadEnd(const DevToolsReply&)>;
 
     BeforeLoadRun(const PreparedPage& prepared, std::function<void(const BeforeLoadEnd&)> done)
@@ -79,27 +79,27 @@ private:
     void Answered(const BeforeLoadEnd& end)
     {
         --pending_;
-        if (!end.failure.isEmpty() && failure_.failure.isEmpty())
-            failure_ = end;
+        if (!end && end_)
+            end_ = end;
         Finish();
     }
 
     void Finish()
     {
-        if (!sent_ || !done_ || (pending_ > 0 && failure_.failure.isEmpty()))
+        if (!sent_ || !done_ || (pending_ > 0 && end_))
             return;
         // The engine's end is reported on its own.
         if (page.session.IsGone())
             return;
         const auto done = std::move(done_);
         done_ = nullptr;
-        done(failure_);
+        done(end_);
     }
 
     std::function<void(const BeforeLoadEnd&)> done_;
     int pending_ = 0;
     bool sent_ = false;
-    BeforeLoadEnd failure_;
+    BeforeLoadEnd end_;
 };
 
 // A setting the engine did not take keeps the page from loading.
@@ -108,7 +108,8 @@ BeforeLoadRun::Check Refusal(const QString& what)
     return [what](const DevToolsReply& reply) {
         if (reply.ok)
             return BeforeLoadEnd{};
-        return BeforeLoadEnd{QStringLiteral("The web engine did not take the %1: %2").arg(what, reply.error), false};
+        return BeforeLoadEnd::Failed(QStringLiteral("The web engine did not take the %1: %2").arg(what, reply.error),
+                                     TFailureKind::EngineLost);
     };
 }
 
@@ -121,7 +122,7 @@ void CheckSelectors(BeforeLoadRun& run)
                   [selectors](const DevToolsReply& reply) {
                       if (SelectorsRead(reply))
                           return BeforeLoadEnd{};
-                      return BeforeLoadEnd{InvalidSelectorText(selectors), true};
+                      return BeforeLoadEnd::Failed(InvalidSelectorText(selectors), TFailureKind::Request);
                   });
     }
 }

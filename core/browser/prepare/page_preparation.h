@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/page_request.h"
+#include "base/result.h"
 #include "browser/page/browser_document.h"
 #include "browser/page/page_session.h"
 #include "browser/prepare/page_steering.h"
@@ -37,13 +38,11 @@ struct PreparedPage {
     QString engineUserAgent;
 };
 
-// How the preparation before load ended: the page may load (an empty
-// failure), or it must not, because the request cannot be used (refused: a
-// selector the engine cannot read) or the engine did not take a setting.
-struct BeforeLoadEnd {
-    QString failure;
-    bool refused = false;
-};
+// How the preparation before load ended: the page may load, or it must not,
+// because the request cannot be used (TFailureKind::Request: a selector the
+// engine cannot read) or the engine did not take a setting
+// (TFailureKind::EngineLost).
+using BeforeLoadEnd = Result<void>;
 
 // Before load: every step, in order, on a fresh page before it loads the
 // request's address. done runs once the engine has taken every setting the
