@@ -15,6 +15,7 @@
 #include "browser/prepare/steering_scripts.h"
 #include "browser/page/tiled_draw.h"
 #include "base/capture_error.h"
+#include "base/stop_request.h"
 #include "base/screen_metrics.h"
 
 #include <QDateTime>
@@ -348,7 +349,12 @@ void TWebBrowserActiveX::Navigate2(const PageRequest& request)
     }
     steeringFiles_.reset();
     if (const QStringList waiting = ReadableWait::Waiting(SteeringFiles(request_)); waiting.isEmpty()) {
-        steering_ = SteeringOf(request_, QDateTime::currentSecsSinceEpoch());
+        Result<PageSteering> steering = SteeringOf(request_, QDateTime::currentSecsSinceEpoch());
+        if (!steering && steering.FailureKind() == TFailureKind::Stopped)
+            throw StoppedError();
+        if (!steering)
+            throw CaptureError(steering.FailureText());
+        steering_ = std::move(steering.Value());
     } else {
         steering_ = PageSteering();
         steeringFiles_ = std::make_unique<ReadableWait>(waiting, [this] { SteeringFilesReady(); });
@@ -370,18 +376,18 @@ void TWebBrowserActiveX::Stop()
 // on; one that cannot be used fails the capture as it would have at once.
 void TWebBrowserActiveX::SteeringFilesReady()
 {
-    try {
-        steering_ = SteeringOf(request_, QDateTime::currentSecsSinceEpoch());
-    } catch (const CaptureError& error) {
+    Result<PageSteering> steering = SteeringOf(request_, QDateTime::currentSecsSinceEpoch());
+    if (!steering) {
         steeringFiles_.reset();
         if (load_)
             load_->Stop();
-        Deliver([this, text = error.text()] {
+        Deliver([this, text = steering.FailureText()] {
             emit StatusTextChange(QString());
             emit EngineFailed(text);
         });
         return;
     }
+    steering_ = std::move(steering.Value());
     steeringFiles_.reset();
     SendWhenPageReady();
 }
