@@ -107,11 +107,10 @@ void TListRecords::WriteNow(SheetState state, const QString& signalName)
 {
     QElapsedTimer clock;
     clock.start();
-    QString error;
     if (failedList_ && failedListChanged_) {
         failedListChanged_ = false;
-        if (!failedList_->Write(error))
-            Fail(error);
+        if (const Result<void> written = failedList_->Write(); !written)
+            Fail(written.FailureText());
     }
     if (sheet_)
         if (const Result<void> written = sheet_->Write(state, signalName); !written)
