@@ -300,11 +300,11 @@ bool TPixcliForm::WriteInfoFile()
         return true;
     const QByteArray bytes = PageInfoFile(WithoutCredentials(job_.Address), job_.ImageFile, exitCode_ == kExitCaptured,
                                           firstFailure_, info_);
-    QString reason;
-    if (WriteOutputFile(job_.InfoFile, bytes, reason))
+    const Result<void> written = WriteOutputFile(job_.InfoFile, bytes);
+    if (written)
         return true;
-    host_.WriteErrorLine(
-        FailureText(QStringLiteral("The info file %1 could not be written: %2").arg(job_.InfoFile, reason)));
+    host_.WriteErrorLine(FailureText(
+        QStringLiteral("The info file %1 could not be written: %2").arg(job_.InfoFile, written.FailureText())));
     return false;
 }
 

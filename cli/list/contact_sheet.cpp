@@ -149,8 +149,9 @@ QString CardHtml(const SheetCard& card, const QString& folder, const QString& fi
 
 Result<void> WriteWhole(const QString& path, const QByteArray& bytes, const QString& what)
 {
-    if (QString reason; !WriteOutputFile(path, bytes, reason))
-        return Result<void>::Failed(QStringLiteral("Cannot write the %1 \"%2\": %3").arg(what, path, reason));
+    if (const Result<void> written = WriteOutputFile(path, bytes); !written)
+        return Result<void>::Failed(
+            QStringLiteral("Cannot write the %1 \"%2\": %3").arg(what, path, written.FailureText()));
     return {};
 }
 

@@ -77,7 +77,8 @@ Result<void> TFailedList::Write()
         text += line.toLocal8Bit() + '\n';
     // It holds the lines' headers, cookies and credentials: a new file is
     // the owner's alone.
-    if (QString reason; !WriteOutputFile(path_, text, reason, true))
-        return Result<void>::Failed(QStringLiteral("Cannot write the failed list \"%1\": %2").arg(path_, reason));
+    if (const Result<void> written = WriteOutputFile(path_, text, true); !written)
+        return Result<void>::Failed(
+            QStringLiteral("Cannot write the failed list \"%1\": %2").arg(path_, written.FailureText()));
     return {};
 }
