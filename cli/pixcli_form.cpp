@@ -103,7 +103,7 @@ void TPixcliForm::PrepareEngine(std::shared_ptr<EngineSource> engines)
 
 void TPixcliForm::EndBySignal(int signal)
 {
-    if (ended_)
+    if (Ended())
         return;
     // Heard while a stage runs (its box open, its file being written): the
     // stage ends first.
@@ -124,7 +124,7 @@ bool TPixcliForm::EndIfStopRequested()
 
 void TPixcliForm::Fail(const TCaptureFailure& failure)
 {
-    if (ended_)
+    if (Ended())
         return;
     const TFailureRow& row = PixcliFailureRow(failure.Kind);
     const TFailureShown shown = job_.SuppressErrors ? row.suppressed : row.shown;
@@ -144,7 +144,7 @@ void TPixcliForm::Fail(const TCaptureFailure& failure)
         // leaves one that says what went wrong. A failure inside the output
         // stage is shown as it is: a message image would go through the
         // same steps again.
-        if (outputStarted_)
+        if (phase_ >= RunPhase::Output)
             ShowFailure(text);
         else
             ShowMessageImage(text);
@@ -179,7 +179,7 @@ bool TPixcliForm::StageEnded(const OutputResult& result, PageBitmap& pageBitmap)
         Fail(result.Failure);
         return false;
     }
-    if (result.Outcome != OutputOutcome::Completed || ended_)
+    if (result.Outcome != OutputOutcome::Completed || Ended())
         return false;
     host_.PictureMade(pageBitmap);
     return !job_.ShowDoneMessage || Show(MessageKind::Information, SecondSuccessText(job_));
@@ -188,9 +188,9 @@ bool TPixcliForm::StageEnded(const OutputResult& result, PageBitmap& pageBitmap)
 void TPixcliForm::RunPageOutputStage(PageBitmap& pageBitmap, std::unique_ptr<PictureStream> written)
 {
     // A signal that came before the stage: no new file at all.
-    if (ended_ || EndIfStopRequested())
+    if (Ended() || EndIfStopRequested())
         return;
-    outputStarted_ = true;
+    MoveOn(RunPhase::Output);
     RunStage(pageBitmap, std::move(written), [this](bool madeAll) {
         if (madeAll)
             exitCode_ = kExitCaptured;
@@ -231,20 +231,19 @@ void TPixcliForm::ShowMessageImage(const QString& text)
 {
     webBrowser_.Stop();
     timer_.Stop();
-    if (ended_ || EndIfStopRequested())
+    if (Ended() || EndIfStopRequested())
         return;
     // The picture holds the reason; a script's log gets it too, once: the
     // message image's own pass meets an unsupported extension again.
     if (text != messageImageText_)
         host_.WriteErrorLine(text);
     // A message image is made at most once: a second one ends the run.
-    if (makingMessageImage_) {
+    if (phase_ == RunPhase::MessageImage) {
         EndRun();
         return;
     }
-    makingMessageImage_ = true;
+    MoveOn(RunPhase::MessageImage);
     messageImageText_ = text;
-    outputStarted_ = true;
     exitCode_ = kExitRunFailed;
     try {
         const ScreenMetrics screen = PrimaryScreenMetrics();
@@ -263,7 +262,7 @@ void TPixcliForm::ShowMessageImage(const QString& text)
 
 void TPixcliForm::ShowFailure(const QString& text)
 {
-    if (ended_ || EndIfStopRequested())
+    if (Ended() || EndIfStopRequested())
         return;
     exitCode_ = kExitRunFailed;
     if (Show(MessageKind::Failure, text))
@@ -272,17 +271,17 @@ void TPixcliForm::ShowFailure(const QString& text)
 
 bool TPixcliForm::Show(MessageKind kind, const QString& text)
 {
-    if (ended_)
+    if (Ended())
         return false;
     host_.ShowMessage(kind, WithoutCredentials(text));
-    return !ended_;
+    return !Ended();
 }
 
 void TPixcliForm::EndRun()
 {
-    if (ended_)
+    if (Ended())
         return;
-    ended_ = true;
+    phase_ = RunPhase::Ended;
     timer_.Stop();
     // Late events of the control find the run ended and produce nothing.
     disconnect(&webBrowser_, nullptr, renderer_.get(), nullptr);
@@ -301,11 +300,11 @@ bool TPixcliForm::WriteInfoFile()
         return true;
     const QByteArray bytes = PageInfoFile(WithoutCredentials(job_.Address), job_.ImageFile, exitCode_ == kExitCaptured,
                                           firstFailure_, info_);
-    QString reason;
-    if (WriteOutputFile(job_.InfoFile, bytes, reason))
+    const Result<void> written = WriteOutputFile(job_.InfoFile, bytes);
+    if (written)
         return true;
-    host_.WriteErrorLine(
-        FailureText(QStringLiteral("The info file %1 could not be written: %2").arg(job_.InfoFile, reason)));
+    host_.WriteErrorLine(FailureText(
+        QStringLiteral("The info file %1 could not be written: %2").arg(job_.InfoFile, written.FailureText())));
     return false;
 }
 

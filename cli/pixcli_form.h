@@ -16,6 +16,7 @@
 #include "run_host.h"
 #include "time_limit.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -41,7 +42,7 @@ public:
     // the same engines finds them ready.
     void PrepareEngine(std::shared_ptr<EngineSource> engines);
 
-    bool Ended() const { return ended_; }
+    bool Ended() const { return phase_ == RunPhase::Ended; }
     // 0 when the page was captured and every requested output made, 1 for a
     // failed run, 2 for an unusable command line.
     int ExitCode() const { return exitCode_; }
@@ -95,10 +96,13 @@ private:
     std::unique_ptr<RendererSide> rendererSide_;
     std::unique_ptr<OutputSide> outputSide_;
     std::unique_ptr<PageRenderer> renderer_;
-    bool ended_ = false;
-    bool makingMessageImage_ = false;
+    // Where the run is. It only moves on: a page drawn while the message
+    // image is made leaves the run at its message image, and once ended it
+    // stays ended.
+    enum class RunPhase { Capturing, Output, MessageImage, Ended };
+    void MoveOn(RunPhase phase) { phase_ = std::max(phase_, phase); }
+    RunPhase phase_ = RunPhase::Capturing;
     QString messageImageText_;
-    bool outputStarted_ = false;
     // The output stages started, kept until the run goes (a stage may end
     // the run from its own end); how many of them are still running.
     std::vector<std::unique_ptr<OutputStage>> stages_;

@@ -68,7 +68,13 @@ int main(int argc, char** argv)
         const qint64 decode = TiledDraw::PlacingMilliseconds() - placingBefore;
         const qint64 engine = drawing - decode;
         clock.start();
-        WriteImageFile(pageBitmap, folder.filePath(QStringLiteral("page%1.png").arg(i - 1)), PictureRole::FullImage);
+        if (const Result<void> written = WriteImageFile(pageBitmap,
+                                                        folder.filePath(QStringLiteral("page%1.png").arg(i - 1)),
+                                                        PictureRole::FullImage);
+            !written) {
+            std::fprintf(stderr, "%s\n", qPrintable(written.FailureText()));
+            return 1;
+        }
         const qint64 encode = clock.elapsed();
         const qint64 load = capture - drawing;
         std::printf("page %d %dx%d load %lld engine %lld decode %lld encode %lld\n", i - 1, pageBitmap.width(),

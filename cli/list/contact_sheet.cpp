@@ -147,13 +147,12 @@ QString CardHtml(const SheetCard& card, const QString& folder, const QString& fi
     return html;
 }
 
-bool WriteWhole(const QString& path, const QByteArray& bytes, QString& error, const QString& what)
+Result<void> WriteWhole(const QString& path, const QByteArray& bytes, const QString& what)
 {
-    if (QString reason; !WriteOutputFile(path, bytes, reason)) {
-        error = QStringLiteral("Cannot write the %1 \"%2\": %3").arg(what, path, reason);
-        return false;
-    }
-    return true;
+    if (const Result<void> written = WriteOutputFile(path, bytes); !written)
+        return Result<void>::Failed(
+            QStringLiteral("Cannot write the %1 \"%2\": %3").arg(what, path, written.FailureText()));
+    return {};
 }
 
 }  // namespace
@@ -234,18 +233,16 @@ TContactSheet::TContactSheet(QString path, QString listName) : path_(std::move(p
     clock_.start();
 }
 
-bool TContactSheet::Start(QString& error)
+Result<void> TContactSheet::Start()
 {
     // The sheet's own folder must be there, as an image's must.
-    if (!QFileInfo(folder_).isDir() || !QDir(folder_).mkpath(filesName_)) {
-        error = QStringLiteral("Cannot make the folder \"%1\" for the contact sheet's previews!")
-                    .arg(QDir(folder_).filePath(filesName_));
-        return false;
-    }
-    return Write(SheetState::Running, QString(), error);
+    if (!QFileInfo(folder_).isDir() || !QDir(folder_).mkpath(filesName_))
+        return Result<void>::Failed(QStringLiteral("Cannot make the folder \"%1\" for the contact sheet's previews!")
+                                        .arg(QDir(folder_).filePath(filesName_)));
+    return Write(SheetState::Running, QString());
 }
 
-bool TContactSheet::AddPicture(int line, const QImage& picture, QString& error)
+Result<void> TContactSheet::AddPicture(int line, const QImage& picture)
 {
     SheetCard& card = pictures_[line];
     card.pixels = picture.size();
@@ -254,13 +251,15 @@ bool TContactSheet::AddPicture(int line, const QImage& picture, QString& error)
     try {
         jpeg = EncodeJpeg(MakePreview(picture));
     } catch (const CaptureError& failure) {
-        error = QStringLiteral("Cannot make the preview of line %1: %2").arg(line).arg(failure.text());
-        return false;
+        return Result<void>::Failed(
+            QStringLiteral("Cannot make the preview of line %1: %2").arg(line).arg(failure.text()));
     }
-    if (!WriteWhole(QDir(folder_).filePath(filesName_ + u'/' + name), jpeg, error, QStringLiteral("preview")))
-        return false;
+    if (Result<void> written = WriteWhole(QDir(folder_).filePath(filesName_ + u'/' + name), jpeg,
+                                          QStringLiteral("preview"));
+        !written)
+        return written;
     card.previewFile = name;
-    return true;
+    return {};
 }
 
 void TContactSheet::AddPage(const PageReport& report)
@@ -279,11 +278,11 @@ void TContactSheet::AddPage(const PageReport& report)
     contents_.cards[report.line] = std::move(card);
 }
 
-bool TContactSheet::Write(SheetState state, const QString& stoppedBy, QString& error)
+Result<void> TContactSheet::Write(SheetState state, const QString& stoppedBy)
 {
     contents_.state = state;
     contents_.stoppedBy = stoppedBy;
     contents_.elapsedMs = clock_.elapsed();
-    return WriteWhole(path_, ContactSheetHtml(contents_, folder_, filesName_).toUtf8(), error,
+    return WriteWhole(path_, ContactSheetHtml(contents_, folder_, filesName_).toUtf8(),
                       QStringLiteral("contact sheet"));
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 
+#include "base/result.h"
 #include "list/page_report.h"
 
 // The widest preview a contact sheet shows.
@@ -59,14 +60,14 @@ public:
     TContactSheet(QString path, QString listName);
 
     // Makes the folder of previews and writes the sheet of a run that has
-    // not done a page yet. False with the reason when it cannot.
-    bool Start(QString& error);
+    // not done a page yet, or fails with the reason when it cannot.
+    Result<void> Start();
     // The picture of the page on line, as written: its preview is written
     // now, while the picture is in memory.
-    bool AddPicture(int line, const QImage& picture, QString& error);
+    Result<void> AddPicture(int line, const QImage& picture);
     void AddPage(const PageReport& report);
     // Writes the sheet as it stands; state and stoppedBy say how far the run came.
-    bool Write(SheetState state, const QString& stoppedBy, QString& error);
+    Result<void> Write(SheetState state, const QString& stoppedBy);
 
 private:
     QString path_;

@@ -37,9 +37,9 @@ TListRecords::TListRecords(const ListOptions& options, std::function<void(const 
 
 TListRecords::~TListRecords() = default;
 
-bool TListRecords::Start(QString& error)
+Result<void> TListRecords::Start()
 {
-    return !sheet_ || sheet_->Start(error);
+    return sheet_ ? sheet_->Start() : Result<void>();
 }
 
 void TListRecords::LineRead(int line, const QString& text)
@@ -52,9 +52,8 @@ void TListRecords::PictureMade(int line, const QImage& picture)
 {
     if (!sheet_)
         return;
-    QString error;
-    if (!sheet_->AddPicture(line, picture, error))
-        Fail(error);
+    if (const Result<void> added = sheet_->AddPicture(line, picture); !added)
+        Fail(added.FailureText());
 }
 
 void TListRecords::PageEnded(const PageReport& report)
@@ -108,14 +107,14 @@ void TListRecords::WriteNow(SheetState state, const QString& signalName)
 {
     QElapsedTimer clock;
     clock.start();
-    QString error;
     if (failedList_ && failedListChanged_) {
         failedListChanged_ = false;
-        if (!failedList_->Write(error))
-            Fail(error);
+        if (const Result<void> written = failedList_->Write(); !written)
+            Fail(written.FailureText());
     }
-    if (sheet_ && !sheet_->Write(state, signalName, error))
-        Fail(error);
+    if (sheet_)
+        if (const Result<void> written = sheet_->Write(state, signalName); !written)
+            Fail(written.FailureText());
     pending_.setInterval(std::max(kWriteDelayMs, int(std::min<qint64>(clock.elapsed() * kWaitPerWriteTime, 60000))));
 }
 

@@ -27,8 +27,8 @@ public:
     TListRecords& operator=(const TListRecords&) = delete;
 
     // Before the first page: writes the sheet of a run that has done
-    // nothing yet. False with the reason when it cannot be done.
-    bool Start(QString& error);
+    // nothing yet, or fails with the reason when it cannot be done.
+    Result<void> Start();
     // The text of a line handed to a page, as it stood in the list.
     void LineRead(int line, const QString& text);
     // The picture a page wrote, while it is still in memory.

@@ -156,7 +156,6 @@ void TListRun::Start()
         EndUnusable(clash);
         return;
     }
-    QString error;
     std::function<bool(int)> takes;
     if (options_.shard)
         takes = [shard = *options_.shard](int line) { return shard.Takes(line); };
@@ -166,8 +165,8 @@ void TListRun::Start()
         return;
     }
     source_ = std::move(opened.Value());
-    if (!records_->Start(error)) {
-        EndUnusable(error);
+    if (const Result<void> started = records_->Start(); !started) {
+        EndUnusable(started.FailureText());
         return;
     }
     connect(source_.get(), &TListSource::Arrived, this, &TListRun::ScheduleFill);

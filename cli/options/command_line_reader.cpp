@@ -30,8 +30,17 @@ QStringList OptionValues(const QStringList& arguments, QStringView name)
     return values;
 }
 
-// Reads one row; the message of the check it failed, or empty.
-QString ReadRow(const OptionRow& row, OptionReading& reading)
+// The failure of a check with its message; a row without one lets the
+// reading go on.
+Result<void> FailedWith(const char* message)
+{
+    if (!message || !*message)
+        return {};
+    return Result<void>::Failed(QString::fromLatin1(message));
+}
+
+// Reads one row; nothing, or the failure of the check it failed.
+Result<void> ReadRow(const OptionRow& row, OptionReading& reading)
 {
     const QStringList& arguments = reading.arguments;
     const QString name(row.name);
@@ -48,10 +57,10 @@ QString ReadRow(const OptionRow& row, OptionReading& reading)
     const QStringList values = row.kind == OptionKind::RepeatableValue ? OptionValues(arguments, name)
                                                                        : QStringList{OptionValue(arguments, name)};
     if (values.isEmpty() || values.front().isEmpty())
-        return row.whenAbsent ? QString::fromLatin1(row.whenAbsent) : QString();
+        return FailedWith(row.whenAbsent);
     for (const QString& value : values)
         if (!row.store(reading, value))
-            return row.whenUnreadable ? QString::fromLatin1(row.whenUnreadable) : QString();
+            return FailedWith(row.whenUnreadable);
     return {};
 }
 
@@ -71,23 +80,23 @@ std::variant<FailedCheck, ReadJob> ReadPage(const QStringList& arguments, const 
                                             const QString& imageFolder)
 {
     OptionReading reading{arguments, locale, imageFolder, TCaptureJob{}, std::nullopt, QString(), ListOptions{}};
-    if (QString failed = ReadOptions(PixcliOptionTable(), OptionScope::Page, reading); !failed.isEmpty())
-        return FailedCheck{std::move(failed)};
+    if (const Result<void> read = ReadOptions(PixcliOptionTable(), OptionScope::Page, reading); !read)
+        return FailedCheck{read.FailureText()};
     return ReadJob{reading.job, reading.folderToCreate, reading.remoteEngine};
 }
 
 }  // namespace
 
-QString ReadOptions(std::span<const OptionRow> rows, OptionScope scope, OptionReading& reading)
+Result<void> ReadOptions(std::span<const OptionRow> rows, OptionScope scope, OptionReading& reading)
 {
     for (const OptionRow& row : rows) {
         if (row.scope != scope)
             continue;
-        if (QString failed = ReadRow(row, reading); !failed.isEmpty())
-            return failed;
+        if (Result<void> read = ReadRow(row, reading); !read)
+            return read;
         if (row.then)
-            if (QString failed = row.then(reading); !failed.isEmpty())
-                return failed;
+            if (Result<void> checked = row.then(reading); !checked)
+                return checked;
     }
     CompleteJob(reading.job);
     return {};
@@ -100,10 +109,10 @@ CommandLineReading ReadCommandLine(const QStringList& arguments, const QLocale& 
 
     OptionReading run{arguments, locale, imageFolder, TCaptureJob{}, std::nullopt, QString(), ListOptions{}};
     run.list.pagesAtOnce = std::clamp(QThread::idealThreadCount(), 1, kMostPagesAtOnce);
-    const QString failed = ReadOptions(PixcliOptionTable(), OptionScope::Run, run);
+    const Result<void> runRead = ReadOptions(PixcliOptionTable(), OptionScope::Run, run);
     const bool forList = !run.list.list.isEmpty();
-    if (!failed.isEmpty())
-        return FailedCheck{failed, forList};
+    if (!runRead)
+        return FailedCheck{runRead.FailureText(), forList};
     if (!forList) {
         auto page = ReadPage(arguments, locale, imageFolder);
         if (auto* read = std::get_if<ReadJob>(&page))

@@ -64,9 +64,9 @@ std::variant<FailedCheck, ReadJob> ReadListLine(const QStringList& arguments, co
                                                 const QString& imageFolder);
 
 // The reader itself, on any table of rows in the order of reading: the rows
-// of scope, then the fields that follow from the others. Empty when every
-// check passed; else the message of the first that failed.
-QString ReadOptions(std::span<const OptionRow> rows, OptionScope scope, OptionReading& reading);
+// of scope, then the fields that follow from the others. Nothing when every
+// check passed; else the failure with the message of the first that failed.
+Result<void> ReadOptions(std::span<const OptionRow> rows, OptionScope scope, OptionReading& reading);
 
 // The value of the first argument named name (without regard to letter
 // case); empty when there is none, or when its value is empty.

@@ -46,18 +46,18 @@ TFailedList::TFailedList(QString path, QString foldedDefaults)
 {
 }
 
-bool TFailedList::Clear(QString& error)
+Result<void> TFailedList::Clear()
 {
     // Only a plain file of that name is an old failed list: a link, a device
     // or a FIFO stays.
     struct stat status {};
     if (::lstat(QFile::encodeName(path_).constData(), &status) != 0 || !S_ISREG(status.st_mode))
-        return true;
+        return {};
     QFile file(path_);
     if (file.remove())
-        return true;
-    error = QStringLiteral("Cannot remove the old failed list \"%1\": %2").arg(path_, file.errorString());
-    return false;
+        return {};
+    return Result<void>::Failed(
+        QStringLiteral("Cannot remove the old failed list \"%1\": %2").arg(path_, file.errorString()));
 }
 
 void TFailedList::Add(int lineNumber, const QString& line)
@@ -68,18 +68,17 @@ void TFailedList::Add(int lineNumber, const QString& line)
     lines_.emplace(lineNumber, closed + foldedDefaults_);
 }
 
-bool TFailedList::Write(QString& error)
+Result<void> TFailedList::Write()
 {
     if (lines_.empty())
-        return Clear(error);
+        return Clear();
     QByteArray text;
     for (const auto& [number, line] : lines_)
         text += line.toLocal8Bit() + '\n';
     // It holds the lines' headers, cookies and credentials: a new file is
     // the owner's alone.
-    if (QString reason; !WriteOutputFile(path_, text, reason, true)) {
-        error = QStringLiteral("Cannot write the failed list \"%1\": %2").arg(path_, reason);
-        return false;
-    }
-    return true;
+    if (const Result<void> written = WriteOutputFile(path_, text, true); !written)
+        return Result<void>::Failed(
+            QStringLiteral("Cannot write the failed list \"%1\": %2").arg(path_, written.FailureText()));
+    return {};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -30,12 +32,12 @@ public:
     void Add(int lineNumber, const QString& line);
     bool Empty() const { return lines_.empty(); }
     // Writes the file as it stands now, or, when no line has failed,
-    // removes a plain file of that name left by an earlier run. False with
-    // the reason when it cannot.
-    bool Write(QString& error);
+    // removes a plain file of that name left by an earlier run; or fails
+    // with the reason when it cannot.
+    Result<void> Write();
 
 private:
-    bool Clear(QString& error);
+    Result<void> Clear();
 
     QString path_;
     QString foldedDefaults_;

@@ -24,6 +24,12 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// A command line that a check after reading a row refuses, with the message.
+Result<void> Refused(QString message)
+{
+    return Result<void>::Failed(std::move(message));
+}
+
 // The part of the reading a field belongs to, found from the field's class,
 // so that a row names its field and nothing else.
 template <typename Part>
@@ -207,11 +213,11 @@ bool Block(OptionReading& reading, const QString& value)
     return true;
 }
 
-QString CheckUserAgent(OptionReading& reading)
+Result<void> CheckUserAgent(OptionReading& reading)
 {
     const QString problem = UserAgentProblem(reading.job.UserAgent);
     if (!problem.isEmpty())
-        return QStringLiteral("User agent \"/ua\": %1!").arg(problem);
+        return Refused(QStringLiteral("User agent \"/ua\": %1!").arg(problem));
     return {};
 }
 
@@ -225,7 +231,7 @@ bool DeviceName(OptionReading& reading, const QString& value)
 }
 
 // The device's scale, unless "/scale" gives one.
-QString DeviceScaleUnlessGiven(OptionReading& reading)
+Result<void> DeviceScaleUnlessGiven(OptionReading& reading)
 {
     const DeviceProfile* device = FindDevice(reading.job.Device);
     if (device && OptionValue(reading.arguments, u"/scale").isEmpty())
@@ -252,19 +258,19 @@ bool TimeZoneName(OptionReading& reading, const QString& value)
     return true;
 }
 
-QString CheckLanguage(OptionReading& reading)
+Result<void> CheckLanguage(OptionReading& reading)
 {
     const QString problem = LanguagesProblem(reading.job.Languages);
     if (!problem.isEmpty())
-        return QStringLiteral("Language \"/lang\": %1!").arg(problem);
+        return Refused(QStringLiteral("Language \"/lang\": %1!").arg(problem));
     return {};
 }
 
-QString CheckHeaders(OptionReading& reading)
+Result<void> CheckHeaders(OptionReading& reading)
 {
     for (const auto& [name, value] : reading.job.ExtraHeaders)
         if (IsEngineHeader(name))
-            return EngineHeaderText(name);
+            return Refused(EngineHeaderText(name));
     return {};
 }
 
@@ -276,27 +282,27 @@ bool Shard(OptionReading& reading, const QString& value)
 
 // "/shard=" written without a value would take the whole list: each of N
 // workers so given would capture every page.
-QString CheckShardGiven(OptionReading& reading)
+Result<void> CheckShardGiven(OptionReading& reading)
 {
     if (reading.list.shard || OptionValue(reading.arguments, QStringLiteral("/l")).isEmpty())
         return {};
     for (const QString& argument : reading.arguments)
         if (argument.compare(QLatin1String("/shard="), Qt::CaseInsensitive) == 0)
-            return QStringLiteral("Share \"/shard\" must be K/N, two whole numbers with K from 1 to N!");
+            return Refused(QStringLiteral("Share \"/shard\" must be K/N, two whole numbers with K from 1 to N!"));
     return {};
 }
 
 // The failed list's lines carry the page defaults of the command line,
 // which must be able to stand in a line.
-QString FoldDefaults(OptionReading& reading)
+Result<void> FoldDefaults(OptionReading& reading)
 {
     if (reading.list.failedFile.isEmpty())
         return {};
     QString failing;
     const std::optional<QString> defaults = FoldedDefaults(reading.arguments, failing);
     if (!defaults)
-        return u"The option \"%1\" cannot stand in a line of the failed list \"/failed\": it holds a double "
-               u"quote or a line break!"_s.arg(failing);
+        return Refused(u"The option \"%1\" cannot stand in a line of the failed list \"/failed\": it holds a double "
+                       u"quote or a line break!"_s.arg(failing));
     reading.list.foldedDefaults = *defaults;
     return {};
 }
@@ -322,7 +328,7 @@ bool RemoteEngine(OptionReading& reading, const QString& value)
     return reading.remoteEngine.has_value();
 }
 
-QString DeriveImageFile(OptionReading& reading)
+Result<void> DeriveImageFile(OptionReading& reading)
 {
     if (reading.job.ImageFile.isEmpty()) {
         reading.job.ImageFile = DerivedImageFile(reading.job.Address, reading.imageFolder);
@@ -331,39 +337,40 @@ QString DeriveImageFile(OptionReading& reading)
     return {};
 }
 
-QString CheckBothImageSizes(OptionReading& reading)
+Result<void> CheckBothImageSizes(OptionReading& reading)
 {
     const int width = reading.job.ImageWidth;
     const int height = reading.job.ImageHeight;
     if ((width > 0 && height == 0) || (height > 0 && width == 0))
-        return u"Please specify both options \"/iw\" for Image width and \"/ih\" for Image height!"_s;
+        return Refused(u"Please specify both options \"/iw\" for Image width and \"/ih\" for Image height!"_s);
     return {};
 }
 
-QString CheckThumbSizeGiven(OptionReading& reading)
+Result<void> CheckThumbSizeGiven(OptionReading& reading)
 {
     auto given = [&reading](QStringView name) { return !OptionValue(reading.arguments, name).isEmpty(); };
     if (reading.job.CreateThumb && !given(u"/w") && !given(u"/h") && !given(u"/p"))
-        return u"Please specify Thumb Width (/w=...) or Height (/h=...) or Percentage (/p=...)"_s;
+        return Refused(u"Please specify Thumb Width (/w=...) or Height (/h=...) or Percentage (/p=...)"_s);
     return {};
 }
 
 // A time limit is armed in milliseconds on a 32-bit timer. A negative one or
 // one beyond that range would wait for weeks or not at all; such a command
 // line is refused instead.
-QString CheckTimeLimit(OptionReading& reading)
+Result<void> CheckTimeLimit(OptionReading& reading)
 {
     const int seconds = reading.job.TimeoutSeconds;
     if (seconds < 0 || seconds > kLongestTimeLimitSeconds)
-        return u"Time limit \"/ti\" must be a whole number of seconds from 0 to 4294967!"_s;
+        return Refused(u"Time limit \"/ti\" must be a whole number of seconds from 0 to 4294967!"_s);
     return {};
 }
 
 // A browser on another machine cannot open a file of this one.
-QString CheckRemoteAddress(OptionReading& reading)
+Result<void> CheckRemoteAddress(OptionReading& reading)
 {
     if (reading.remoteEngine && QUrl(NavigationAddress(reading.job.Address)).isLocalFile())
-        return u"A local file cannot be captured by a remote engine (\"/cdp\"): the file is not on that machine!"_s;
+        return Refused(
+            u"A local file cannot be captured by a remote engine (\"/cdp\"): the file is not on that machine!"_s);
     return {};
 }
 
@@ -386,10 +393,10 @@ bool Clip(OptionReading& reading, const QString& value)
     return clip.has_value();
 }
 
-QString CheckClipAlone(OptionReading& reading)
+Result<void> CheckClipAlone(OptionReading& reading)
 {
     if (reading.job.Clip && !reading.job.Element.isEmpty())
-        return u"Clip \"/clip\" and element \"/el\" cannot be given together!"_s;
+        return Refused(u"Clip \"/clip\" and element \"/el\" cannot be given together!"_s);
     return {};
 }
 

@@ -10,6 +10,7 @@
 #include <span>
 
 #include "base/capture_job.h"
+#include "base/result.h"
 #include "browser/devtools/devtools_endpoint.h"
 #include "options/list_shard.h"
 
@@ -75,9 +76,9 @@ struct OptionReading {
 // Puts a value into the row's field; false when the value is unreadable.
 // A flag's store is called with an empty value.
 using StoreValue = bool (*)(OptionReading&, const QString& value);
-// A check or a derivation on what has been read so far: the message of the
-// failed check, or empty.
-using ReadingRule = QString (*)(OptionReading&);
+// A check or a derivation on what has been read so far: nothing, or a
+// failure with the message of the failed check.
+using ReadingRule = Result<void> (*)(OptionReading&);
 
 struct OptionRow {
     QLatin1StringView name{};  // "/u"

@@ -25,8 +25,8 @@ void AtomicFileWriter::Open()
     // A program being stopped leaves the old file as it was.
     ThrowIfStopRequested();
     auto file = std::make_unique<OutputFile>(path_);
-    if (QString reason; !file->Open(reason))
-        throw CaptureError(QStringLiteral("Cannot create file \"%1\". %2").arg(path_, reason));
+    if (const Result<void> opened = file->Open(); !opened)
+        throw CaptureError(QStringLiteral("Cannot create file \"%1\". %2").arg(path_, opened.FailureText()));
     file_ = std::move(file);
     pending_.reserve(kGatherBytes);
 }
@@ -75,8 +75,8 @@ void AtomicFileWriter::Commit()
         file_->Cancel();
         throw StoppedError();
     }
-    if (QString reason; !file_->Commit(reason))
-        throw CaptureError(QStringLiteral("Cannot write file \"%1\". %2").arg(path_, reason));
+    if (const Result<void> committed = file_->Commit(); !committed)
+        throw CaptureError(QStringLiteral("Cannot write file \"%1\". %2").arg(path_, committed.FailureText()));
 }
 
 void WriteFileAtomically(const QString& path, const QByteArray& bytes)

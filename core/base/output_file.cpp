@@ -65,7 +65,7 @@ OutputFile::~OutputFile()
         ::close(fd_);
 }
 
-bool OutputFile::Open(QString& reason)
+Result<void> OutputFile::Open()
 {
     const QByteArray name = QFile::encodeName(path_);
     QString target = path_;
@@ -76,20 +76,14 @@ bool OutputFile::Open(QString& reason)
         if (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode)) {
             // A FIFO without a reader is refused at once rather than waited for.
             fd_ = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-            if (fd_ < 0) {
-                reason = SystemText(errno);
-                return false;
-            }
-            return true;
+            if (fd_ < 0)
+                return Result<void>::Failed(SystemText(errno));
+            return {};
         }
-        if (S_ISDIR(status.st_mode)) {
-            reason = SystemText(EISDIR);
-            return false;
-        }
-        if (!S_ISREG(status.st_mode)) {
-            reason = QStringLiteral("It is neither a file, a device nor a FIFO");
-            return false;
-        }
+        if (S_ISDIR(status.st_mode))
+            return Result<void>::Failed(SystemText(EISDIR));
+        if (!S_ISREG(status.st_mode))
+            return Result<void>::Failed(QStringLiteral("It is neither a file, a device nor a FIFO"));
         // The link's target is replaced, not the link.
         target = QFileInfo(path_).canonicalFilePath();
     } else if (const QFileInfo link(path_); link.isSymLink()) {
@@ -97,14 +91,12 @@ bool OutputFile::Open(QString& reason)
         target = link.symLinkTarget();
     }
     auto file = std::make_unique<QSaveFile>(target);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        reason = file->errorString();
-        return false;
-    }
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return Result<void>::Failed(file->errorString());
     if (privateWhenNew_ && !exists)
         ::fchmod(file->handle(), S_IRUSR | S_IWUSR);
     replacing_ = std::move(file);
-    return true;
+    return {};
 }
 
 int OutputFile::Write(const char* data, qint64 size, bool stoppable)
@@ -112,22 +104,18 @@ int OutputFile::Write(const char* data, qint64 size, bool stoppable)
     return WriteAll(replacing_ ? replacing_->handle() : fd_, data, size, stoppable);
 }
 
-bool OutputFile::Commit(QString& reason)
+Result<void> OutputFile::Commit()
 {
     if (replacing_) {
-        if (!replacing_->commit()) {
-            reason = replacing_->errorString();
-            return false;
-        }
+        if (!replacing_->commit())
+            return Result<void>::Failed(replacing_->errorString());
         replacing_.reset();
-        return true;
+        return {};
     }
     const int fd = std::exchange(fd_, -1);
-    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
-        reason = SystemText(errno);
-        return false;
-    }
-    return true;
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR)
+        return Result<void>::Failed(SystemText(errno));
+    return {};
 }
 
 void OutputFile::Cancel()
@@ -139,16 +127,15 @@ void OutputFile::Cancel()
         ::close(std::exchange(fd_, -1));
 }
 
-bool WriteOutputFile(const QString& path, const QByteArray& bytes, QString& reason, bool privateWhenNew)
+Result<void> WriteOutputFile(const QString& path, const QByteArray& bytes, bool privateWhenNew)
 {
     OutputFile file(path, privateWhenNew);
-    if (!file.Open(reason))
-        return false;
+    if (Result<void> opened = file.Open(); !opened)
+        return opened;
     // What records a run is written also when a stop ends it.
     if (const int error = file.Write(bytes.constData(), bytes.size(), false); error != 0) {
         file.Cancel();
-        reason = SystemText(error);
-        return false;
+        return Result<void>::Failed(SystemText(error));
     }
-    return file.Commit(reason);
+    return file.Commit();
 }

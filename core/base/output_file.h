@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/result.h"
+
 #include <QByteArray>
 #include <QSaveFile>
 #include <QString>
@@ -22,15 +24,15 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // False with the reason (the system's text, or why the kind is refused).
-    bool Open(QString& reason);
+    // Fails with the reason (the system's text, or why the kind is refused).
+    Result<void> Open();
     // Writes all bytes; 0 or the errno of the failure. stoppable: gives up
     // with ECANCELED when a stop is requested. A reader that takes nothing
     // (a full pipe) is waited for only until a stop is requested.
     int Write(const char* data, qint64 size, bool stoppable = true);
-    // Puts the file in place (a device or a FIFO: closes it). False with the
-    // reason.
-    bool Commit(QString& reason);
+    // Puts the file in place (a device or a FIFO: closes it), or fails with
+    // the reason.
+    Result<void> Commit();
     // Drops what was written to a file that replaces; the old one stays.
     void Cancel();
 
@@ -41,6 +43,6 @@ private:
     int fd_ = -1;  // the device or FIFO written into
 };
 
-// Writes bytes to the file at path as OutputFile does; false with the
+// Writes bytes to the file at path as OutputFile does, or fails with the
 // reason when it cannot.
-bool WriteOutputFile(const QString& path, const QByteArray& bytes, QString& reason, bool privateWhenNew = false);
+Result<void> WriteOutputFile(const QString& path, const QByteArray& bytes, bool privateWhenNew = false);

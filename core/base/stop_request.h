@@ -23,9 +23,15 @@ public:
 
 // Raised by a step that saw the request and gave up; it passes every
 // failure handling on its way out (also the silence of "/s").
+// What a step given up for a stop request says.
+inline QString StoppedText()
+{
+    return QStringLiteral("Stopped on request");
+}
+
 class StoppedError : public CaptureError {
 public:
-    StoppedError() : CaptureError(QStringLiteral("Stopped on request")) {}
+    StoppedError() : CaptureError(StoppedText()) {}
 };
 
 // Raises StoppedError when a stop was requested.

@@ -15,6 +15,7 @@
 #include "browser/prepare/steering_scripts.h"
 #include "browser/page/tiled_draw.h"
 #include "base/capture_error.h"
+#include "base/stop_request.h"
 #include "base/screen_metrics.h"
 
 #include <QDateTime>
@@ -90,9 +91,9 @@ void TWebBrowserActiveX::CheckSelectors(const QString& selectors, int deadlineMs
         QTimer::singleShot(0, this, [done = std::move(done)] { done(SelectorVerdict::Unknown); });
         return;
     }
-    engine_->Connection().Call(
+    const PageSession session(engine_->Connection(), *page);
+    session.Send(
         "Runtime.evaluate", {{"expression", SelectorCheckExpression(selectors)}, {"returnByValue", true}},
-        page->sessionId,
         [self = QPointer<TWebBrowserActiveX>(this), done = std::move(done)](const DevToolsReply& reply) {
             const SelectorVerdict verdict = SelectorsRead(reply) ? SelectorVerdict::Valid
                                             : reply.ok           ? SelectorVerdict::Invalid
@@ -142,7 +143,7 @@ void TWebBrowserActiveX::ApplyViewport()
 {
     if (!tab_ || !tab_->CurrentPage())
         return;
-    ::ApplyViewport(engine_->Connection(), tab_->CurrentPage()->sessionId, ViewportSize(), request_);
+    ::ApplyViewport(PageSession(engine_->Connection(), *tab_->CurrentPage()), ViewportSize(), request_);
 }
 
 // ---------------------------------------------------------------- engine
@@ -348,7 +349,12 @@ void TWebBrowserActiveX::Navigate2(const PageRequest& request)
     }
     steeringFiles_.reset();
     if (const QStringList waiting = ReadableWait::Waiting(SteeringFiles(request_)); waiting.isEmpty()) {
-        steering_ = SteeringOf(request_, QDateTime::currentSecsSinceEpoch());
+        Result<PageSteering> steering = SteeringOf(request_, QDateTime::currentSecsSinceEpoch());
+        if (!steering && steering.FailureKind() == TFailureKind::Stopped)
+            throw StoppedError();
+        if (!steering)
+            throw CaptureError(steering.FailureText());
+        steering_ = std::move(steering.Value());
     } else {
         steering_ = PageSteering();
         steeringFiles_ = std::make_unique<ReadableWait>(waiting, [this] { SteeringFilesReady(); });
@@ -370,18 +376,18 @@ void TWebBrowserActiveX::Stop()
 // on; one that cannot be used fails the capture as it would have at once.
 void TWebBrowserActiveX::SteeringFilesReady()
 {
-    try {
-        steering_ = SteeringOf(request_, QDateTime::currentSecsSinceEpoch());
-    } catch (const CaptureError& error) {
+    Result<PageSteering> steering = SteeringOf(request_, QDateTime::currentSecsSinceEpoch());
+    if (!steering) {
         steeringFiles_.reset();
         if (load_)
             load_->Stop();
-        Deliver([this, text = error.text()] {
+        Deliver([this, text = steering.FailureText()] {
             emit StatusTextChange(QString());
             emit EngineFailed(text);
         });
         return;
     }
+    steering_ = std::move(steering.Value());
     steeringFiles_.reset();
     SendWhenPageReady();
 }
@@ -401,34 +407,33 @@ void TWebBrowserActiveX::SendWhenPageReady()
     // which the engine tells once it runs.
     if (NeedsEngineUserAgent(request_) && !versionKnown_)
         return;
-    const PageTarget page = tab_->TakeFreshPage();
+    const PageSession page(engine_->Connection(), tab_->TakeFreshPage());
     if (steering_.answersChallenge || !steering_.headers.isEmpty() || !request_.BlockedTypes.isEmpty())
-        challenge_ = std::make_unique<PausedRequests>(engine_->Connection(), page.sessionId, load_->Url(),
+        challenge_ = std::make_unique<PausedRequests>(page, load_->Url(),
                                                       PausedRequests::Steering{steering_.headers,
                                                                                steering_.answersChallenge,
                                                                                steering_.user, steering_.password,
                                                                                request_.BlockedTypes});
     steering_.openRequests = request_.Settle ? std::make_shared<OpenRequests>() : nullptr;
     preparing_ = true;
-    const PreparedPage prepared{engine_->Connection(), page.sessionId, request_,        steering_,
-                                load_->Url(),          ViewportSize(), engineUserAgent_};
+    const PreparedPage prepared{page, request_, steering_, load_->Url(), ViewportSize(), engineUserAgent_};
     PrepareBeforeLoad(prepared, [this, weak = std::weak_ptr<Navigation>(load_), page](const BeforeLoadEnd& end) {
         const std::shared_ptr<Navigation> load = weak.lock();
         if (!load || load != load_ || !load->IsLoading())
             return;
         preparing_ = false;
-        if (!end.failure.isEmpty()) {
+        if (!end) {
             load->Stop();
             Deliver([this, end] {
                 emit StatusTextChange(QString());
-                if (end.refused)
-                    emit RequestRefused(end.failure);
+                if (end.FailureKind() == TFailureKind::Request)
+                    emit RequestRefused(end.FailureText());
                 else
-                    emit EngineFailed(end.failure);
+                    emit EngineFailed(end.FailureText());
             });
             return;
         }
-        load->Send(engine_->Connection(), page);
+        load->Send(page);
         Deliver([this, url = load->Url()] { emit StatusTextChange(QStringLiteral("Opening page %1...").arg(url)); });
     });
 }
@@ -490,7 +495,7 @@ void TWebBrowserActiveX::PageLoaded(const QString& url)
 {
     ++measuring_;
     events_.Hold();
-    PrepareAfterLoad(engine_->Connection(), load_->Session(), request_, steering_,
+    PrepareAfterLoad(load_->Session(), request_, steering_,
                      [this, weak = std::weak_ptr<Navigation>(load_), url](std::optional<TBrowserDocument> document) {
                          const std::shared_ptr<Navigation> load = weak.lock();
                          if (!load || load != load_ || load->HasEnded())
@@ -534,7 +539,7 @@ void TWebBrowserActiveX::DrawArea(QImage& target, QRect area, DrawCompletion don
         if (!weak.expired() && weak.lock() == draw_)
             emit RowsDrawn(rows);
     });
-    draw->Start(engine_->Connection(), load_->Session(), [this, weak](const QString& error) {
+    draw->Start(load_->Session(), [this, weak](const QString& error) {
         if (weak.expired() || weak.lock() != draw_)
             return;
         // The tiles' end tells a failure by its text.

@@ -2,11 +2,10 @@
 
 #include "base/atomic_file_writer.h"
 
-BackgroundWrite::BackgroundWrite(const QImage& picture, const QString& path, PictureRole role,
+BackgroundWrite::BackgroundWrite(const QImage& picture, const QString& path, ImageFileFormat format,
                                  std::function<void()> done, int quality)
     : picture_(picture)
 {
-    const ImageFileFormat format = CheckedImageFileFormat(picture_, path, role);
     // The screen is asked here: the worker cannot.
     const TReferenceDisplay display = ReferenceDisplay();
     file_ = std::make_unique<AtomicFileWriter>(path);
@@ -27,11 +26,13 @@ BackgroundWrite::~BackgroundWrite()
         worker_.join();
 }
 
-void BackgroundWrite::Commit()
+Result<void> BackgroundWrite::Commit()
 {
     if (worker_.joinable())
         worker_.join();
-    if (failure_)
-        std::rethrow_exception(failure_);
-    file_->Commit();
+    return CaughtWrite([&] {
+        if (failure_)
+            std::rethrow_exception(failure_);
+        file_->Commit();
+    });
 }

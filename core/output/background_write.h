@@ -21,19 +21,18 @@ class AtomicFileWriter;
 // it waits for the worker and leaves nothing behind.
 class BackgroundWrite final : public QObject {
 public:
-    // Starts writing picture to path; done runs from the event loop, on the
-    // caller's thread, once the file is written or has failed. Raises what
-    // WriteImageFile raises before writing anything (an unsupported
-    // extension, a picture without pixels), and then starts nothing.
-    BackgroundWrite(const QImage& picture, const QString& path, PictureRole role, std::function<void()> done,
+    // Starts writing picture to path in format, as CheckedImageFileFormat
+    // gave it; done runs from the event loop, on the caller's thread, once
+    // the file is written or has failed.
+    BackgroundWrite(const QImage& picture, const QString& path, ImageFileFormat format, std::function<void()> done,
                     int quality = kDefaultImageQuality);
     ~BackgroundWrite() override;
     BackgroundWrite(const BackgroundWrite&) = delete;
     BackgroundWrite& operator=(const BackgroundWrite&) = delete;
 
-    // After done: puts the file in place of the target, or raises what
-    // writing it raised (the errors WriteImageFile raises).
-    void Commit();
+    // After done: puts the file in place of the target, or fails as
+    // WriteImageFile fails.
+    Result<void> Commit();
 
 private:
     QImage picture_;

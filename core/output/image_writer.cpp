@@ -80,37 +80,43 @@ std::optional<ImageFileFormat> FormatOfExtensionKey(const QString& key)
     return std::nullopt;
 }
 
-ImageFileFormat CheckedImageFileFormat(const QImage& picture, const QString& path, PictureRole role)
+Result<ImageFileFormat> CheckedImageFileFormat(const QImage& picture, const QString& path, PictureRole role)
 {
+    using Checked = Result<ImageFileFormat>;
     const std::optional<ImageFileFormat> format = FormatOfExtensionKey(ExtensionKey(path));
-    if (!format) {
-        throw UnsupportedExtensionError(role == PictureRole::Thumbnail
-                                            ? QStringLiteral("Unsupported Thumbnail extention!")
-                                            : QStringLiteral("Unsupported file extention!"));
-    }
+    if (!format)
+        return Checked::Failed(role == PictureRole::Thumbnail ? QStringLiteral("Unsupported Thumbnail extention!")
+                                                              : QStringLiteral("Unsupported file extention!"),
+                               TFailureKind::UnsupportedExtension);
     // An empty file in place of a picture would replace a good file with
     // nothing while the run reports success.
     if (picture.isNull() || picture.width() == 0 || picture.height() == 0)
-        throw CaptureError(QStringLiteral("Cannot write file \"%1\". The picture has no pixels").arg(path));
+        return Checked::Failed(QStringLiteral("Cannot write file \"%1\". The picture has no pixels").arg(path),
+                               TFailureKind::Write);
     // Refused before a file is made: an encoder that fails later would leave
     // nothing, but the reason is known now.
     if (*format == ImageFileFormat::Webp && (picture.width() > kWebpMostPixels || picture.height() > kWebpMostPixels))
-        throw CaptureError(QStringLiteral("Cannot write file \"%1\". A WebP picture holds at most %2 pixels in either "
-                                          "direction; this one is %3 x %4")
-                               .arg(path)
-                               .arg(kWebpMostPixels)
-                               .arg(picture.width())
-                               .arg(picture.height()));
+        return Checked::Failed(QStringLiteral("Cannot write file \"%1\". A WebP picture holds at most %2 pixels in "
+                                              "either direction; this one is %3 x %4")
+                                   .arg(path)
+                                   .arg(kWebpMostPixels)
+                                   .arg(picture.width())
+                                   .arg(picture.height()),
+                               TFailureKind::Write);
     return *format;
 }
 
-void WriteImageFile(const QImage& picture, const QString& path, PictureRole role, int quality)
+Result<void> WriteImageFile(const QImage& picture, const QString& path, PictureRole role, int quality)
 {
-    const ImageFileFormat format = CheckedImageFileFormat(picture, path, role);
+    Result<ImageFileFormat> format = CheckedImageFileFormat(picture, path, role);
+    if (!format)
+        return Result<void>::Failed(format.FailureText(), format.FailureKind());
     // The encoder writes the file as it goes, so no picture is ever held a
     // second time as its file's bytes; the target is replaced only once the
     // whole file is written.
-    AtomicFileWriter file(path);
-    EncodeImage(picture, format, file, nullptr, quality);
-    file.Commit();
+    return CaughtWrite([&] {
+        AtomicFileWriter file(path);
+        EncodeImage(picture, format.Value(), file, nullptr, quality);
+        file.Commit();
+    });
 }

@@ -7,27 +7,25 @@
 
 #include "base/byte_sink.h"
 #include "base/capture_error.h"
+#include "base/result.h"
+#include "base/stop_request.h"
 #include "encoders/reference_display.h"
 #include "encoders/rows_ahead.h"
 
 // Which picture is written; it chooses the text of an unsupported extension.
 enum class PictureRole { FullImage, Thumbnail };
 
-// Raised when the path's extension names no format we write. Front ends treat
-// it apart from other write failures.
-class UnsupportedExtensionError : public CaptureError {
-public:
-    using CaptureError::CaptureError;
-};
-
-// Writes the picture to path in the format its extension names. Raises
-// UnsupportedExtensionError (no file is created) or CaptureError with the
-// platform's text naming the file and the reason; a picture without pixels is
-// refused the same way, and the file is left as it was.
 // The quality of the lossy formats (JPEG, WebP), 1 to 100.
 inline constexpr int kDefaultImageQuality = 90;
 
-void WriteImageFile(const QImage& picture, const QString& path, PictureRole role, int quality = kDefaultImageQuality);
+// Writes the picture to path in the format its extension names, or fails:
+// TFailureKind::UnsupportedExtension when the extension names no format we
+// write (no file is created; front ends treat it apart from other write
+// failures), TFailureKind::Write with the platform's text naming the file and
+// the reason (a picture without pixels is refused the same way, and the file
+// is left as it was), TFailureKind::Stopped when a stop was requested.
+Result<void> WriteImageFile(const QImage& picture, const QString& path, PictureRole role,
+                            int quality = kDefaultImageQuality);
 
 // The formats the writer knows, in the order their keys are compared.
 enum class ImageFileFormat { Bmp, Jpeg, Png, Gif, Wmf, Emf, Webp };
@@ -58,6 +56,21 @@ void EncodeImage(const QImage& picture, ImageFileFormat format, ByteSink& sink, 
                  const TReferenceDisplay& display, int quality = kDefaultImageQuality);
 
 // The checks WriteImageFile makes before it writes anything: the format the
-// path names, or UnsupportedExtensionError; CaptureError for a picture
-// without pixels or one larger than its format holds.
-ImageFileFormat CheckedImageFileFormat(const QImage& picture, const QString& path, PictureRole role);
+// path names, or the failure it fails with for an extension that names
+// none, a picture without pixels or one larger than its format holds.
+Result<ImageFileFormat> CheckedImageFileFormat(const QImage& picture, const QString& path, PictureRole role);
+
+// What a write that raised amounts to, with the kinds WriteImageFile fails
+// with (a stop, an unsupported extension, any other failure to write).
+template <typename Write>
+Result<void> CaughtWrite(Write&& write)
+{
+    try {
+        write();
+        return {};
+    } catch (const StoppedError& error) {
+        return Result<void>::Failed(error.text(), TFailureKind::Stopped);
+    } catch (const CaptureError& error) {
+        return Result<void>::Failed(error.text(), TFailureKind::Write);
+    }
+}

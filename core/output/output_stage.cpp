@@ -34,21 +34,14 @@ TCaptureFailure FailureOf(const std::exception& error)
     return {TFailureKind::Output, QString::fromLocal8Bit(error.what()), {}, 0};
 }
 
-// A write of one picture, or of its file written already; a failure is told
+// The failure of a write of one picture, or of its file written already,
 // with its kind.
-template <typename Write>
-std::optional<TCaptureFailure> WriteFailure(Write&& write)
+template <typename T>
+std::optional<TCaptureFailure> WriteFailure(const Result<T>& written)
 {
-    try {
-        write();
+    if (written)
         return std::nullopt;
-    } catch (const StoppedError& error) {
-        return TCaptureFailure{TFailureKind::Stopped, error.text(), {}, 0};
-    } catch (const UnsupportedExtensionError& error) {
-        return TCaptureFailure{TFailureKind::UnsupportedExtension, error.text(), {}, 0};
-    } catch (const CaptureError& error) {
-        return TCaptureFailure{TFailureKind::Write, error.text(), {}, 0};
-    }
+    return TCaptureFailure{written.FailureKind(), written.FailureText(), {}, 0};
 }
 
 }  // namespace
@@ -162,20 +155,21 @@ private:
     std::optional<TCaptureFailure> Write(const QImage& picture, const QString& path, PictureRole role,
                                          PictureStream* written)
     {
+        const int quality = job_.ImageQuality.value_or(kDefaultImageQuality);
         if (written)
-            return WriteFailure([&] { written->Commit(); });
+            return WriteFailure(written->Commit());
         if (writes_ == Writes::Inline)
-            return WriteFailure(
-                [&] { WriteImageFile(picture, path, role, job_.ImageQuality.value_or(kDefaultImageQuality)); });
-        return WriteFailure([&] {
+            return WriteFailure(WriteImageFile(picture, path, role, quality));
+        Result<ImageFileFormat> format = CheckedImageFileFormat(picture, path, role);
+        if (format)
             background_ = std::make_unique<BackgroundWrite>(
-                picture, path, role, [this] { Written(); }, job_.ImageQuality.value_or(kDefaultImageQuality));
-        });
+                picture, path, format.Value(), [this] { Written(); }, quality);
+        return WriteFailure(format);
     }
 
     void Written()
     {
-        const std::optional<TCaptureFailure> failure = WriteFailure([&] { background_->Commit(); });
+        const std::optional<TCaptureFailure> failure = WriteFailure(background_->Commit());
         background_.reset();
         if (failure) {
             End(failure);

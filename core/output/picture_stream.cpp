@@ -53,12 +53,14 @@ void PictureStream::Finish()
         worker_.join();
 }
 
-void PictureStream::Commit()
+Result<void> PictureStream::Commit()
 {
     Finish();
-    if (failure_)
-        std::rethrow_exception(failure_);
-    file_->Commit();
+    return CaughtWrite([&] {
+        if (failure_)
+            std::rethrow_exception(failure_);
+        file_->Commit();
+    });
 }
 
 bool PictureStream::WaitForRows(int rows)

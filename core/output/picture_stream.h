@@ -39,9 +39,9 @@ public:
     void RowsReady(int rows);
     // Every row is in place; waits for the worker to write what is left.
     void Finish();
-    // After Finish: puts the file in place of the target, or raises what
-    // writing it raised (the errors of writing the complete picture).
-    void Commit();
+    // After Finish: puts the file in place of the target, or fails as
+    // writing the complete picture fails (WriteImageFile).
+    Result<void> Commit();
 
 private:
     PictureStream(const QImage& picture, const QString& path);

@@ -441,8 +441,9 @@ TEST(CliReader, StillSettleAndBlockFillTheRequest)
              j.Still = true;
              j.Settle = true;
          }},
-        {"blocked", Args({"/u=page.html", "/block=*.png", "/block=type:image,font", "/block=*://ads.test/*",
-                          "/block=type:font,media,script"}),
+        {"blocked",
+         Args({"/u=page.html", "/block=*.png", "/block=type:image,font", "/block=*://ads.test/*",
+               "/block=type:font,media,script"}),
          [](TCaptureJob& j) {
              j.BlockedUrls = {QStringLiteral("*.png"), QStringLiteral("*://ads.test/*")};
              j.BlockedTypes = {QStringLiteral("Image"), QStringLiteral("Font"), QStringLiteral("Media"),
@@ -453,8 +454,8 @@ TEST(CliReader, StillSettleAndBlockFillTheRequest)
 
     const QString block = QStringLiteral(
         "Block \"/block\" must be an address pattern or type: and a list of image, font, media, script!");
-    for (const char* value : {"/block=type:", "/block=type:css", "/block=type:image,,font",
-                              "/block=type:Image", "/block=a b", "/block=*\t*"}) {
+    for (const char* value : {"/block=type:", "/block=type:css", "/block=type:image,,font", "/block=type:Image",
+                              "/block=a b", "/block=*\t*"}) {
         const QStringList arguments = Args({"/u=page.html", value});
         const CommandLineReading reading = ReadCommandLine(arguments, Region("en_US"), kImageFolder);
         const auto* failed = std::get_if<FailedCheck>(&reading);
@@ -631,7 +632,9 @@ TEST(CliReader, RepeatableValuesAreReadInTheirOrder)
     for (const Case& c : cases) {
         const QLocale region = Region("en_US");
         OptionReading reading{c.arguments, region, kImageFolder, {}, {}, {}, {}};
-        EXPECT_EQ(ReadOptions(rows, OptionScope::Page, reading), c.failed);
+        const Result<void> read = ReadOptions(rows, OptionScope::Page, reading);
+        EXPECT_EQ(bool(read), c.failed.isEmpty());
+        EXPECT_EQ(read.FailureText(), c.failed);
         EXPECT_EQ(reading.job.StampFormat, c.stamp);
         EXPECT_EQ(reading.job.TrueColor, c.flag);
     }

@@ -99,6 +99,33 @@ QStringList IntoAMissingFolder(TestHttpServer& server, const QString& out, QStri
     return PageOf(server) + QStringList{QStringLiteral("/i=") + file};
 }
 
+// A page whose own script takes its document element away before it is
+// measured: nothing is left to draw.
+QStringList WithoutADocument(TestHttpServer& server, QString& err)
+{
+    server.Serve(QStringLiteral("/bare.html"),
+                 "<!doctype html><p>A page.</p><script>document.documentElement.remove()</script>");
+    const QString url = server.Url(QStringLiteral("/bare.html"));
+    err = QStringLiteral("Pixcli: Unable to capture \"%1\"! The page has no document to draw.\n").arg(url);
+    return {QStringLiteral("/u=") + url};
+}
+
+QStringList WithoutTheElement(TestHttpServer& server, const QString&, QString& err)
+{
+    err = QStringLiteral("Pixcli: No element matches \"#missing\"\n");
+    return PageOf(server) + QStringList{QStringLiteral("/el=#missing")};
+}
+
+// A thumbnail 1 pixel wide of a picture twenty times wider than tall has no
+// row: the output stage fails before any file is written.
+QStringList WithAThumbnailOfNoRow(TestHttpServer& server, const QString& out, QString& err)
+{
+    err = QStringLiteral("Pixcli: Cannot create a thumbnail of 1 x 0 pixels: a size must be at least 1 pixel.\n");
+    return PageOf(server)
+           + QStringList{QStringLiteral("/iw=2000"), QStringLiteral("/ih=100"),
+                         QStringLiteral("/t=") + out + QStringLiteral("/thumb.png"), QStringLiteral("/w=1")};
+}
+
 const QString kClosed = QStringLiteral("http://127.0.0.1:%1/page.html");
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,6 +146,24 @@ INSTANTIATE_TEST_SUITE_P(
                                          QStringLiteral("/ti=1")};
                   },
                   kExitRunFailed, Image::Page},
+        // Without a time limit, a page with nothing to draw is a message
+        // image; with one, the run waits for it and the limit ends the run.
+        ShownCase{"NoDocumentWithoutTimeLimitIsAMessageImage", K::NoDocument, false,
+                  [](TestHttpServer& server, const QString&, QString& err) {
+                      return WithoutADocument(server, err) + QStringList{QStringLiteral("/ti=0")};
+                  },
+                  kExitRunFailed, Image::Page},
+        ShownCase{"NoDocumentWithTimeLimitEndsByIt", K::NoDocument, false,
+                  [](TestHttpServer& server, const QString&, QString& err) {
+                      QStringList arguments = WithoutADocument(server, err) + QStringList{QStringLiteral("/ti=1")};
+                      err = QStringLiteral("Pixcli: Timeout!\n");
+                      return arguments;
+                  },
+                  kExitRunFailed, Image::Page},
+        // Before the output stage, a page that cannot be captured is a
+        // message image, "/s" or not.
+        ShownCase{"CaptureIsAMessageImage", K::Capture, false, WithoutTheElement, kExitRunFailed, Image::Page},
+        ShownCase{"CaptureWithSIsAMessageImage", K::Capture, true, WithoutTheElement, kExitRunFailed, Image::Page},
         ShownCase{"SizeCheckIsAnErrorBox", K::SizeCheck, false,
                   [](TestHttpServer& server, const QString&, QString& err) {
                       err = QStringLiteral("Pixcli: Error: ") + SizeCheckBoxText() + u'\n';
@@ -143,6 +188,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A failure box, and with "/s" one line: the same text on the terminal.
         ShownCase{"WriteIsAFailureBox", K::Write, false, IntoAMissingFolder, kExitRunFailed, Image::None},
         ShownCase{"WriteWithSIsOneLine", K::Write, true, IntoAMissingFolder, kExitRunFailed, Image::None},
+        // A failed step of the output stage is a failure box, "/s" or not,
+        // and no message image: the stage is not run again.
+        ShownCase{"OutputIsAFailureBox", K::Output, false, WithAThumbnailOfNoRow, kExitRunFailed, Image::None},
+        ShownCase{"OutputWithSIsAFailureBox", K::Output, true, WithAThumbnailOfNoRow, kExitRunFailed, Image::None},
         ShownCase{"RequestIsAnErrorBoxOfAnUnusableCommandLine", K::Request, false,
                   [](TestHttpServer& server, const QString&, QString& err) {
                       err = QStringLiteral("Pixcli: Error: \":nope(\" is not a valid CSS selector!\n");

@@ -141,7 +141,6 @@ TEST(CliFailedList, LinesAsTheyStoodWithTheDefaultsFoldedIn)
     QTemporaryDir dir;
     const QString path = dir.filePath("failed.txt");
     TFailedList list(path, *defaults);
-    QString error;
 
     // An old file stays until the run writes the list; a run without
     // failures leaves none.
@@ -150,15 +149,16 @@ TEST(CliFailedList, LinesAsTheyStoodWithTheDefaultsFoldedIn)
     old.write("/u=old\n");
     old.close();
     EXPECT_TRUE(QFile::exists(path));
-    ASSERT_TRUE(list.Write(error));
+    ASSERT_TRUE(list.Write());
     EXPECT_FALSE(QFile::exists(path));
 
     list.Add(9, "/u=b.html   /bc=red");
     list.Add(2, "  /u=a.html \"/i=a b.png");
-    ASSERT_TRUE(list.Write(error)) << error.toStdString();
-    QFile written(path);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = written.readAll().split('\n');
+    const Result<void> written = list.Write();
+    ASSERT_TRUE(written) << written.FailureText().toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0], "  /u=a.html \"/i=a b.png\" /bc=yellow \"/dt=date time\" /tc");
     EXPECT_EQ(lines[1], "/u=b.html   /bc=red /bc=yellow \"/dt=date time\" /tc");

@@ -1,10 +1,8 @@
 #include "browser/page/navigation.h"
 
-#include "browser/devtools/devtools_connection.h"
 #include "browser/page/navigation_address.h"
 #include "browser/page/net_errors.h"
 
-#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -19,30 +17,29 @@ Navigation::Navigation(QString url, Listener& listener) : url_(std::move(url)), 
 {
 }
 
-void Navigation::Send(DevToolsConnection& connection, const PageTarget& page)
+void Navigation::Send(const PageSession& session)
 {
-    connection_ = &connection;
-    page_ = page;
+    session_ = session;
     sent_ = true;
-    QPointer<DevToolsConnection> link(&connection);
     if (NamesLocalFolder(url_)) {
         // A folder is no page (the engine would show it as an empty one): it
         // fails as a missing file does, from the event loop.
-        QTimer::singleShot(0, &connection, [weak = weak_from_this(), link] {
+        QTimer::singleShot(0, session.Context(), [weak = weak_from_this(), session] {
             const std::shared_ptr<Navigation> self = weak.lock();
-            if (!self || self->ended_ || self->stopped_ || !link || !link->IsOpen())
+            if (!self || self->ended_ || self->stopped_ || session.IsGone())
                 return;
             self->finished_ = true;
-            self->ReportFailure(self->page_.frameId, self->url_, NetErrorNumber(QStringLiteral("ERR_FILE_NOT_FOUND")));
+            self->ReportFailure(self->session_.Target().frameId, self->url_,
+                                NetErrorNumber(QStringLiteral("ERR_FILE_NOT_FOUND")));
         });
         return;
     }
-    connection.Call(
-        "Page.navigate", {{"url", url_}}, page_.sessionId,
-        [weak = weak_from_this(), link](const DevToolsReply& reply) {
+    session.Send(
+        "Page.navigate", {{"url", url_}},
+        [weak = weak_from_this(), session](const DevToolsReply& reply) {
             const std::shared_ptr<Navigation> self = weak.lock();
             // The engine's end is reported on its own.
-            if (self && !self->ended_ && link && link->IsOpen())
+            if (self && !self->ended_ && !session.IsGone())
                 self->OnNavigateReply(reply);
         },
         kNavigateDeadlineMs);
@@ -51,26 +48,25 @@ void Navigation::Send(DevToolsConnection& connection, const PageTarget& page)
 void Navigation::OnNavigateReply(const DevToolsReply& reply)
 {
     if (!reply.ok) {
-        if (connection_)
-            connection_->Call("Page.stopLoading", {}, page_.sessionId);
-        ReportFailure(page_.frameId, url_, NetErrorNumber("ERR_TIMED_OUT"));
+        session_.Send("Page.stopLoading");
+        ReportFailure(session_.Target().frameId, url_, NetErrorNumber("ERR_TIMED_OUT"));
         return;
     }
     const QString errorText = reply.result.value("errorText").toString();
     if (!errorText.isEmpty() && NetErrorNumber(errorText) != kNetErrorAborted)
-        ReportFailure(page_.frameId, url_, NetErrorNumber(errorText));
+        ReportFailure(session_.Target().frameId, url_, NetErrorNumber(errorText));
 }
 
 void Navigation::Stop()
 {
     stopped_ = true;
-    if (sent_ && !ended_ && connection_)
-        connection_->Call("Page.stopLoading", {}, page_.sessionId);
+    if (sent_ && !ended_)
+        session_.Send("Page.stopLoading");
 }
 
 void Navigation::ReportFailure(const QString& frameId, const QString& url, int statusCode)
 {
-    if (frameId == page_.frameId) {
+    if (frameId == session_.Target().frameId) {
         // One report per load of the page: the engine tells of a failed
         // top-level load both as an event and in Page.navigate's answer.
         if (mainFailed_)
@@ -93,13 +89,13 @@ void Navigation::OnPageEvent(const QString& method, const QJsonObject& params)
     if (method == QLatin1String("Page.windowOpen")) {
         listener_.WindowOpened();
     } else if (method == QLatin1String("Page.frameStartedLoading")) {
-        if (params.value("frameId").toString() == page_.frameId)
+        if (params.value("frameId").toString() == session_.Target().frameId)
             mainFailed_ = false;
     } else if (method == QLatin1String("Page.frameNavigated")) {
         const QJsonObject frame = params.value("frame").toObject();
         const QString frameId = frame.value("id").toString();
         frameUrls_[frameId] = frame.value("url").toString() + frame.value("urlFragment").toString();
-        if (frameId == page_.frameId)
+        if (frameId == session_.Target().frameId)
             committed_ = true;
     } else if (method == QLatin1String("Page.frameDetached")) {
         frameUrls_.erase(params.value("frameId").toString());
@@ -117,7 +113,7 @@ void Navigation::OnPageEvent(const QString& method, const QJsonObject& params)
         const QJsonObject response = params.value("response").toObject();
         const int status = response.value("status").toInt();
         if (params.value("type").toString() == QLatin1String("Document")
-            && params.value("frameId").toString() == page_.frameId) {
+            && params.value("frameId").toString() == session_.Target().frameId) {
             documentStatus_ = status;
             documentUrl_ = response.value("url").toString();
         }
@@ -131,7 +127,7 @@ void Navigation::OnPageEvent(const QString& method, const QJsonObject& params)
 void Navigation::OnFrameStoppedLoading(const QString& frameId)
 {
     const QString url = frameUrls_[frameId];
-    if (frameId != page_.frameId) {
+    if (frameId != session_.Target().frameId) {
         // A frame's first, empty document stops before it has an address;
         // only documents the frame navigated to count.
         if (!url.isEmpty())

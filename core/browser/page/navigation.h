@@ -1,10 +1,8 @@
 #pragma once
 
-#include "browser/engine/browser_engine.h"
-#include "browser/devtools/devtools_connection.h"
+#include "browser/page/page_session.h"
 
 #include <QJsonObject>
-#include <QPointer>
 #include <QString>
 
 #include <map>
@@ -35,16 +33,16 @@ public:
     Navigation(QString url, Listener& listener);
 
     const QString& Url() const { return url_; }
-    const QString& MainFrameId() const { return page_.frameId; }
-    const QString& Session() const { return page_.sessionId; }
+    const QString& MainFrameId() const { return session_.Target().frameId; }
+    const PageSession& Session() const { return session_; }
     bool IsSent() const { return sent_; }
     bool IsStopped() const { return stopped_; }
     // Sent or waiting to be, and neither stopped, failed, loaded nor ended.
     bool IsLoading() const { return !stopped_ && !finished_ && !ended_; }
 
-    // Sends the address to page. Only a navigation held by a shared_ptr can
-    // be sent.
-    void Send(DevToolsConnection& connection, const PageTarget& page);
+    // Sends the address to session's page. Only a navigation held by a
+    // shared_ptr can be sent.
+    void Send(const PageSession& session);
     // Stops loading; a navigation not yet sent never will be.
     void Stop();
     void OnPageEvent(const QString& method, const QJsonObject& params);
@@ -74,8 +72,7 @@ private:
 
     QString url_;
     Listener& listener_;
-    QPointer<DevToolsConnection> connection_;
-    PageTarget page_;
+    PageSession session_;
     bool sent_ = false;
     bool stopped_ = false;
     bool finished_ = false;

@@ -1,6 +1,5 @@
 #include "browser/page/tiled_draw.h"
 
-#include "browser/devtools/devtools_connection.h"
 #include "browser/page/png_tile.h"
 
 #include <QJsonObject>
@@ -77,9 +76,8 @@ const std::vector<TiledDraw::TileTime>& TiledDraw::LastTileTimes()
     return lastTileTimes;
 }
 
-void TiledDraw::Start(DevToolsConnection& connection, const QString& session, Finished finished)
+void TiledDraw::Start(const PageSession& session, Finished finished)
 {
-    connection_ = &connection;
     session_ = session;
     finished_ = std::move(finished);
     drawing_.start();
@@ -105,8 +103,8 @@ void TiledDraw::PlanScrolledTiles()
         RequestTile(0);
         return;
     }
-    connection_->Call(
-        "Runtime.evaluate", {{"expression", kFixedElementsScript}, {"returnByValue", true}}, session_,
+    session_.Send(
+        "Runtime.evaluate", {{"expression", kFixedElementsScript}, {"returnByValue", true}},
         [weak = weak_from_this()](const DevToolsReply& reply) {
             const std::shared_ptr<TiledDraw> self = weak.lock();
             if (!self || !self->finished_)
@@ -135,10 +133,10 @@ void TiledDraw::PlanScrolledTiles()
 void TiledDraw::Freeze()
 {
     if (pageScripts_)
-        connection_->Call("Emulation.setScriptExecutionDisabled", {{"value", true}}, session_);
+        session_.Send("Emulation.setScriptExecutionDisabled", {{"value", true}});
     frozen_ = true;
-    connection_->Call(
-        "Page.setWebLifecycleState", {{"state", "frozen"}}, session_,
+    session_.Send(
+        "Page.setWebLifecycleState", {{"state", "frozen"}},
         [weak = weak_from_this()](const DevToolsReply&) {
             const std::shared_ptr<TiledDraw> self = weak.lock();
             if (self && self->finished_)
@@ -153,21 +151,21 @@ void TiledDraw::Thaw()
     if (!frozen_)
         return;
     frozen_ = false;
-    if (!connection_ || !connection_->IsOpen())
+    if (session_.IsGone())
         return;
     if (hidden_)
-        connection_->Call("Runtime.evaluate", {{"expression", kRestoreFixedElementsScript}}, session_);
+        session_.Send("Runtime.evaluate", {{"expression", kRestoreFixedElementsScript}});
     hidden_ = false;
-    connection_->Call("Page.setWebLifecycleState", {{"state", "active"}}, session_);
+    session_.Send("Page.setWebLifecycleState", {{"state", "active"}});
     if (pageScripts_)
-        connection_->Call("Emulation.setScriptExecutionDisabled", {{"value", false}}, session_);
+        session_.Send("Emulation.setScriptExecutionDisabled", {{"value", false}});
 }
 
 // A scrolled tile is captured once the page has scrolled to it; should the
 // page not reach it (it ends above), it is drawn beyond the viewport.
 void TiledDraw::RequestTile(size_t index)
 {
-    if (!connection_) {
+    if (!session_.HasConnection()) {
         Finish(QStringLiteral("The web engine is not running"));
         return;
     }
@@ -185,8 +183,8 @@ void TiledDraw::RequestTile(size_t index)
         // Back from scrolled tiles: the page at its top again, its fixed
         // elements where they were, before the engine draws it.
         hidden_ = false;
-        connection_->Call(
-            "Runtime.evaluate", {{"expression", kRestoreFixedElementsScript}}, session_,
+        session_.Send(
+            "Runtime.evaluate", {{"expression", kRestoreFixedElementsScript}},
             [weak = weak_from_this(), index, beyondViewport](const DevToolsReply& reply) {
                 const std::shared_ptr<TiledDraw> self = weak.lock();
                 if (!self || !self->finished_)
@@ -201,12 +199,11 @@ void TiledDraw::RequestTile(size_t index)
     }
     ++lastScrolledTiles;
     if (!hidden_)
-        connection_->Call("Runtime.evaluate", {{"expression", kHideFixedElementsScript}}, session_);
+        session_.Send("Runtime.evaluate", {{"expression", kHideFixedElementsScript}});
     hidden_ = true;
     requested_.start();
-    connection_->Call(
+    session_.Send(
         "Runtime.evaluate", {{"expression", QString::fromLatin1(kScrollScript).arg(y)}, {"returnByValue", true}},
-        session_,
         [weak = weak_from_this(), index, y](const DevToolsReply& reply) {
             const std::shared_ptr<TiledDraw> self = weak.lock();
             if (!self || !self->finished_)
@@ -238,13 +235,12 @@ void TiledDraw::CaptureTile(size_t index, bool beyondViewport)
     const double width = tile.width() / scale_;
     const double height = tile.height() / scale_;
     requested_.start();
-    connection_->CallForData(
+    session_.SendForData(
         "Page.captureScreenshot",
         {{"format", "png"},
          {"optimizeForSpeed", true},
          {"captureBeyondViewport", beyondViewport},
          {"clip", QJsonObject{{"x", x}, {"y", y}, {"width", width}, {"height", height}, {"scale", 1}}}},
-        session_,
         [weak = weak_from_this(), index](const DevToolsReply& reply) {
             // Kept alive through the call, even if its owner drops it.
             if (const std::shared_ptr<TiledDraw> self = weak.lock())

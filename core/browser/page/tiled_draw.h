@@ -1,10 +1,10 @@
 #pragma once
 
+#include "browser/page/page_session.h"
 #include "browser/page/scrolled_tiles.h"
 
 #include <QElapsedTimer>
 #include <QImage>
-#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -12,9 +12,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-class DevToolsConnection;
-struct DevToolsReply;
 
 // One draw of a capture area of the page into a picture. An area taller or
 // wider than the engine draws in one piece is drawn in tiles, one after
@@ -44,7 +41,7 @@ public:
     // Asks for the tiles on session. finished runs once, with an empty text
     // when every tile is in place or why the draw failed; a draw dropped by
     // its owner before then ends silently.
-    void Start(DevToolsConnection& connection, const QString& session, Finished finished);
+    void Start(const PageSession& session, Finished finished);
     // Told as each band of tiles is in place, before finished.
     void OnRowsPlaced(RowsPlaced rowsPlaced) { rowsPlaced_ = std::move(rowsPlaced); }
 
@@ -85,8 +82,7 @@ private:
     QPoint origin_;
     double scale_ = 1.0;
     QSize viewport_;
-    QPointer<DevToolsConnection> connection_;
-    QString session_;
+    PageSession session_;
     Finished finished_;
     RowsPlaced rowsPlaced_;
     QElapsedTimer requested_;

@@ -116,20 +116,17 @@ CookieFileReading CookiesFromNetscapeText(const QByteArray& text, qint64 now)
     return reading;
 }
 
-std::optional<std::vector<PageCookie>> CookiesFromFile(const QString& path, qint64 now, QString& problem,
-                                                       QDeadlineTimer deadline)
+Result<std::vector<PageCookie>> CookiesFromFile(const QString& path, qint64 now, QDeadlineTimer deadline)
 {
+    using Cookies = Result<std::vector<PageCookie>>;
     const BoundedRead read = ReadBoundedFile(path, deadline);
     if (read.end == BoundedRead::End::Stopped)
-        throw StoppedError();
-    if (read.end != BoundedRead::End::Read) {
-        problem = BoundedReadFailure(read, path, QStringLiteral("cookies"));
-        return std::nullopt;
-    }
+        return Cookies::Failed(StoppedText(), TFailureKind::Stopped);
+    if (read.end != BoundedRead::End::Read)
+        return Cookies::Failed(BoundedReadFailure(read, path, QStringLiteral("cookies")));
     const CookieFileReading reading = CookiesFromNetscapeText(read.bytes, now);
-    if (reading.validLines == 0) {
-        problem = QStringLiteral("The cookies file \"%1\" holds no cookie in the Netscape format").arg(path);
-        return std::nullopt;
-    }
+    if (reading.validLines == 0)
+        return Cookies::Failed(
+            QStringLiteral("The cookies file \"%1\" holds no cookie in the Netscape format").arg(path));
     return reading.cookies;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/result.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QString>
@@ -42,6 +44,7 @@ CookieFileReading CookiesFromNetscapeText(const QByteArray& text, qint64 now);
 
 // Reads the file, with the bounds of ReadBoundedFile: its cookies, or why it
 // cannot be used (unreadable, too large, not read by the deadline, or
-// without a single valid line).
-std::optional<std::vector<PageCookie>> CookiesFromFile(const QString& path, qint64 now, QString& problem,
-                                                       QDeadlineTimer deadline = QDeadlineTimer::Forever);
+// without a single valid line; TFailureKind::Stopped when a stop was
+// requested meanwhile).
+Result<std::vector<PageCookie>> CookiesFromFile(const QString& path, qint64 now,
+                                                QDeadlineTimer deadline = QDeadlineTimer::Forever);

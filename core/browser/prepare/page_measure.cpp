@@ -1,12 +1,10 @@
 #include "browser/prepare/page_measure.h"
 
 #include "base/shown_text.h"
-#include "browser/devtools/devtools_connection.h"
 #include "browser/prepare/steering_scripts.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -127,7 +125,7 @@ TBrowserDocument DocumentFrom(const DevToolsReply& reply, const QString& element
 
 }  // namespace
 
-void MeasureDocument(DevToolsConnection& connection, const QString& session, const QString& element, bool scriptsRun,
+void MeasureDocument(const PageSession& session, const QString& element, bool scriptsRun,
                      std::function<void(std::optional<TBrowserDocument>)> done)
 {
     const QString script = QString::fromLatin1(kMeasureScript)
@@ -135,27 +133,24 @@ void MeasureDocument(DevToolsConnection& connection, const QString& session, con
                                     element.isEmpty() ? QStringLiteral("null") : JavaScriptString(element),
                                     scriptsRun ? QStringLiteral("true") : QStringLiteral("false"),
                                     QString::fromLatin1(kSettleRelease));
-    QPointer<DevToolsConnection> link(&connection);
     // Goes with the reply: stopped when the measurement ends first.
     std::shared_ptr<QTimer> release;
     if (!scriptsRun) {
         release = std::make_shared<QTimer>();
         release->setSingleShot(true);
-        QObject::connect(release.get(), &QTimer::timeout, &connection, [link, session] {
-            if (link && link->IsOpen())
-                link->Call("Runtime.evaluate",
-                           {{"expression", QStringLiteral("window['%1'] && window['%1']()")
-                                               .arg(QString::fromLatin1(kSettleRelease))}},
-                           session);
+        QObject::connect(release.get(), &QTimer::timeout, session.Context(), [session] {
+            if (!session.IsGone())
+                session.Send("Runtime.evaluate", {{"expression", QStringLiteral("window['%1'] && window['%1']()")
+                                                                     .arg(QString::fromLatin1(kSettleRelease))}});
         });
         release->start(kSettleLimitMs);
     }
-    connection.Call(
-        "Runtime.evaluate", {{"expression", script}, {"awaitPromise", true}, {"returnByValue", true}}, session,
-        [link, element, release, done = std::move(done)](const DevToolsReply& reply) {
+    session.Send(
+        "Runtime.evaluate", {{"expression", script}, {"awaitPromise", true}, {"returnByValue", true}},
+        [session, element, release, done = std::move(done)](const DevToolsReply& reply) {
             if (release)
                 release->stop();
-            if (!link || !link->IsOpen()) {
+            if (session.IsGone()) {
                 done(std::nullopt);
                 return;
             }

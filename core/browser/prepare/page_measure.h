@@ -1,15 +1,14 @@
 #pragma once
 
 #include "browser/page/browser_document.h"
+#include "browser/page/page_session.h"
 
 #include <QString>
 
 #include <functional>
 #include <optional>
 
-class DevToolsConnection;
-
-// Measures the top-level document of the page on session once its loading
+// Measures the top-level document of session's page once its loading
 // has stopped: lazily loaded images are made eager and sections deferred
 // with content-visibility: auto are rendered (a capture beyond the viewport
 // would leave either out), web fonts and images get a bounded time to
@@ -22,5 +21,5 @@ class DevToolsConnection;
 // page coordinates; none, or one with an empty box, fails the document.
 // scriptsRun tells whether the page's scripts run: without them the engine
 // tells no image's end and runs no timer, and the wait is bounded from here.
-void MeasureDocument(DevToolsConnection& connection, const QString& session, const QString& element, bool scriptsRun,
+void MeasureDocument(const PageSession& session, const QString& element, bool scriptsRun,
                      std::function<void(std::optional<TBrowserDocument>)> done);

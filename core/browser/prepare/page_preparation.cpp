@@ -3,7 +3,6 @@
 #include "base/screen_metrics.h"
 #include "base/shown_text.h"
 #include "browser/prepare/device_table.h"
-#include "browser/devtools/devtools_connection.h"
 #include "browser/prepare/motion_scripts.h"
 #include "browser/prepare/open_requests.h"
 #include "browser/prepare/page_measure.h"
@@ -13,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -45,12 +43,11 @@ constexpr int kSettingDeadlineMs = 10000;
 // answer is in, or with the first failure.
 class BeforeLoadRun : public std::enable_shared_from_this<BeforeLoadRun> {
 public:
-    // The failure that an answer amounts to; empty to go on.
+    // The failure that an answer amounts to, or nothing to go on.
     using Check = std::function<BeforeLoadEnd(const DevToolsReply&)>;
 
     BeforeLoadRun(const PreparedPage& prepared, std::function<void(const BeforeLoadEnd&)> done)
         : page(prepared),
-          connection_(&prepared.connection),
           done_(std::move(done))
     {
     }
@@ -58,16 +55,13 @@ public:
     // A copy: the run outlives the caller's PreparedPage.
     const PreparedPage page;
 
-    void Send(const QString& method, const QJsonObject& params)
-    {
-        page.connection.Call(method, params, page.sessionId);
-    }
+    void Send(const QString& method, const QJsonObject& params) { page.session.Send(method, params); }
 
     void Await(const QString& method, const QJsonObject& params, Check check)
     {
         ++pending_;
-        page.connection.Call(
-            method, params, page.sessionId,
+        page.session.Send(
+            method, params,
             [self = shared_from_this(), check = std::move(check)](const DevToolsReply& reply) {
                 self->Answered(check(reply));
             },
@@ -85,28 +79,27 @@ private:
     void Answered(const BeforeLoadEnd& end)
     {
         --pending_;
-        if (!end.failure.isEmpty() && failure_.failure.isEmpty())
-            failure_ = end;
+        if (!end && end_)
+            end_ = end;
         Finish();
     }
 
     void Finish()
     {
-        if (!sent_ || !done_ || (pending_ > 0 && failure_.failure.isEmpty()))
+        if (!sent_ || !done_ || (pending_ > 0 && end_))
             return;
         // The engine's end is reported on its own.
-        if (!connection_ || !connection_->IsOpen())
+        if (page.session.IsGone())
             return;
         const auto done = std::move(done_);
         done_ = nullptr;
-        done(failure_);
+        done(end_);
     }
 
-    QPointer<DevToolsConnection> connection_;
     std::function<void(const BeforeLoadEnd&)> done_;
     int pending_ = 0;
     bool sent_ = false;
-    BeforeLoadEnd failure_;
+    BeforeLoadEnd end_;
 };
 
 // A setting the engine did not take keeps the page from loading.
@@ -115,7 +108,8 @@ BeforeLoadRun::Check Refusal(const QString& what)
     return [what](const DevToolsReply& reply) {
         if (reply.ok)
             return BeforeLoadEnd{};
-        return BeforeLoadEnd{QStringLiteral("The web engine did not take the %1: %2").arg(what, reply.error), false};
+        return BeforeLoadEnd::Failed(QStringLiteral("The web engine did not take the %1: %2").arg(what, reply.error),
+                                     TFailureKind::EngineLost);
     };
 }
 
@@ -128,14 +122,14 @@ void CheckSelectors(BeforeLoadRun& run)
                   [selectors](const DevToolsReply& reply) {
                       if (SelectorsRead(reply))
                           return BeforeLoadEnd{};
-                      return BeforeLoadEnd{InvalidSelectorText(selectors), true};
+                      return BeforeLoadEnd::Failed(InvalidSelectorText(selectors), TFailureKind::Request);
                   });
     }
 }
 
 void SetViewport(BeforeLoadRun& run)
 {
-    ApplyViewport(run.page.connection, run.page.sessionId, run.page.viewport, run.page.request);
+    ApplyViewport(run.page.session, run.page.viewport, run.page.request);
 }
 
 // A device's touch screen: touch events and navigator.maxTouchPoints.
@@ -286,8 +280,7 @@ struct AfterLoadRun;
 using AfterLoadStep = void (*)(const std::shared_ptr<AfterLoadRun>& run, std::function<void(QString failure)> done);
 
 struct AfterLoadRun {
-    QPointer<DevToolsConnection> connection;
-    QString sessionId;
+    PageSession session;
     PageRequest request;
     PageSteering steering;
     std::function<void(std::optional<TBrowserDocument>)> done;
@@ -331,8 +324,8 @@ void ApplyStyles(const std::shared_ptr<AfterLoadRun>& run, std::function<void(QS
         done({});
         return;
     }
-    run->connection->Call("Page.getFrameTree", {}, run->sessionId, [run, done](const DevToolsReply& reply) {
-        if (!run->connection)
+    run->session.Send("Page.getFrameTree", {}, [run, done](const DevToolsReply& reply) {
+        if (!run->session.HasConnection())
             return;
         if (!reply.ok) {
             done(QStringLiteral("The styles could not be applied: %1").arg(reply.error));
@@ -357,21 +350,19 @@ void ApplyStyles(const std::shared_ptr<AfterLoadRun>& run, std::function<void(QS
                 sheets << StyleSheetExpression(sheet);
         const QString expression = sheets.join(u';');
         for (const QString& frame : frames) {
-            run->connection->Call("Page.createIsolatedWorld", {{"frameId", frame}, {"worldName", "page steering"}},
-                                  run->sessionId, [run, expression, oneDone](const DevToolsReply& world) {
-                                      if (!run->connection)
-                                          return;
-                                      if (!world.ok) {
-                                          oneDone();
-                                          return;
-                                      }
-                                      run->connection->Call("Runtime.evaluate",
-                                                            {{"expression", expression},
-                                                             {"contextId",
-                                                              world.result.value("executionContextId").toInt()}},
-                                                            run->sessionId,
-                                                            [oneDone](const DevToolsReply&) { oneDone(); });
-                                  });
+            run->session.Send("Page.createIsolatedWorld", {{"frameId", frame}, {"worldName", "page steering"}},
+                              [run, expression, oneDone](const DevToolsReply& world) {
+                                  if (!run->session.HasConnection())
+                                      return;
+                                  if (!world.ok) {
+                                      oneDone();
+                                      return;
+                                  }
+                                  run->session.Send("Runtime.evaluate",
+                                                    {{"expression", expression},
+                                                     {"contextId", world.result.value("executionContextId").toInt()}},
+                                                    [oneDone](const DevToolsReply&) { oneDone(); });
+                              });
         }
     });
 }
@@ -388,11 +379,10 @@ void RunScript(const std::shared_ptr<AfterLoadRun>& run, std::function<void(QStr
     const int deadline = run->request.TimeoutSeconds > 0 ? WaitCallDeadline(run->request) : run->request.WaitLimitMs;
     QElapsedTimer clock;
     clock.start();
-    run->connection->Call(
+    run->session.Send(
         "Runtime.evaluate", {{"expression", run->steering.script}, {"awaitPromise", true}, {"userGesture", true}},
-        run->sessionId,
         [run, done, deadline, clock](const DevToolsReply& reply) {
-            if (!run->connection || !run->connection->IsOpen())
+            if (run->session.IsGone())
                 return;
             const QString name = run->steering.scriptName;
             // A call that failed well before its deadline (whose timer may
@@ -419,14 +409,13 @@ void WaitForElement(const std::shared_ptr<AfterLoadRun>& run, std::function<void
     }
     QElapsedTimer clock;
     clock.start();
-    run->connection->Call(
+    run->session.Send(
         "Runtime.evaluate",
         {{"expression", WaitForExpression(selectors, WaitLimitInPage(run->request))},
          {"awaitPromise", true},
          {"returnByValue", true}},
-        run->sessionId,
         [run, selectors, done, clock](const DevToolsReply& reply) {
-            if (!run->connection || !run->connection->IsOpen())
+            if (run->session.IsGone())
                 return;
             if (reply.ok && reply.result.value("result").toObject().value("value").toBool()) {
                 done({});
@@ -452,7 +441,7 @@ void Delay(const std::shared_ptr<AfterLoadRun>& run, std::function<void(QString 
     }
     // Goes with the connection: an engine that ends meanwhile is reported
     // on its own.
-    QTimer::singleShot(run->request.DelayMs, run->connection.data(), [done] { done({}); });
+    QTimer::singleShot(run->request.DelayMs, run->session.Context(), [done] { done({}); });
 }
 
 void StopMotion(const std::shared_ptr<AfterLoadRun>& run, std::function<void(QString failure)> done)
@@ -461,11 +450,11 @@ void StopMotion(const std::shared_ptr<AfterLoadRun>& run, std::function<void(QSt
         done({});
         return;
     }
-    run->connection->Call("Runtime.evaluate", {{"expression", StopMotionExpression()}, {"returnByValue", true}},
-                          run->sessionId, [run, done](const DevToolsReply&) {
-                              if (run->connection && run->connection->IsOpen())
-                                  done({});
-                          });
+    run->session.Send("Runtime.evaluate", {{"expression", StopMotionExpression()}, {"returnByValue", true}},
+                      [run, done](const DevToolsReply&) {
+                          if (!run->session.IsGone())
+                              done({});
+                      });
 }
 
 // How long the page may take to settle, and how long it must make no
@@ -480,15 +469,14 @@ void LookForStillness(const std::shared_ptr<AfterLoadRun>& run, int contextId, Q
                       std::function<void(QString failure)> done)
 {
     const int left = int(std::max<qint64>(0, kSettleLimitMs - clock.elapsed()));
-    run->connection->Call(
+    run->session.Send(
         "Runtime.evaluate",
         {{"expression", StillnessExpression(left)},
          {"contextId", contextId},
          {"awaitPromise", true},
          {"returnByValue", true}},
-        run->sessionId,
         [run, contextId, clock, done](const DevToolsReply& reply) {
-            if (!run->connection || !run->connection->IsOpen())
+            if (run->session.IsGone())
                 return;
             const bool still = reply.ok && reply.result.value("result").toObject().value("value").toBool();
             const OpenRequests* requests = run->steering.openRequests.get();
@@ -502,7 +490,7 @@ void LookForStillness(const std::shared_ptr<AfterLoadRun>& run, int contextId, Q
                 done({});
                 return;
             }
-            QTimer::singleShot(kSettleRetryMs, run->connection.data(),
+            QTimer::singleShot(kSettleRetryMs, run->session.Context(),
                                [run, contextId, clock, done] { LookForStillness(run, contextId, clock, done); });
         },
         kSettleLimitMs + 5000);
@@ -516,21 +504,21 @@ void Settle(const std::shared_ptr<AfterLoadRun>& run, std::function<void(QString
     }
     QElapsedTimer clock;
     clock.start();
-    run->connection->Call("Page.getFrameTree", {}, run->sessionId, [run, clock, done](const DevToolsReply& tree) {
-        if (!run->connection || !run->connection->IsOpen())
+    run->session.Send("Page.getFrameTree", {}, [run, clock, done](const DevToolsReply& tree) {
+        if (run->session.IsGone())
             return;
         const QString frame =
             tree.result.value("frameTree").toObject().value("frame").toObject().value("id").toString();
-        run->connection->Call("Page.createIsolatedWorld", {{"frameId", frame}, {"worldName", "page settling"}},
-                              run->sessionId, [run, clock, done](const DevToolsReply& world) {
-                                  if (!run->connection || !run->connection->IsOpen())
-                                      return;
-                                  if (!world.ok) {
-                                      done(QStringLiteral("The page could not be settled: %1").arg(world.error));
-                                      return;
-                                  }
-                                  LookForStillness(run, world.result.value("executionContextId").toInt(), clock, done);
-                              });
+        run->session.Send("Page.createIsolatedWorld", {{"frameId", frame}, {"worldName", "page settling"}},
+                          [run, clock, done](const DevToolsReply& world) {
+                              if (run->session.IsGone())
+                                  return;
+                              if (!world.ok) {
+                                  done(QStringLiteral("The page could not be settled: %1").arg(world.error));
+                                  return;
+                              }
+                              LookForStillness(run, world.result.value("executionContextId").toInt(), clock, done);
+                          });
     });
 }
 
@@ -543,16 +531,16 @@ constexpr AfterLoadStep kAfterLoad[] = {
 
 void RunAfterLoad(const std::shared_ptr<AfterLoadRun>& run, size_t index)
 {
-    if (!run->connection || !run->connection->IsOpen()) {
+    if (run->session.IsGone()) {
         run->done(std::nullopt);
         return;
     }
     if (index == std::size(kAfterLoad)) {
         if (run->notices.isEmpty()) {
-            MeasureDocument(*run->connection, run->sessionId, run->request.Element, run->request.JavaScript, run->done);
+            MeasureDocument(run->session, run->request.Element, run->request.JavaScript, run->done);
             return;
         }
-        MeasureDocument(*run->connection, run->sessionId, run->request.Element, run->request.JavaScript,
+        MeasureDocument(run->session, run->request.Element, run->request.JavaScript,
                         [run](std::optional<TBrowserDocument> document) {
                             if (document)
                                 for (const QString& notice : run->notices)
@@ -577,19 +565,17 @@ bool NeedsEngineUserAgent(const PageRequest& request)
            && !UsableLanguages(request.Languages).isEmpty();
 }
 
-void ApplyViewport(DevToolsConnection& connection, const QString& sessionId, QSize viewport, const PageRequest& request)
+void ApplyViewport(const PageSession& session, QSize viewport, const PageRequest& request)
 {
     // A device's screen is its own viewport.
     const DeviceProfile* device = FindDevice(request.Device);
     const QSize screen = device ? QSize(device->width, device->height) : PrimaryScreenSize();
-    connection.Call("Emulation.setDeviceMetricsOverride",
-                    {{"width", viewport.width()},
-                     {"height", viewport.height()},
-                     {"deviceScaleFactor", request.DeviceScale},
-                     {"mobile", device && device->mobile},
-                     {"screenWidth", screen.width()},
-                     {"screenHeight", screen.height()}},
-                    sessionId);
+    session.Send("Emulation.setDeviceMetricsOverride", {{"width", viewport.width()},
+                                                        {"height", viewport.height()},
+                                                        {"deviceScaleFactor", request.DeviceScale},
+                                                        {"mobile", device && device->mobile},
+                                                        {"screenWidth", screen.width()},
+                                                        {"screenHeight", screen.height()}});
 }
 
 void PrepareBeforeLoad(const PreparedPage& page, std::function<void(const BeforeLoadEnd&)> done)
@@ -600,10 +586,8 @@ void PrepareBeforeLoad(const PreparedPage& page, std::function<void(const Before
     run->Sent();
 }
 
-void PrepareAfterLoad(DevToolsConnection& connection, const QString& sessionId, const PageRequest& request,
-                      const PageSteering& steering, std::function<void(std::optional<TBrowserDocument>)> done)
+void PrepareAfterLoad(const PageSession& session, const PageRequest& request, const PageSteering& steering,
+                      std::function<void(std::optional<TBrowserDocument>)> done)
 {
-    RunAfterLoad(std::make_shared<AfterLoadRun>(
-                     AfterLoadRun{&connection, sessionId, request, steering, std::move(done), {}}),
-                 0);
+    RunAfterLoad(std::make_shared<AfterLoadRun>(AfterLoadRun{session, request, steering, std::move(done), {}}), 0);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "base/page_request.h"
+#include "base/result.h"
 #include "browser/page/browser_document.h"
+#include "browser/page/page_session.h"
 #include "browser/prepare/page_steering.h"
 
 #include <QSize>
@@ -9,9 +11,6 @@
 
 #include <functional>
 #include <optional>
-
-class DevToolsConnection;
-struct DevToolsReply;
 
 // Whether the engine read a selector list, from its answer to
 // SelectorCheckExpression (steering_scripts.h).
@@ -27,8 +26,7 @@ QString InvalidSelectorText(const QString& selectors);
 
 // The page that a step prepares.
 struct PreparedPage {
-    DevToolsConnection& connection;
-    QString sessionId;
+    PageSession session;
     const PageRequest& request;
     const PageSteering& steering;
     // The address the page is about to load.
@@ -40,13 +38,11 @@ struct PreparedPage {
     QString engineUserAgent;
 };
 
-// How the preparation before load ended: the page may load (an empty
-// failure), or it must not, because the request cannot be used (refused: a
-// selector the engine cannot read) or the engine did not take a setting.
-struct BeforeLoadEnd {
-    QString failure;
-    bool refused = false;
-};
+// How the preparation before load ended: the page may load, or it must not,
+// because the request cannot be used (TFailureKind::Request: a selector the
+// engine cannot read) or the engine did not take a setting
+// (TFailureKind::EngineLost).
+using BeforeLoadEnd = Result<void>;
 
 // Before load: every step, in order, on a fresh page before it loads the
 // request's address. done runs once the engine has taken every setting the
@@ -59,13 +55,12 @@ void PrepareBeforeLoad(const PreparedPage& page, std::function<void(const Before
 bool NeedsEngineUserAgent(const PageRequest& request);
 
 // The viewport step alone, again whenever the control's size changes.
-void ApplyViewport(DevToolsConnection& connection, const QString& sessionId, QSize viewport,
-                   const PageRequest& request);
+void ApplyViewport(const PageSession& session, QSize viewport, const PageRequest& request);
 
 // After load, before the capture: every step, in order, the last one the
 // measurement that gives the capture area. done runs once with the document
 // (a failed one when a step failed or the page could not be measured), or
 // with nothing when the engine went away meanwhile, whose end is reported
 // on its own.
-void PrepareAfterLoad(DevToolsConnection& connection, const QString& sessionId, const PageRequest& request,
-                      const PageSteering& steering, std::function<void(std::optional<TBrowserDocument>)> done);
+void PrepareAfterLoad(const PageSession& session, const PageRequest& request, const PageSteering& steering,
+                      std::function<void(std::optional<TBrowserDocument>)> done);

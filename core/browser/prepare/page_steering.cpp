@@ -10,17 +10,24 @@ namespace {
 
 // "@FILE" names a file holding the text; anything else is the text itself.
 // Style sheets and scripts are texts a user wrote: read with bounds.
-QString TextOrFile(const QString& value, const char* what, QDeadlineTimer deadline)
+Result<QString> TextOrFile(const QString& value, const char* what, QDeadlineTimer deadline)
 {
     if (!value.startsWith(u'@'))
         return value;
     const QString path = value.mid(1);
     const BoundedRead read = ReadBoundedFile(path, deadline);
     if (read.end == BoundedRead::End::Stopped)
-        throw StoppedError();
+        return Result<QString>::Failed(StoppedText(), TFailureKind::Stopped);
     if (read.end != BoundedRead::End::Read)
-        throw CaptureError(BoundedReadFailure(read, path, QLatin1String(what)));
+        return Result<QString>::Failed(BoundedReadFailure(read, path, QLatin1String(what)));
     return QString::fromUtf8(read.bytes);
+}
+
+// The failure of a part, as the whole's.
+template <typename T>
+Result<PageSteering> FailedAs(const Result<T>& part)
+{
+    return Result<PageSteering>::Failed(part.FailureText(), part.FailureKind());
 }
 
 QString ScriptName(const QString& value)
@@ -94,24 +101,30 @@ QStringList SteeringFiles(const PageRequest& request)
     return files;
 }
 
-PageSteering SteeringOf(const PageRequest& request, qint64 now)
+Result<PageSteering> SteeringOf(const PageRequest& request, qint64 now)
 {
     PageSteering steering;
     // The files are read within the run's time limit.
     const QDeadlineTimer deadline = request.TimeoutSeconds > 0 ? QDeadlineTimer(qint64(request.TimeoutSeconds) * 1000)
                                                                : QDeadlineTimer(QDeadlineTimer::Forever);
-    steering.styleSheet = TextOrFile(request.Style, "style sheet", deadline);
+    Result<QString> style = TextOrFile(request.Style, "style sheet", deadline);
+    if (!style)
+        return FailedAs(style);
+    steering.styleSheet = style.Value();
     if (!request.Hide.isEmpty())
         steering.hidingSheet += QStringLiteral("\n%1 { visibility: hidden !important; }").arg(request.Hide);
     if (!request.Remove.isEmpty())
         steering.hidingSheet += QStringLiteral("\n%1 { display: none !important; }").arg(request.Remove);
-    steering.script = TextOrFile(request.Script, "script", deadline);
+    Result<QString> script = TextOrFile(request.Script, "script", deadline);
+    if (!script)
+        return FailedAs(script);
+    steering.script = script.Value();
     if (!request.Script.isEmpty())
         steering.scriptName = ScriptName(request.Script);
 
     for (const auto& [name, value] : request.ExtraHeaders) {
         if (IsEngineHeader(name))
-            throw CaptureError(EngineHeaderText(name));
+            return Result<PageSteering>::Failed(EngineHeaderText(name));
         steering.headers.append({name, value});
     }
     for (const auto& [name, value] : request.Cookies) {
@@ -121,12 +134,10 @@ PageSteering SteeringOf(const PageRequest& request, qint64 now)
         steering.cookies.push_back(std::move(cookie));
     }
     if (!request.CookieFile.isEmpty()) {
-        QString problem;
-        const std::optional<std::vector<PageCookie>> cookies = CookiesFromFile(request.CookieFile, now, problem,
-                                                                               deadline);
+        Result<std::vector<PageCookie>> cookies = CookiesFromFile(request.CookieFile, now, deadline);
         if (!cookies)
-            throw CaptureError(problem);
-        steering.cookies.insert(steering.cookies.end(), cookies->begin(), cookies->end());
+            return FailedAs(cookies);
+        steering.cookies.insert(steering.cookies.end(), cookies.Value().begin(), cookies.Value().end());
     }
     if (request.Credentials) {
         steering.user = request.Credentials->first;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/page_request.h"
+#include "base/result.h"
 #include "browser/prepare/page_cookies.h"
 
 #include <QList>
@@ -42,9 +43,10 @@ struct PageSteering {
 // the cookies file).
 QStringList SteeringFiles(const PageRequest& request);
 
-// The steering of request; throws CaptureError naming the file or the value
-// that cannot be used.
-PageSteering SteeringOf(const PageRequest& request, qint64 now);
+// The steering of request, or the failure that names the file or the value
+// that cannot be used (TFailureKind::Stopped when a stop was requested while
+// a file was read).
+Result<PageSteering> SteeringOf(const PageRequest& request, qint64 now);
 
 // A header as "Name: value": its name and value, or false when it is not
 // one (a name of token characters, a value without line breaks).

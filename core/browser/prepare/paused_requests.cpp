@@ -1,7 +1,5 @@
 #include "browser/prepare/paused_requests.h"
 
-#include "browser/devtools/devtools_connection.h"
-
 #include <QJsonArray>
 
 #include <algorithm>
@@ -22,10 +20,8 @@ bool SameOrigin(const QUrl& one, const QUrl& other)
 
 }  // namespace
 
-PausedRequests::PausedRequests(DevToolsConnection& connection, QString sessionId, const QString& address,
-                               Steering steering)
-    : connection_(&connection),
-      sessionId_(std::move(sessionId)),
+PausedRequests::PausedRequests(PageSession session, const QString& address, Steering steering)
+    : session_(std::move(session)),
       address_(address),
       steering_(std::move(steering))
 {
@@ -64,20 +60,19 @@ void PausedRequests::LetGo(const QJsonObject& params)
             headers.append(QJsonObject{{"name", name}, {"value", value}});
         answer.insert("headers", headers);
     }
-    connection_->Call("Fetch.continueRequest", answer, sessionId_);
+    session_.Send("Fetch.continueRequest", answer);
 }
 
 bool PausedRequests::OnPageEvent(const QString& method, const QJsonObject& params)
 {
     if (!method.startsWith(QLatin1String("Fetch.")))
         return false;
-    if (!connection_)
+    if (!session_.HasConnection())
         return true;
     if (method == QLatin1String("Fetch.requestPaused")) {
         if (steering_.blockedTypes.contains(params.value("resourceType").toString()))
-            connection_->Call("Fetch.failRequest",
-                              {{"requestId", params.value("requestId")}, {"errorReason", "BlockedByClient"}},
-                              sessionId_);
+            session_.Send("Fetch.failRequest",
+                          {{"requestId", params.value("requestId")}, {"errorReason", "BlockedByClient"}});
         else
             LetGo(params);
     } else if (method == QLatin1String("Fetch.authRequired")) {
@@ -91,9 +86,8 @@ bool PausedRequests::OnPageEvent(const QString& method, const QJsonObject& param
                         {"username", steering_.user},
                         {"password", steering_.password}};
         }
-        connection_->Call("Fetch.continueWithAuth",
-                          {{"requestId", params.value("requestId").toString()}, {"authChallengeResponse", response}},
-                          sessionId_);
+        session_.Send("Fetch.continueWithAuth",
+                      {{"requestId", params.value("requestId").toString()}, {"authChallengeResponse", response}});
     }
     return true;
 }

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "browser/page/page_session.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-
-class DevToolsConnection;
 
 // What is done with each request of a page while it pauses (page_preparation.cpp
 // asks the engine to pause every one), before it is let go:
@@ -30,7 +29,7 @@ public:
         QStringList blockedTypes;
     };
 
-    PausedRequests(DevToolsConnection& connection, QString sessionId, const QString& address, Steering steering);
+    PausedRequests(PageSession session, const QString& address, Steering steering);
 
     // Takes the page's Fetch events; false for any other event.
     bool OnPageEvent(const QString& method, const QJsonObject& params);
@@ -38,8 +37,7 @@ public:
 private:
     void LetGo(const QJsonObject& params);
 
-    QPointer<DevToolsConnection> connection_;
-    QString sessionId_;
+    PageSession session_;
     QUrl address_;
     Steering steering_;
     bool answered_ = false;

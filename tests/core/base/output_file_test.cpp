@@ -164,9 +164,9 @@ TEST(OutputFile, EachKindAtTheNameIsReplacedWrittenIntoOrRefused)
         SCOPED_TRACE(c.path.toStdString());
         if (device.master.fd >= 0 && c.path == at("device-link"))
             continue;  // the pseudo-terminal's bytes are read by its own case
-        QString reason;
-        EXPECT_EQ(WriteOutputFile(c.path, "bytes", reason), c.written) << reason.toStdString();
-        EXPECT_EQ(reason, c.reason);
+        const Result<void> written = WriteOutputFile(c.path, "bytes");
+        EXPECT_EQ(bool(written), c.written) << written.FailureText().toStdString();
+        EXPECT_EQ(written.FailureText(), c.reason);
         c.check();
     }
     // No temporary file is left anywhere.
@@ -181,22 +181,22 @@ TEST(OutputFile, PrivateFileIsMadeOwnerOnlyAndAnOldOneKeepsItsMode)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const mode_t umask = ::umask(022);
-    QString reason;
     const QString fresh = dir.filePath("fresh.txt");
-    ASSERT_TRUE(WriteOutputFile(fresh, "a", reason, true)) << reason.toStdString();
+    const Result<void> written = WriteOutputFile(fresh, "a", true);
+    ASSERT_TRUE(written) << written.FailureText().toStdString();
     EXPECT_EQ(StatusOf(fresh).permissions, mode_t(0600));
-    ASSERT_TRUE(WriteOutputFile(fresh, "b", reason, true));
+    ASSERT_TRUE(WriteOutputFile(fresh, "b", true));
     EXPECT_EQ(StatusOf(fresh).permissions, mode_t(0600));
 
     const QString shared = dir.filePath("shared.txt");
     ASSERT_TRUE(WriteText(shared, "old"));
     ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0604), 0);
-    ASSERT_TRUE(WriteOutputFile(shared, "new", reason, true));
+    ASSERT_TRUE(WriteOutputFile(shared, "new", true));
     EXPECT_EQ(StatusOf(shared).permissions, mode_t(0604));
     EXPECT_EQ(ReadAll(shared), "new");
 
     const QString plain = dir.filePath("plain.txt");
-    ASSERT_TRUE(WriteOutputFile(plain, "a", reason));
+    ASSERT_TRUE(WriteOutputFile(plain, "a"));
     EXPECT_EQ(StatusOf(plain).permissions, mode_t(0644));
     ::umask(umask);
 }
@@ -234,9 +234,9 @@ TEST(OutputFile, ReadOnlyFolderFailsWithTheSystemsReason)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    QString reason;
-    EXPECT_FALSE(WriteOutputFile(dir.filePath("a.txt"), "a", reason));
-    EXPECT_FALSE(reason.isEmpty());
+    const Result<void> written = WriteOutputFile(dir.filePath("a.txt"), "a");
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(written.FailureText().isEmpty());
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 

@@ -52,7 +52,9 @@ TEST(StopRequestChild, DISABLED_AfterAStop)
     EXPECT_THROW(EncodePng(page), StoppedError);
     QImage thumb(64, 48, QImage::Format_RGB32);
     EXPECT_THROW(HalftoneStretch(page, thumb), StoppedError);
-    EXPECT_THROW(WriteImageFile(page, dir.filePath("page.jpg"), PictureRole::FullImage), StoppedError);
+    const Result<void> written = WriteImageFile(page, dir.filePath("page.jpg"), PictureRole::FullImage);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(written.FailureKind(), TFailureKind::Stopped);
 
     // A stop is no failed write, which "/s" would silence: the stage tells
     // it as a stop.

@@ -64,18 +64,19 @@ TEST(PageCookies, FileThatCannotBeUsedIsNamed)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QString problem;
     const QString missing = dir.filePath("missing.txt");
-    EXPECT_FALSE(CookiesFromFile(missing, kNow, problem).has_value());
-    EXPECT_EQ(problem,
+    const Result<std::vector<PageCookie>> unread = CookiesFromFile(missing, kNow);
+    EXPECT_FALSE(unread);
+    EXPECT_EQ(unread.FailureText(),
               QStringLiteral("The cookies file \"%1\" cannot be read: No such file or directory").arg(missing));
 
     QFile html(dir.filePath("page.html"));
     ASSERT_TRUE(html.open(QIODevice::WriteOnly));
     html.write("<!doctype html><p>not cookies</p>\n");
     html.close();
-    EXPECT_FALSE(CookiesFromFile(html.fileName(), kNow, problem).has_value());
-    EXPECT_EQ(problem,
+    const Result<std::vector<PageCookie>> none = CookiesFromFile(html.fileName(), kNow);
+    EXPECT_FALSE(none);
+    EXPECT_EQ(none.FailureText(),
               QStringLiteral("The cookies file \"%1\" holds no cookie in the Netscape format").arg(html.fileName()));
 }
 
@@ -107,7 +108,9 @@ TEST(PageSteering, RequestWithoutSteeringGivesNothingToSend)
 {
     PageRequest request;
     request.Address = "http://127.0.0.1/";
-    const PageSteering steering = SteeringOf(request, kNow);
+    Result<PageSteering> read = SteeringOf(request, kNow);
+    ASSERT_TRUE(read);
+    const PageSteering steering = read.Value();
     EXPECT_TRUE(steering.styleSheet.isEmpty());
     EXPECT_TRUE(steering.hidingSheet.isEmpty());
     EXPECT_TRUE(steering.script.isEmpty());
@@ -120,7 +123,9 @@ TEST(PageSteering, RequestWithoutSteeringGivesNothingToSend)
     request.Remove = ".ad";
     request.Style = "p { color: red }";
     request.WaitFor = "#chart";
-    const PageSteering styled = SteeringOf(request, kNow);
+    Result<PageSteering> readStyled = SteeringOf(request, kNow);
+    ASSERT_TRUE(readStyled);
+    const PageSteering styled = readStyled.Value();
     // The hiding rules are a sheet of their own: nothing left open in the
     // request's style sheet can swallow them.
     EXPECT_EQ(styled.styleSheet, "p { color: red }");

@@ -72,7 +72,7 @@ protected:
     QString Write(const QImage& picture, const QString& name)
     {
         const QString path = dir_.filePath(name);
-        WriteImageFile(picture, path, PictureRole::FullImage);
+        EXPECT_TRUE(WriteImageFile(picture, path, PictureRole::FullImage));
         return path;
     }
 

@@ -71,22 +71,19 @@ TEST(ImageWriterExtensionKey, UnsupportedKeyFailsWithTheRolesTextAndCreatesNothi
     for (const char* name : {"shot.jpeg", "shot", "shot.", "shot.html", "shot.tif"}) {
         const QString path = dir.filePath(QString::fromLatin1(name));
         SCOPED_TRACE(name);
-        try {
-            WriteImageFile(picture, path, PictureRole::FullImage);
-            ADD_FAILURE() << "no error";
-        } catch (const UnsupportedExtensionError& e) {
-            EXPECT_EQ(e.text(), QStringLiteral("Unsupported file extention!"));
-        }
-        try {
-            WriteImageFile(picture, path, PictureRole::Thumbnail);
-            ADD_FAILURE() << "no error";
-        } catch (const UnsupportedExtensionError& e) {
-            EXPECT_EQ(e.text(), QStringLiteral("Unsupported Thumbnail extention!"));
-        }
+        const Result<void> full = WriteImageFile(picture, path, PictureRole::FullImage);
+        EXPECT_FALSE(full);
+        EXPECT_EQ(full.FailureKind(), TFailureKind::UnsupportedExtension);
+        EXPECT_EQ(full.FailureText(), QStringLiteral("Unsupported file extention!"));
+        const Result<void> thumbnail = WriteImageFile(picture, path, PictureRole::Thumbnail);
+        EXPECT_FALSE(thumbnail);
+        EXPECT_EQ(thumbnail.FailureKind(), TFailureKind::UnsupportedExtension);
+        EXPECT_EQ(thumbnail.FailureText(), QStringLiteral("Unsupported Thumbnail extention!"));
     }
     // An empty picture is checked the same way; nothing at all was created.
-    EXPECT_THROW(WriteImageFile(QImage(), dir.filePath("empty.tif"), PictureRole::FullImage),
-                 UnsupportedExtensionError);
+    const Result<void> empty = WriteImageFile(QImage(), dir.filePath("empty.tif"), PictureRole::FullImage);
+    EXPECT_FALSE(empty);
+    EXPECT_EQ(empty.FailureKind(), TFailureKind::UnsupportedExtension);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
@@ -95,7 +92,7 @@ TEST(ImageWriterExtensionKey, CutExtensionKeepsTheNameAsGiven)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("shot.jpgx");
-    WriteImageFile(FPicture(QImage::Format_RGB16), path, PictureRole::FullImage);
+    EXPECT_TRUE(WriteImageFile(FPicture(QImage::Format_RGB16), path, PictureRole::FullImage));
     const QByteArray bytes = ReadAll(path);
     ASSERT_GE(bytes.size(), 2);
     EXPECT_EQ(bytes.left(2), QByteArray("\xFF\xD8", 2));

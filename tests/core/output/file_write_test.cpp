@@ -19,14 +19,10 @@ const char* const kAllExtensions[] = {"bmp", "jpg", "png", "gif", "wmf", "emf"};
 
 QString FailureText(const QImage& picture, const QString& path)
 {
-    try {
-        WriteImageFile(picture, path, PictureRole::FullImage);
-    } catch (const UnsupportedExtensionError&) {
+    const Result<void> written = WriteImageFile(picture, path, PictureRole::FullImage);
+    if (!written && written.FailureKind() == TFailureKind::UnsupportedExtension)
         return QStringLiteral("unsupported");
-    } catch (const CaptureError& e) {
-        return e.text();
-    }
-    return {};
+    return written.FailureText();
 }
 
 // An empty file in place of a picture is never written: the old file stays.
@@ -155,7 +151,7 @@ TEST(ImageWriterFile, ReplacesALongerOldFileWhole)
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("a.bmp");
     ASSERT_TRUE(WriteText(path, QByteArray(10000, 'x')));
-    WriteImageFile(FPicture(QImage::Format_RGB16), path, PictureRole::FullImage);
+    EXPECT_TRUE(WriteImageFile(FPicture(QImage::Format_RGB16), path, PictureRole::FullImage));
     EXPECT_EQ(QFileInfo(path).size(), 66 + 12 * 5);
     EXPECT_EQ(FolderEntries(dir.path()), QStringList{"a.bmp"});
 }
@@ -170,7 +166,7 @@ TEST(ImageWriterFile, WritingThroughASymbolicLinkWritesItsTarget)
     ASSERT_TRUE(WriteText(target, "old"));
     ASSERT_TRUE(QFile::link(target, link));
 
-    WriteImageFile(FPicture(QImage::Format_RGB32), link, PictureRole::FullImage);
+    EXPECT_TRUE(WriteImageFile(FPicture(QImage::Format_RGB32), link, PictureRole::FullImage));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
     EXPECT_EQ(ReadAll(target).left(4), QByteArray("\x89PNG"));
@@ -182,9 +178,9 @@ TEST(ImageWriterFile, SamePathForThumbnailAndFullImageHoldsTheLaterWrite)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("both.bmp");
-    WriteImageFile(FPicture(QImage::Format_RGB32), path, PictureRole::Thumbnail);
+    EXPECT_TRUE(WriteImageFile(FPicture(QImage::Format_RGB32), path, PictureRole::Thumbnail));
     EXPECT_EQ(QFileInfo(path).size(), 54 + 24 * 5);
-    WriteImageFile(FPicture(QImage::Format_RGB16), path, PictureRole::FullImage);
+    EXPECT_TRUE(WriteImageFile(FPicture(QImage::Format_RGB16), path, PictureRole::FullImage));
     EXPECT_EQ(QFileInfo(path).size(), 66 + 12 * 5);
     EXPECT_EQ(FolderEntries(dir.path()), QStringList{"both.bmp"});
 }

@@ -43,7 +43,7 @@ private:
 
 QByteArray FileOfFinishedPicture(const QImage& picture, const QString& path)
 {
-    WriteImageFile(picture, path, PictureRole::FullImage);
+    EXPECT_TRUE(WriteImageFile(picture, path, PictureRole::FullImage));
     return ReadAll(path);
 }
 
@@ -73,7 +73,7 @@ TEST(PictureStream, FileEqualsTheFinishedPicturesFileAtAnyPace)
                 }
                 stream->Finish();
                 EXPECT_FALSE(QFileInfo::exists(path)) << "in place before the commit";
-                stream->Commit();
+                EXPECT_TRUE(stream->Commit());
                 EXPECT_TRUE(ReadAll(path) == expected) << "the file differs";
                 stream.reset();
                 EXPECT_EQ(FolderEntries(dir.path()).size(), 2) << "a temporary file was left";
@@ -110,7 +110,7 @@ TEST(PictureStream, PngOfManyBandsStreamsAndDrops)
             stream.reset();
             EXPECT_FALSE(QFileInfo::exists(path));
         } else {
-            stream->Commit();
+            EXPECT_TRUE(stream->Commit());
             EXPECT_TRUE(ReadAll(path) == expected) << "the file differs";
             stream.reset();
             QFile::remove(path);
@@ -162,24 +162,19 @@ TEST(PictureStream, UnwritableFileFailsAtTheCommitWithTheWritersText)
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("no/such/folder/a.png"));
     const QImage finished = NoisePicture(64, 64, QImage::Format_RGB16);
-    QString expected;
-    try {
-        WriteImageFile(finished, path, PictureRole::FullImage);
-    } catch (const CaptureError& error) {
-        expected = error.text();
-    }
+    const Result<void> written = WriteImageFile(finished, path, PictureRole::FullImage);
+    ASSERT_FALSE(written);
+    const QString expected = written.FailureText();
     ASSERT_FALSE(expected.isEmpty());
     DrawnPicture picture(finished);
     auto stream = PictureStream::Start(picture.View(), path);
     ASSERT_TRUE(stream);
     picture.DrawRows(0, 64);
     stream->Finish();
-    try {
-        stream->Commit();
-        ADD_FAILURE() << "committed";
-    } catch (const CaptureError& error) {
-        EXPECT_EQ(error.text(), expected);
-    }
+    const Result<void> committed = stream->Commit();
+    EXPECT_FALSE(committed) << "committed";
+    EXPECT_EQ(committed.FailureKind(), written.FailureKind());
+    EXPECT_EQ(committed.FailureText(), expected);
 }
 
 }  // namespace
