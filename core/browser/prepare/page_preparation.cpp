@@ -163,7 +163,10 @@ void SetUserAgentAndLanguages(BeforeLoadRun& run)
     QJsonObject params{{"userAgent", userAgent}};
     if (!languages.isEmpty())
         params.insert("acceptLanguage", AcceptLanguageList(languages));
-    run.Send("Emulation.setUserAgentOverride", params);
+    // Awaited: the page's renderer takes it apart from the navigation, and a
+    // page loaded before its answer may still see the engine's languages in
+    // navigator.language. A refusal leaves the engine's own, as it always did.
+    run.Await("Emulation.setUserAgentOverride", params, [](const DevToolsReply&) { return BeforeLoadEnd{}; });
 }
 
 void SetJavaScript(BeforeLoadRun& run)
