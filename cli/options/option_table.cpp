@@ -10,6 +10,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "browser/engine/engine_settings.h"
 #include "browser/page/navigation_address.h"
 #include "browser/prepare/device_table.h"
 #include "browser/prepare/page_cookies.h"
@@ -249,6 +250,16 @@ bool TimeZoneName(OptionReading& reading, const QString& value)
     if (value.size() > 64 || !pattern.match(value).hasMatch() || !QTimeZone::isTimeZoneIdAvailable(value.toLatin1()))
         return false;
     reading.job.TimeZone = value;
+    return true;
+}
+
+// Checked as the engine's own proxy is; the value is never shown, since it
+// may carry a user and password.
+bool PageProxy(OptionReading& reading, const QString& value)
+{
+    if (!IsPageProxy(value))
+        return false;
+    reading.job.Proxy = value;
     return true;
 }
 
@@ -799,6 +810,26 @@ const OptionRow kRows[] = {
      .manual = "The language the page and its server see (*Accept-Language* and\n"
                "*navigator.language*), a tag such as de-DE; several in order of\n"
                "preference with commas (\"de-CH, en\")."},
+    {.name = "/insecure"_L1,
+     .kind = OptionKind::Flag,
+     .store = Flag<&PageRequest::IgnoreCertificateErrors>,
+     .help = "ignore certificate errors for this page only"_L1,
+     .group = OptionGroup::Steering,
+     .manual = "Load the page although its server's certificate (or that of a resource)\n"
+               "is not trusted: expired, self-signed, for another name. Only this page\n"
+               "is let through, in a browser context of its own; the other pages of a\n"
+               "list still fail on such a certificate."},
+    {.name = "/proxy"_L1,
+     .syntax = "URL"_L1,
+     .store = PageProxy,
+     .help = "a proxy for this page only: http://, https:// or socks5://HOST:PORT"_L1,
+     .group = OptionGroup::Steering,
+     .whenUnreadable = "Proxy \"/proxy\" must be http://, https:// or socks5:// with HOST:PORT, and no user or "
+                       "password!",
+     .manual = "Send the page's requests through a proxy, *http://*, *https://* or\n"
+               "*socks5://* with _HOST:PORT_, in a browser context of the page's own;\n"
+               "also requests to the machine itself (127.0.0.1, localhost). A user and\n"
+               "password in the address are refused and never shown."},
     {.name = "/css"_L1,
      .syntax = "TEXT"_L1,
      .store = Text<&PageRequest::Style>,

@@ -4,6 +4,7 @@
 #include "base/shown_text.h"
 #include "browser/prepare/device_table.h"
 #include "browser/devtools/devtools_connection.h"
+#include "browser/engine/engine_settings.h"
 #include "browser/prepare/motion_scripts.h"
 #include "browser/prepare/open_requests.h"
 #include "browser/prepare/page_measure.h"
@@ -169,6 +170,16 @@ void SetUserAgentAndLanguages(BeforeLoadRun& run)
     run.Await("Emulation.setUserAgentOverride", params, [](const DevToolsReply&) { return BeforeLoadEnd{}; });
 }
 
+// In the page's own browser context (OwnContextOptions), so that no other
+// page trusts what this one was let through to.
+void IgnoreCertificateErrors(BeforeLoadRun& run)
+{
+    if (!run.page.request.IgnoreCertificateErrors)
+        return;
+    run.Await("Security.setIgnoreCertificateErrors", {{"ignore", true}},
+              Refusal(QStringLiteral("setting to ignore certificate errors")));
+}
+
 void SetJavaScript(BeforeLoadRun& run)
 {
     if (!run.page.request.JavaScript)
@@ -277,7 +288,7 @@ using BeforeLoadStep = void (*)(BeforeLoadRun&);
 // JavaScript: emulated media, cookies, the extra headers and the answer to
 // a challenge.
 constexpr BeforeLoadStep kBeforeLoad[] = {
-    CheckSelectors,   SetViewport, SetTouch,   SetUserAgentAndLanguages, SetJavaScript,
+    CheckSelectors,   SetViewport, SetTouch,   SetUserAgentAndLanguages, IgnoreCertificateErrors, SetJavaScript,
     SetEmulatedMedia, SetTimeZone, SetCookies, InterceptRequests,        BlockAddresses,
 };
 
@@ -573,6 +584,15 @@ void RunAfterLoad(const std::shared_ptr<AfterLoadRun>& run, size_t index)
 }
 
 }  // namespace
+
+std::optional<ContextOptions> OwnContextOptions(const PageRequest& request)
+{
+    // A proxy that fails its check is never handed to the engine.
+    const QString proxy = IsPageProxy(request.Proxy) ? request.Proxy : QString();
+    if (!request.IgnoreCertificateErrors && proxy.isEmpty())
+        return std::nullopt;
+    return ContextOptions{proxy};
+}
 
 bool NeedsEngineUserAgent(const PageRequest& request)
 {
