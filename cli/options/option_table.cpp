@@ -822,7 +822,7 @@ const OptionRow kRows[] = {
     {.name = "/proxy"_L1,
      .syntax = "URL"_L1,
      .store = PageProxy,
-     .help = "a proxy for this page only: http://, https:// or socks5://HOST:PORT"_L1,
+     .help = "this page's proxy: http://, https:// or socks5://HOST:PORT"_L1,
      .group = OptionGroup::Steering,
      .whenUnreadable = "Proxy \"/proxy\" must be http://, https:// or socks5:// with HOST:PORT, and no user or "
                        "password!",
