@@ -1,5 +1,6 @@
 #include "options/option_table.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QUrl>
@@ -397,6 +398,24 @@ bool Clip(OptionReading& reading, const QString& value)
     return clip.has_value();
 }
 
+// Only a true-colour PNG or WebP file holds the alpha: every other output of
+// the picture (another format, the thumbnail, the clipboard, the printout)
+// would show black where the page is transparent.
+QString CheckTransparentOutput(OptionReading& reading)
+{
+    const TCaptureJob& job = reading.job;
+    if (!job.TransparentBackground)
+        return {};
+    if (!job.TrueColor)
+        return u"Transparent \"/transparent\" needs true colour \"/tc\"!"_s;
+    const QString suffix = QFileInfo(job.ImageFile).suffix().toLower();
+    if (suffix != u"png" && suffix != u"webp")
+        return u"Transparent \"/transparent\" needs a PNG or WebP image file \"/i\"!"_s;
+    if (job.CreateThumb || job.CopyClipboard || job.PrintImage)
+        return u"Transparent \"/transparent\" cannot go with a thumbnail \"/t\", the clipboard \"/c\" or printing \"/r\"!"_s;
+    return {};
+}
+
 QString CheckClipAlone(OptionReading& reading)
 {
     if (reading.job.Clip && !reading.job.Element.isEmpty())
@@ -612,6 +631,16 @@ const OptionRow kRows[] = {
                "a pixel. Without */tc* the page is held at 16 bits a pixel (5 bits of\n"
                "red, 6 of green, 5 of blue), which bands gradients and photos, and takes a\n"
                "third less memory."},
+    {.name = "/transparent"_L1,
+     .kind = OptionKind::Flag,
+     .store = Flag<&PageRequest::TransparentBackground>,
+     .help = "with /tc, PNG or WebP: no white behind the page, alpha kept"_L1,
+     .group = OptionGroup::Picture,
+     .then = CheckTransparentOutput,
+     .manual = "No default white background: where the page has no background of its\n"
+               "own, the picture is transparent (alpha 0), and half-transparent where\n"
+               "the page is. Needs */tc* and a PNG or WebP image file; not with */t*, */c*\n"
+               "or */r*."},
     {.name = "/fs"_L1,
      .syntax = "POINTS"_L1,
      .store = FontSize<&TCaptureJob::MessageFontSize>,

@@ -50,6 +50,9 @@ struct PageRequest {
     // "socks5://HOST:PORT", never with credentials).
     bool IgnoreCertificateErrors = false;
     QString Proxy;
+    // No default white behind the page: where the page has no background of
+    // its own, the picture is transparent (a true-colour picture holds it).
+    bool TransparentBackground = false;
     // Read once, where the request is made: extra headers for the page and
     // its resources, cookies for the address's host (each a name and its
     // value), the user and password for the server's first challenge.

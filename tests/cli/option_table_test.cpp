@@ -147,7 +147,7 @@ TEST(CliOptionTable, CompletionOffersOptionsAndFileNames)
         const char* offered;  // sorted, one a line
     } cases[] = {
         {"Pixcli /i", "/i=\n/ih=\n/info=\n/insecure\n/iw=\n"},
-        {"Pixcli /u=x.html /T", "/t=\n/tc\n/ti=\n/tz=\n"},
+        {"Pixcli /u=x.html /T", "/t=\n/tc\n/ti=\n/transparent\n/tz=\n"},
         {"Pixcli /cd", "/cdp=\n"},
         {"Pixcli /i=shots/", "shots/a.png\nshots/b.jpg\n"},
         {"Pixcli /T=sh", "shots\n"},

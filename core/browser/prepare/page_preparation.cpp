@@ -180,6 +180,16 @@ void IgnoreCertificateErrors(BeforeLoadRun& run)
               Refusal(QStringLiteral("setting to ignore certificate errors")));
 }
 
+// Transparent where the page itself draws nothing, from its first paint.
+void ClearDefaultBackground(BeforeLoadRun& run)
+{
+    if (!run.page.request.TransparentBackground)
+        return;
+    run.Await("Emulation.setDefaultBackgroundColorOverride",
+              {{"color", QJsonObject{{"r", 0}, {"g", 0}, {"b", 0}, {"a", 0}}}},
+              Refusal(QStringLiteral("transparent background")));
+}
+
 void SetJavaScript(BeforeLoadRun& run)
 {
     if (!run.page.request.JavaScript)
@@ -288,8 +298,18 @@ using BeforeLoadStep = void (*)(BeforeLoadRun&);
 // JavaScript: emulated media, cookies, the extra headers and the answer to
 // a challenge.
 constexpr BeforeLoadStep kBeforeLoad[] = {
-    CheckSelectors,   SetViewport, SetTouch,   SetUserAgentAndLanguages, IgnoreCertificateErrors, SetJavaScript,
-    SetEmulatedMedia, SetTimeZone, SetCookies, InterceptRequests,        BlockAddresses,
+    CheckSelectors,
+    SetViewport,
+    SetTouch,
+    SetUserAgentAndLanguages,
+    IgnoreCertificateErrors,
+    ClearDefaultBackground,
+    SetJavaScript,
+    SetEmulatedMedia,
+    SetTimeZone,
+    SetCookies,
+    InterceptRequests,
+    BlockAddresses,
 };
 
 // ---------------------------------------------------------------- after load
