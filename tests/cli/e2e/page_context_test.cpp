@@ -11,6 +11,7 @@
 #include "cli/e2e/pixcli_run.h"
 #include "support/decoders.h"
 #include "support/picture_compare.h"
+#include "support/socks_page_proxy.h"
 #include "support/tls_page_server.h"
 
 namespace {
@@ -111,6 +112,24 @@ TEST_F(PixcliPageContext, ProxyTakesThePagesRequestsAndOnlyThose)
     ExpectColour(Out("3.png"), Qt::green);
     EXPECT_EQ(proxy.RequestCount(url), 3);
     EXPECT_EQ(server_.RequestCount("/page.html"), 1);
+}
+
+// A SOCKS5 proxy is asked for a connection to the page's server, and
+// answers in its stead.
+TEST_F(PixcliPageContext, Socks5ProxyTakesThePagesConnection)
+{
+    SocksPageProxy proxy(kGreenPage);
+    ASSERT_NE(proxy.Port(), 0);
+    server_.Serve("/page.html", kRedPage);
+    const QString url = server_.Url("/page.html");
+
+    const PixcliOutcome run = Run({"/u=" + url, "/i=" + Out("socks.png"),
+                                   QStringLiteral("/proxy=socks5://127.0.0.1:%1").arg(proxy.Port()), "/ti=60"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ExpectColour(Out("socks.png"), Qt::green);
+    EXPECT_TRUE(proxy.Destinations().contains(QStringLiteral("127.0.0.1:%1").arg(server_.Port())))
+        << proxy.Destinations().join(u' ').toStdString();
+    EXPECT_EQ(server_.RequestCount("/page.html"), 0);
 }
 
 // A user and password in the proxy's address are refused, and shown nowhere.
