@@ -59,11 +59,6 @@ public:
     // A copy: the run outlives the caller's PreparedPage.
     const PreparedPage page;
 
-    void Send(const QString& method, const QJsonObject& params)
-    {
-        page.connection.Call(method, params, page.sessionId);
-    }
-
     void Await(const QString& method, const QJsonObject& params, Check check)
     {
         ++pending_;
@@ -192,8 +187,11 @@ void ClearDefaultBackground(BeforeLoadRun& run)
 
 void SetJavaScript(BeforeLoadRun& run)
 {
+    // Awaited, as the user agent is: a page loaded before the answer may run
+    // its first scripts.
     if (!run.page.request.JavaScript)
-        run.Send("Emulation.setScriptExecutionDisabled", {{"value", true}});
+        run.Await("Emulation.setScriptExecutionDisabled", {{"value", true}},
+                  Refusal(QStringLiteral("setting without JavaScript")));
 }
 
 // The media type and every media feature in one call: a second call would
