@@ -1,5 +1,6 @@
 #include "options/option_table.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QUrl>
@@ -10,6 +11,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "browser/engine/engine_settings.h"
 #include "browser/page/navigation_address.h"
 #include "browser/prepare/device_table.h"
 #include "browser/prepare/page_cookies.h"
@@ -258,6 +260,16 @@ bool TimeZoneName(OptionReading& reading, const QString& value)
     return true;
 }
 
+// Checked as the engine's own proxy is; the value is never shown, since it
+// may carry a user and password.
+bool PageProxy(OptionReading& reading, const QString& value)
+{
+    if (!IsPageProxy(value))
+        return false;
+    reading.job.Proxy = value;
+    return true;
+}
+
 Result<void> CheckLanguage(OptionReading& reading)
 {
     const QString problem = LanguagesProblem(reading.job.Languages);
@@ -391,6 +403,25 @@ bool Clip(OptionReading& reading, const QString& value)
     const std::optional<QRect> clip = ParseClip(value);
     reading.job.Clip = clip;
     return clip.has_value();
+}
+
+// Only a true-colour PNG or WebP file holds the alpha: every other output of
+// the picture (another format, the thumbnail, the clipboard, the printout)
+// would show black where the page is transparent.
+Result<void> CheckTransparentOutput(OptionReading& reading)
+{
+    const TCaptureJob& job = reading.job;
+    if (!job.TransparentBackground)
+        return {};
+    if (!job.TrueColor)
+        return Refused(u"Transparent \"/transparent\" needs true colour \"/tc\"!"_s);
+    const QString suffix = QFileInfo(job.ImageFile).suffix().toLower();
+    if (suffix != u"png" && suffix != u"webp")
+        return Refused(u"Transparent \"/transparent\" needs a PNG or WebP image file \"/i\"!"_s);
+    if (job.CreateThumb || job.CopyClipboard || job.PrintImage)
+        return Refused(
+            u"Transparent \"/transparent\" cannot go with a thumbnail \"/t\", the clipboard \"/c\" or printing \"/r\"!"_s);
+    return {};
 }
 
 Result<void> CheckClipAlone(OptionReading& reading)
@@ -608,6 +639,16 @@ const OptionRow kRows[] = {
                "a pixel. Without */tc* the page is held at 16 bits a pixel (5 bits of\n"
                "red, 6 of green, 5 of blue), which bands gradients and photos, and takes a\n"
                "third less memory."},
+    {.name = "/transparent"_L1,
+     .kind = OptionKind::Flag,
+     .store = Flag<&PageRequest::TransparentBackground>,
+     .help = "with /tc, PNG or WebP: no white behind the page, alpha kept"_L1,
+     .group = OptionGroup::Picture,
+     .then = CheckTransparentOutput,
+     .manual = "No default white background: where the page has no background of its\n"
+               "own, the picture is transparent (alpha 0), and half-transparent where\n"
+               "the page is. Needs */tc* and a PNG or WebP image file; not with */t*, */c*\n"
+               "or */r*."},
     {.name = "/fs"_L1,
      .syntax = "POINTS"_L1,
      .store = FontSize<&TCaptureJob::MessageFontSize>,
@@ -806,6 +847,26 @@ const OptionRow kRows[] = {
      .manual = "The language the page and its server see (*Accept-Language* and\n"
                "*navigator.language*), a tag such as de-DE; several in order of\n"
                "preference with commas (\"de-CH, en\")."},
+    {.name = "/insecure"_L1,
+     .kind = OptionKind::Flag,
+     .store = Flag<&PageRequest::IgnoreCertificateErrors>,
+     .help = "ignore certificate errors for this page only"_L1,
+     .group = OptionGroup::Steering,
+     .manual = "Load the page although its server's certificate (or that of a resource)\n"
+               "is not trusted: expired, self-signed, for another name. Only this page\n"
+               "is let through, in a browser context of its own; the other pages of a\n"
+               "list still fail on such a certificate."},
+    {.name = "/proxy"_L1,
+     .syntax = "URL"_L1,
+     .store = PageProxy,
+     .help = "this page's proxy: http://, https:// or socks5://HOST:PORT"_L1,
+     .group = OptionGroup::Steering,
+     .whenUnreadable = "Proxy \"/proxy\" must be http://, https:// or socks5:// with HOST:PORT, and no user or "
+                       "password!",
+     .manual = "Send the page's requests through a proxy, *http://*, *https://* or\n"
+               "*socks5://* with _HOST:PORT_, in a browser context of the page's own;\n"
+               "also requests to the machine itself (127.0.0.1, localhost). A user and\n"
+               "password in the address are refused and never shown."},
     {.name = "/css"_L1,
      .syntax = "TEXT"_L1,
      .store = Text<&PageRequest::Style>,

@@ -16,5 +16,15 @@ inline constexpr QImage::Format PageBitmapFormat(bool trueColor)
     return trueColor ? kTrueColorPageFormat : kPageBitmapFormat;
 }
 
+// A true-colour page with a transparent background
+// (PageRequest::TransparentBackground): 8 bits a channel and alpha, not
+// premultiplied, in the byte order of a PNG's rows.
+inline constexpr QImage::Format kTransparentPageFormat = QImage::Format_RGBA8888;
+
+inline constexpr QImage::Format PageBitmapFormat(bool trueColor, bool transparent)
+{
+    return trueColor && transparent ? kTransparentPageFormat : PageBitmapFormat(trueColor);
+}
+
 // The thumbnail: the display's own true-colour format.
 inline constexpr QImage::Format kThumbBitmapFormat = QImage::Format_RGB32;

@@ -45,6 +45,14 @@ struct PageRequest {
     QString MediaType;
     bool ReducedMotion = false;
     QString TimeZone;
+    // Each in a browser context of the page's own: certificate errors
+    // ignored, and a proxy its requests go through ("http://", "https://" or
+    // "socks5://HOST:PORT", never with credentials).
+    bool IgnoreCertificateErrors = false;
+    QString Proxy;
+    // No default white behind the page: where the page has no background of
+    // its own, the picture is transparent (a true-colour picture holds it).
+    bool TransparentBackground = false;
     // Read once, where the request is made: extra headers for the page and
     // its resources, cookies for the address's host (each a name and its
     // value), the user and password for the server's first challenge.

@@ -396,6 +396,7 @@ void TWebBrowserActiveX::SendWhenPageReady()
 {
     if (!load_ || load_->IsSent() || load_->IsStopped() || !tab_ || preparing_ || steeringFiles_)
         return;
+    tab_->WantOwnContext(OwnContextOptions(request_));
     if (!tab_->HasFreshPage()) {
         // The page of the previous navigation goes now, not once the new one
         // is ready: nothing it still has running may happen meanwhile.

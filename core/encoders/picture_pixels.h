@@ -9,7 +9,8 @@
 //
 // The page arrives as QImage::Format_RGB16 (5-6-5), or as Format_RGB888 when
 // true colour was asked for, and a thumbnail as QImage::Format_RGB32; every
-// encoder handles these three directly, so a page is never copied whole. Any
+// encoder handles these three directly, so a page is never copied whole (PNG
+// and WebP also a transparent page's Format_RGBA8888, alpha kept). Any
 // other format is converted to Format_RGB32 on entry (QImage::convertToFormat;
 // alpha is dropped and colours are taken as premultiplied, i.e. over black).
 QImage InEncoderFormat(const QImage& picture);

@@ -83,6 +83,17 @@ private:
     std::vector<std::uint8_t> chunk_;
 };
 
+// A transparent page keeps its alpha: 8-bit RGBA, colour type 6.
+bool HasAlpha(const QImage& picture)
+{
+    return picture.format() == QImage::Format_RGBA8888;
+}
+
+std::size_t PixelBytes(const QImage& picture)
+{
+    return HasAlpha(picture) ? 4 : 3;
+}
+
 // One row with its filter byte, filtered with Sub: each byte minus the same
 // channel of the pixel to its left.
 void PutSubFilteredRow(const QImage& picture, int y, std::uint8_t* out)
@@ -90,7 +101,12 @@ void PutSubFilteredRow(const QImage& picture, int y, std::uint8_t* out)
     *out++ = 1;
     const int width = picture.width();
     std::uint8_t pr = 0, pg = 0, pb = 0;
-    if (picture.format() == QImage::Format_RGB16) {
+    if (HasAlpha(picture)) {
+        const std::uint8_t* row = picture.constScanLine(y);
+        out[0] = row[0], out[1] = row[1], out[2] = row[2], out[3] = row[3];
+        for (std::size_t i = 4; i < std::size_t(width) * 4; ++i)
+            out[i] = static_cast<std::uint8_t>(row[i] - row[i - 4]);
+    } else if (picture.format() == QImage::Format_RGB16) {
         const ChannelWidening& w = Widening();
         const auto* row = reinterpret_cast<const std::uint16_t*>(picture.constScanLine(y));
         for (int x = 0; x < width; ++x) {
@@ -129,7 +145,7 @@ void PutSubFilteredRow(const QImage& picture, int y, std::uint8_t* out)
 void PutIdat(const QImage& picture, ChunkWriter& png, RowsAhead* rowsAhead)
 {
     const int height = picture.height();
-    const std::size_t rowBytes = 1 + static_cast<std::size_t>(picture.width()) * 3;
+    const std::size_t rowBytes = 1 + static_cast<std::size_t>(picture.width()) * PixelBytes(picture);
     const int batchRows = static_cast<int>(std::max<std::size_t>(1, kBatchBytes / rowBytes));
     std::vector<std::uint8_t> batch(rowBytes * static_cast<std::size_t>(std::min(batchRows, height)));
     Deflater deflater;
@@ -177,7 +193,7 @@ void PutIdat(const QImage& picture, ChunkWriter& png, RowsAhead* rowsAhead)
 // are filtered by the threads that compress them.
 void PutBandedIdat(const QImage& picture, ChunkWriter& png, RowsAhead* rowsAhead, int bandRows)
 {
-    const std::size_t rowBytes = 1 + static_cast<std::size_t>(picture.width()) * 3;
+    const std::size_t rowBytes = 1 + static_cast<std::size_t>(picture.width()) * PixelBytes(picture);
     RowBands bands;
     bands.rows = picture.height();
     bands.rowBytes = rowBytes;
@@ -222,10 +238,10 @@ void EncodePng(const QImage& source, ByteSink& sink, RowsAhead* rowsAhead)
 {
     if (IsEmptyPicture(source))
         return;
-    const QImage picture = InEncoderFormat(source);
+    const QImage picture = HasAlpha(source) ? source : InEncoderFormat(source);
     const int width = picture.width();
     const int height = picture.height();
-    const std::size_t rowBytes = 1 + static_cast<std::size_t>(width) * 3;
+    const std::size_t rowBytes = 1 + static_cast<std::size_t>(width) * PixelBytes(picture);
 
     ChunkWriter png(sink);
     static constexpr std::uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
@@ -240,7 +256,7 @@ void EncodePng(const QImage& source, ByteSink& sink, RowsAhead* rowsAhead)
     putBe32(header, static_cast<std::uint32_t>(width));
     putBe32(header + 4, static_cast<std::uint32_t>(height));
     header[8] = 8;  // bit depth
-    header[9] = 2;  // truecolour; compression, filter and interlace methods stay 0
+    header[9] = HasAlpha(picture) ? 6 : 2;  // truecolour (with alpha); compression, filter and interlace stay 0
     png.Put("IHDR", header, sizeof header);
 
     const int bandRows = static_cast<int>(std::max<std::size_t>(1, kBandBytes / rowBytes));

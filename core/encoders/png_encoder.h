@@ -6,7 +6,7 @@
 #include "base/byte_sink.h"
 #include "encoders/rows_ahead.h"
 
-// A PNG file of 8-bit RGB, not interlaced, holding only IHDR, IDAT and IEND:
+// A PNG file of 8-bit RGB (RGBA for a transparent page, kTransparentPageFormat), not interlaced, holding only IHDR, IDAT and IEND:
 // every row filtered with Sub, one zlib stream at level 7 cut into IDAT
 // chunks of at most 65535 bytes, each given to the sink as it fills. A picture
 // of more than a band (1 MiB of filtered rows) is compressed band by band on

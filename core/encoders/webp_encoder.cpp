@@ -66,6 +66,12 @@ void FillRow(const QImage& picture, int y, std::uint32_t* out)
             out[x] = 0xFF000000u | std::uint32_t(src[0]) << 16 | std::uint32_t(src[1]) << 8 | src[2];
         break;
     }
+    case QImage::Format_RGBA8888: {
+        const std::uint8_t* src = picture.constScanLine(y);
+        for (int x = 0; x < width; ++x, src += 4)
+            out[x] = std::uint32_t(src[3]) << 24 | std::uint32_t(src[0]) << 16 | std::uint32_t(src[1]) << 8 | src[2];
+        break;
+    }
     default: {
         const auto* src = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
         for (int x = 0; x < width; ++x)
@@ -104,7 +110,7 @@ void EncodeWebp(const QImage& source, ByteSink& sink, int quality)
                                .arg(source.width())
                                .arg(source.height()));
     const bool direct = source.format() == QImage::Format_RGB16 || source.format() == QImage::Format_RGB888
-                        || source.format() == QImage::Format_RGB32;
+                        || source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_RGBA8888;
     const QImage picture = direct ? source : InEncoderFormat(source);
 
     WebPConfig config;

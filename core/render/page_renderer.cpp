@@ -158,7 +158,7 @@ void PageRenderer::CompleteDocument(const TBrowserFrame& pDisp)
 
     // One picture of the whole area, drawn off-screen at the device scale:
     // its memory is counted in device pixels.
-    const QImage::Format format = PageBitmapFormat(job.TrueColor);
+    const QImage::Format format = PageBitmapFormat(job.TrueColor, job.TransparentBackground);
     const qint64 bytes = PictureBytes(capture.geometry->drawn.width(), capture.geometry->drawn.height(),
                                       QImage::toPixelFormat(format).bitsPerPixel() / 8)
                              .value_or(0);
@@ -175,7 +175,7 @@ void PageRenderer::DrawPicture(TCapture& capture)
     capture.stream.reset();
     const TCaptureGeometry& geometry = *capture.geometry;
     capture.drawn = AllocatePicture(geometry.drawn.width(), geometry.drawn.height(),
-                                    PageBitmapFormat(capture.job.TrueColor));
+                                    PageBitmapFormat(capture.job.TrueColor, capture.job.TransparentBackground));
     // A picture handed over as drawn (nothing cut off, the size check
     // passed) may be written while it is drawn. The stream reads a view of
     // the picture's memory, so this picture's own writes never copy it.

@@ -431,6 +431,38 @@ TEST(CliReader, HowThePageIsSeenFillsTheRequest)
     }
 }
 
+// A context of the page's own: certificate errors ignored, a proxy of the
+// three schemes with a host and port; anything else, credentials above all,
+// is refused without showing the value.
+TEST(CliReader, InsecureAndProxyFillTheRequest)
+{
+    const std::vector<JobCase> cases = {
+        {"insecure", Args({"/u=page.html", "/insecure"}), [](TCaptureJob& j) { j.IgnoreCertificateErrors = true; }},
+        {"http proxy", Args({"/u=page.html", "/proxy=http://127.0.0.1:3128"}),
+         [](TCaptureJob& j) { j.Proxy = QStringLiteral("http://127.0.0.1:3128"); }},
+        {"https proxy", Args({"/u=page.html", "/proxy=https://proxy.example.com:443", "/insecure"}),
+         [](TCaptureJob& j) {
+             j.Proxy = QStringLiteral("https://proxy.example.com:443");
+             j.IgnoreCertificateErrors = true;
+         }},
+        {"socks5 proxy", Args({"/u=page.html", "/proxy=socks5://[::1]:1080"}),
+         [](TCaptureJob& j) { j.Proxy = QStringLiteral("socks5://[::1]:1080"); }},
+    };
+    ExpectJobs(Region("en_US"), cases);
+
+    const QString proxy = QStringLiteral(
+        "Proxy \"/proxy\" must be http://, https:// or socks5:// with HOST:PORT, and no user or password!");
+    for (const char* value : {"socks4://127.0.0.1:1080", "ftp://127.0.0.1:21", "http://user:secret@127.0.0.1:3128",
+                              "http://127.0.0.1", "http://127.0.0.1:0", "http://127.0.0.1:65536", "127.0.0.1:3128",
+                              "http://127.0.0.1:3128/", "http://127.0.0.1:3128 --no-sandbox", "http://:3128"}) {
+        const QStringList arguments = Args({"/u=page.html"}) << QStringLiteral("/proxy=") + QLatin1String(value);
+        const CommandLineReading reading = ReadCommandLine(arguments, Region("en_US"), kImageFolder);
+        const auto* failed = std::get_if<FailedCheck>(&reading);
+        ASSERT_NE(failed, nullptr) << value;
+        EXPECT_EQ(failed->message, proxy) << value;
+    }
+}
+
 // Motion, settling and blocked requests: patterns kept as given, types in
 // the engine's names, once each; a value that is neither fails the check.
 TEST(CliReader, StillSettleAndBlockFillTheRequest)

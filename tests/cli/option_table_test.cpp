@@ -146,8 +146,8 @@ TEST(CliOptionTable, CompletionOffersOptionsAndFileNames)
         const char* line;
         const char* offered;  // sorted, one a line
     } cases[] = {
-        {"Pixcli /i", "/i=\n/ih=\n/info=\n/iw=\n"},
-        {"Pixcli /u=x.html /T", "/t=\n/tc\n/ti=\n/tz=\n"},
+        {"Pixcli /i", "/i=\n/ih=\n/info=\n/insecure\n/iw=\n"},
+        {"Pixcli /u=x.html /T", "/t=\n/tc\n/ti=\n/transparent\n/tz=\n"},
         {"Pixcli /cd", "/cdp=\n"},
         {"Pixcli /i=shots/", "shots/a.png\nshots/b.jpg\n"},
         {"Pixcli /T=sh", "shots\n"},

@@ -46,6 +46,11 @@ QImage DecodeWithPillow(const QString& file, const QStringList& options)
     return r.finished && r.exitCode == 0 ? ParsePnm(r.output) : QImage();
 }
 
+QImage DecodeAlphaWithPillow(const QString& file)
+{
+    return DecodeWithPillow(file, {QStringLiteral("--alpha")});
+}
+
 QImage DecodeWithImageMagick(const QString& file, const QStringList& options)
 {
     const ProgramResult r =

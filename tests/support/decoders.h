@@ -15,6 +15,10 @@ QImage ParsePnm(const QByteArray& bytes);
 // Debian's Python Imaging Library (tests/support/pil_decode.py).
 QImage DecodeWithPillow(const QString& file, const QStringList& options = {});
 
+// The alpha channel of a picture as Pillow reads it (Format_Grayscale8; 255
+// throughout for a picture without alpha).
+QImage DecodeAlphaWithPillow(const QString& file);
+
 // ImageMagick's convert; the options come before the file.
 QImage DecodeWithImageMagick(const QString& file, const QStringList& options = {});
 

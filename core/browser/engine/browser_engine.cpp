@@ -89,10 +89,10 @@ void BrowserEngine::Close()
     link_->Close();
 }
 
-void BrowserEngine::CreateContext(QObject* owner,
+void BrowserEngine::CreateContext(QObject* owner, const ContextOptions& options,
                                   std::function<void(const QString& contextId, const QString& error)> done)
 {
-    targets_->CreateContext(owner, std::move(done));
+    targets_->CreateContext(owner, options, std::move(done));
 }
 
 void BrowserEngine::DisposeContext(const QString& browserContextId)

@@ -86,7 +86,12 @@ public:
     // Makes a browser context of our own, which no other context's cookies,
     // storage or cache reach; done gets its id or why it failed. It goes
     // with our connection at the latest.
-    void CreateContext(QObject* owner, std::function<void(const QString& contextId, const QString& error)> done);
+    void CreateContext(QObject* owner, std::function<void(const QString& contextId, const QString& error)> done)
+    {
+        CreateContext(owner, ContextOptions(), std::move(done));
+    }
+    void CreateContext(QObject* owner, const ContextOptions& options,
+                       std::function<void(const QString& contextId, const QString& error)> done);
     void DisposeContext(const QString& browserContextId);
     // Makes a blank page in context (empty: the default context) and sets
     // it up. A page whose owner has gone meanwhile is closed, untold.

@@ -28,6 +28,11 @@ QString ProxyProblem(const QString& proxy)
     return {};
 }
 
+bool IsPageProxy(const QString& proxy)
+{
+    return !proxy.isEmpty() && ProxyProblem(proxy).isEmpty() && !proxy.startsWith(QLatin1String("socks4:"));
+}
+
 TEngineSettings Checked(TEngineSettings settings)
 {
     if (!ProxyProblem(settings.Proxy).isEmpty())

@@ -19,6 +19,10 @@ struct TEngineSettings {
 // What is wrong with the proxy, for the user; empty when it is usable.
 QString ProxyProblem(const QString& proxy);
 
+// Whether a page's own proxy (PageRequest::Proxy) is usable: as the
+// engine's, with the scheme http, https or socks5 alone.
+bool IsPageProxy(const QString& proxy);
+
 // The settings with every text that fails its check emptied.
 TEngineSettings Checked(TEngineSettings settings);
 

@@ -10,7 +10,7 @@ EngineTab::EngineTab(std::shared_ptr<BrowserEngine> engine, Contexts contexts, Q
 
 EngineTab::~EngineTab()
 {
-    for (const std::optional<PageTarget>* page : {&fresh_, &current_})
+    for (const std::optional<PageTarget>* page : {&fresh_, &current_, &replaced_})
         if (*page)
             ClosePage(**page);
     // Contexts whose page is still being made go too, and that page with them.
@@ -23,20 +23,22 @@ void EngineTab::PrepareFreshPage()
     if (lost_ || engine_->IsLost() || preparing_ || fresh_)
         return;
     preparing_ = true;
+    makingWith_ = wish_;
     const auto made = [this](const PageTarget* page, const QString& error) { PageMade(page, error); };
-    if (contexts_ == Contexts::Default) {
+    if (contexts_ == Contexts::Default && !wish_) {
         if (!engine_->TakeFirstTab(this, made))
             engine_->CreatePage(QString(), this, made);
         return;
     }
-    engine_->CreateContext(this, [this, made](const QString& contextId, const QString& error) {
-        if (!error.isEmpty()) {
-            Lose(error);
-            return;
-        }
-        contextIds_.insert(contextId);
-        engine_->CreatePage(contextId, this, made);
-    });
+    engine_->CreateContext(this, wish_.value_or(ContextOptions()),
+                           [this, made](const QString& contextId, const QString& error) {
+                               if (!error.isEmpty()) {
+                                   Lose(error);
+                                   return;
+                               }
+                               contextIds_.insert(contextId);
+                               engine_->CreatePage(contextId, this, made);
+                           });
 }
 
 void EngineTab::PageMade(const PageTarget* page, const QString& error)
@@ -47,14 +49,34 @@ void EngineTab::PageMade(const PageTarget* page, const QString& error)
         return;
     }
     fresh_ = *page;
+    freshWith_ = makingWith_;
     engine_->Listen(page->sessionId, *this);
+    if (const std::optional<PageTarget> replaced = std::exchange(replaced_, std::nullopt))
+        ClosePage(*replaced);
+    // The wish changed while the page was made.
+    if (freshWith_ != wish_) {
+        WantOwnContext(wish_);
+        return;
+    }
     emit FreshPageReady();
+}
+
+void EngineTab::WantOwnContext(const std::optional<ContextOptions>& options)
+{
+    wish_ = options;
+    if (!fresh_ || freshWith_ == wish_)
+        return;
+    if (const std::optional<PageTarget> replaced = std::exchange(replaced_, std::nullopt))
+        ClosePage(*replaced);
+    replaced_ = std::exchange(fresh_, std::nullopt);
+    PrepareFreshPage();
 }
 
 PageTarget EngineTab::TakeFreshPage()
 {
     CloseCurrentPage();
     current_ = std::exchange(fresh_, std::nullopt);
+    wish_ = std::nullopt;
     return *current_;
 }
 

@@ -20,7 +20,8 @@
 // goes with the page, so no cookie, storage or cache of one page is ever
 // seen by the next, nor by the pages of any other tab on the same engine.
 // In the engine's default context, the engine's own first tab serves the
-// first page.
+// first page. A page that asks for a context of its own (WantOwnContext)
+// gets one made for it alone, in either way.
 // Why the page went when its own process crashed (a page that takes all
 // memory is the common cause).
 inline QString PageCrashedText()
@@ -45,6 +46,11 @@ public:
     // Makes a fresh page unless one exists or is on its way; FreshPageReady
     // follows.
     void PrepareFreshPage();
+    // The next page taken is made in a browser context of its own with these
+    // options (nullopt: the tab's own way). A fresh page made otherwise is
+    // closed and another one made (FreshPageReady follows); the wish lasts
+    // until a page is taken.
+    void WantOwnContext(const std::optional<ContextOptions>& options);
     // Takes the fresh page for a navigation: it becomes the current page and
     // the page before it is closed.
     PageTarget TakeFreshPage();
@@ -79,4 +85,12 @@ private:
     std::set<QString> contextIds_;
     std::optional<PageTarget> fresh_;
     std::optional<PageTarget> current_;
+    // The context the next page is to have, the one the page on its way was
+    // asked with, and the fresh page's.
+    std::optional<ContextOptions> wish_;
+    std::optional<ContextOptions> makingWith_;
+    std::optional<ContextOptions> freshWith_;
+    // A fresh page of another context, closed once the one replacing it is
+    // there: the engine is never left without a page.
+    std::optional<PageTarget> replaced_;
 };

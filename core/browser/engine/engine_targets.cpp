@@ -46,12 +46,19 @@ bool EngineTargets::IsHandedOut(const QString& targetId) const
     return handedOut_.contains(targetId);
 }
 
-void EngineTargets::CreateContext(QObject* owner,
+void EngineTargets::CreateContext(QObject* owner, const ContextOptions& options,
                                   std::function<void(const QString& contextId, const QString& error)> done)
 {
     // The context goes with the connection too, should its owner go before
     // it is disposed of.
-    Connection().Call("Target.createBrowserContext", {{"disposeOnDetach", true}}, {},
+    QJsonObject params{{"disposeOnDetach", true}};
+    if (!options.proxyServer.isEmpty()) {
+        params.insert("proxyServer", options.proxyServer);
+        // The engine sends nothing for loopback addresses through a proxy
+        // unless told so: a proxy asked for takes every request.
+        params.insert("proxyBypassList", "<-loopback>");
+    }
+    Connection().Call("Target.createBrowserContext", params, {},
                       [this, weak = QPointer<QObject>(owner), done = std::move(done)](const DevToolsReply& reply) {
                           const QString contextId = reply.result.value("browserContextId").toString();
                           if (!weak) {

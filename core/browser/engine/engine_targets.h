@@ -24,6 +24,16 @@ struct PageTarget {
     QString browserContextId;
 };
 
+// What a browser context of our own is made with, beyond being a context of
+// its own: a page that needs it gets a context made for it alone.
+struct ContextOptions {
+    // The proxy its requests go through, "scheme://host:port"; empty: the
+    // engine's own way.
+    QString proxyServer;
+
+    bool operator==(const ContextOptions&) const = default;
+};
+
 // Hears the events of the sessions it has registered for (BrowserEngine::
 // Listen), the way a call hears its reply by its id.
 class EngineSessionListener {
@@ -54,7 +64,8 @@ public:
     // Turns auto-attach on; its answer is the engine's first.
     void Attach();
 
-    void CreateContext(QObject* owner, std::function<void(const QString& contextId, const QString& error)> done);
+    void CreateContext(QObject* owner, const ContextOptions& options,
+                       std::function<void(const QString& contextId, const QString& error)> done);
     void DisposeContext(const QString& browserContextId);
     void CreatePage(const QString& browserContextId, QObject* owner, PageMade made);
     bool TakeFirstTab(QObject* owner, PageMade made);

@@ -3,6 +3,7 @@
 #include "base/screen_metrics.h"
 #include "base/shown_text.h"
 #include "browser/prepare/device_table.h"
+#include "browser/engine/engine_settings.h"
 #include "browser/prepare/motion_scripts.h"
 #include "browser/prepare/open_requests.h"
 #include "browser/prepare/page_measure.h"
@@ -54,8 +55,6 @@ public:
 
     // A copy: the run outlives the caller's PreparedPage.
     const PreparedPage page;
-
-    void Send(const QString& method, const QJsonObject& params) { page.session.Send(method, params); }
 
     void Await(const QString& method, const QJsonObject& params, Check check)
     {
@@ -157,13 +156,39 @@ void SetUserAgentAndLanguages(BeforeLoadRun& run)
     QJsonObject params{{"userAgent", userAgent}};
     if (!languages.isEmpty())
         params.insert("acceptLanguage", AcceptLanguageList(languages));
-    run.Send("Emulation.setUserAgentOverride", params);
+    // Awaited: the page's renderer takes it apart from the navigation, and a
+    // page loaded before its answer may still see the engine's languages in
+    // navigator.language. A refusal leaves the engine's own, as it always did.
+    run.Await("Emulation.setUserAgentOverride", params, [](const DevToolsReply&) { return BeforeLoadEnd{}; });
+}
+
+// In the page's own browser context (OwnContextOptions), so that no other
+// page trusts what this one was let through to.
+void IgnoreCertificateErrors(BeforeLoadRun& run)
+{
+    if (!run.page.request.IgnoreCertificateErrors)
+        return;
+    run.Await("Security.setIgnoreCertificateErrors", {{"ignore", true}},
+              Refusal(QStringLiteral("setting to ignore certificate errors")));
+}
+
+// Transparent where the page itself draws nothing, from its first paint.
+void ClearDefaultBackground(BeforeLoadRun& run)
+{
+    if (!run.page.request.TransparentBackground)
+        return;
+    run.Await("Emulation.setDefaultBackgroundColorOverride",
+              {{"color", QJsonObject{{"r", 0}, {"g", 0}, {"b", 0}, {"a", 0}}}},
+              Refusal(QStringLiteral("transparent background")));
 }
 
 void SetJavaScript(BeforeLoadRun& run)
 {
+    // Awaited, as the user agent is: a page loaded before the answer may run
+    // its first scripts.
     if (!run.page.request.JavaScript)
-        run.Send("Emulation.setScriptExecutionDisabled", {{"value", true}});
+        run.Await("Emulation.setScriptExecutionDisabled", {{"value", true}},
+                  Refusal(QStringLiteral("setting without JavaScript")));
 }
 
 // The media type and every media feature in one call: a second call would
@@ -268,8 +293,18 @@ using BeforeLoadStep = void (*)(BeforeLoadRun&);
 // JavaScript: emulated media, cookies, the extra headers and the answer to
 // a challenge.
 constexpr BeforeLoadStep kBeforeLoad[] = {
-    CheckSelectors,   SetViewport, SetTouch,   SetUserAgentAndLanguages, SetJavaScript,
-    SetEmulatedMedia, SetTimeZone, SetCookies, InterceptRequests,        BlockAddresses,
+    CheckSelectors,
+    SetViewport,
+    SetTouch,
+    SetUserAgentAndLanguages,
+    IgnoreCertificateErrors,
+    ClearDefaultBackground,
+    SetJavaScript,
+    SetEmulatedMedia,
+    SetTimeZone,
+    SetCookies,
+    InterceptRequests,
+    BlockAddresses,
 };
 
 // ---------------------------------------------------------------- after load
@@ -558,6 +593,15 @@ void RunAfterLoad(const std::shared_ptr<AfterLoadRun>& run, size_t index)
 }
 
 }  // namespace
+
+std::optional<ContextOptions> OwnContextOptions(const PageRequest& request)
+{
+    // A proxy that fails its check is never handed to the engine.
+    const QString proxy = IsPageProxy(request.Proxy) ? request.Proxy : QString();
+    if (!request.IgnoreCertificateErrors && proxy.isEmpty())
+        return std::nullopt;
+    return ContextOptions{proxy};
+}
 
 bool NeedsEngineUserAgent(const PageRequest& request)
 {

@@ -2,6 +2,7 @@
 
 #include "base/page_request.h"
 #include "base/result.h"
+#include "browser/engine/engine_targets.h"
 #include "browser/page/browser_document.h"
 #include "browser/page/page_session.h"
 #include "browser/prepare/page_steering.h"
@@ -50,6 +51,10 @@ using BeforeLoadEnd = Result<void>;
 // step has to wait for the engine; never when the engine went away
 // meanwhile, whose end is reported on its own.
 void PrepareBeforeLoad(const PreparedPage& page, std::function<void(const BeforeLoadEnd&)> done);
+
+// The browser context of its own that the page needs, if any: the tab's
+// fresh page is made in one before it loads (EngineTab::WantOwnContext).
+std::optional<ContextOptions> OwnContextOptions(const PageRequest& request);
 
 // Whether PrepareBeforeLoad needs the engine's own user agent.
 bool NeedsEngineUserAgent(const PageRequest& request);

@@ -310,7 +310,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // The media features and the type go together in one setting.
                       LookCase{"All", "/seen.html#darkreduce", {"/dark", "/reduced-motion", "/media=print"}, kGreen},
                       LookCase{"TimeZone", "/seen.html#tokyo", {"/tz=Asia/Tokyo"}, kGreen},
-                      LookCase{"TimeZoneAbsent", "/seen.html#tokyo", {}, kRed}),
+                      LookCase{"TimeZoneAbsent", "/seen.html#tokyo", {}, kRed},
+                      LookCase{"Language", "/seen.html#de", {"/lang=de-DE"}, kGreen},
+                      LookCase{"LanguageAbsent", "/seen.html#de", {}, kRed}),
     [](const ::testing::TestParamInfo<LookCase>& param) { return std::string(param.param.name); });
 
 // The page and its server see the phone: its width, scale, touch and user
