@@ -1,4 +1,6 @@
-#include "browser/devtools/websocket_transport.h"
+// The network plugin (libpixremote.so): the one part of the programs built
+// against Qt Network.
+#include "browser/devtools/websocket_link.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -16,14 +18,9 @@ constexpr int kPingIntervalMs = 5000;
 
 }  // namespace
 
-QString WebSocketTransport::StoppedAnsweringText(const QString& endpoint)
-{
-    return QStringLiteral("The browser at %1 stopped answering.").arg(endpoint);
-}
-
-WebSocketTransport::WebSocketTransport(const DevToolsEndpoint& endpoint, QObject* parent, int openDeadlineMs,
-                                       bool reconnection)
-    : DevToolsTransport(parent),
+WebSocketLink::WebSocketLink(const DevToolsEndpoint& endpoint, RemoteLinkEvents& events, int openDeadlineMs,
+                             bool reconnection)
+    : events_(events),
       endpoint_(endpoint),
       reconnection_(reconnection)
 {
@@ -32,7 +29,7 @@ WebSocketTransport::WebSocketTransport(const DevToolsEndpoint& endpoint, QObject
     connect(&openDeadline_, &QTimer::timeout, this, [this, openDeadlineMs] {
         if (reconnection_) {
             stoppedAnswering_ = true;
-            Fail(StoppedAnsweringText(endpoint_.Display()));
+            Fail(remote_link::StoppedAnsweringText(endpoint_.Display()));
             return;
         }
         Fail(QStringLiteral("The remote web engine at %1 did not answer within %2 s")
@@ -40,7 +37,7 @@ WebSocketTransport::WebSocketTransport(const DevToolsEndpoint& endpoint, QObject
     });
     openDeadline_.start();
     lifeCheck_.setInterval(kPingIntervalMs);
-    connect(&lifeCheck_, &QTimer::timeout, this, &WebSocketTransport::CheckLife);
+    connect(&lifeCheck_, &QTimer::timeout, this, &WebSocketLink::CheckLife);
 
     // Opened from the event loop: a failure to open is reported as a close,
     // never inside the constructor.
@@ -54,12 +51,12 @@ WebSocketTransport::WebSocketTransport(const DevToolsEndpoint& endpoint, QObject
     });
 }
 
-WebSocketTransport::~WebSocketTransport()
+WebSocketLink::~WebSocketLink()
 {
     Shut();
 }
 
-void WebSocketTransport::Discover()
+void WebSocketLink::Discover()
 {
     network_ = new QNetworkAccessManager(this);
     QNetworkRequest request(endpoint_.VersionUrl());
@@ -72,10 +69,10 @@ void WebSocketTransport::Discover()
             Fail(QStringLiteral("The remote web engine at %1 answered /json/version with far too much")
                      .arg(endpoint_.Display()));
     });
-    connect(versionReply_, &QNetworkReply::finished, this, &WebSocketTransport::OnVersionReply);
+    connect(versionReply_, &QNetworkReply::finished, this, &WebSocketLink::OnVersionReply);
 }
 
-void WebSocketTransport::OnVersionReply()
+void WebSocketLink::OnVersionReply()
 {
     QNetworkReply* const reply = versionReply_;
     if (!reply || closed_)
@@ -96,15 +93,15 @@ void WebSocketTransport::OnVersionReply()
     Connect(*socketUrl);
 }
 
-void WebSocketTransport::Connect(const QUrl& socketUrl)
+void WebSocketLink::Connect(const QUrl& socketUrl)
 {
     socketUrl_ = socketUrl;
     socket_ = new QTcpSocket(this);
     // Qt holds no more than a slice of what has arrived: the rest waits in
     // the system until it is read.
-    socket_->setReadBufferSize(kSliceBytes);
-    connect(socket_.data(), &QTcpSocket::connected, this, &WebSocketTransport::SendHandshake);
-    connect(socket_.data(), &QTcpSocket::readyRead, this, &WebSocketTransport::ReadSlice);
+    socket_->setReadBufferSize(remote_link::kSliceBytes);
+    connect(socket_.data(), &QTcpSocket::connected, this, &WebSocketLink::SendHandshake);
+    connect(socket_.data(), &QTcpSocket::readyRead, this, &WebSocketLink::ReadSlice);
     connect(socket_.data(), &QTcpSocket::disconnected, this, [this] {
         Fail(connected_ ? QStringLiteral("The remote web engine at %1 closed the connection").arg(endpoint_.Display())
                         : QStringLiteral("The remote web engine at %1 cannot be reached: %2")
@@ -120,7 +117,7 @@ void WebSocketTransport::Connect(const QUrl& socketUrl)
     socket_->connectToHost(socketUrl.host(), quint16(socketUrl.port(80)));
 }
 
-void WebSocketTransport::SendHandshake()
+void WebSocketLink::SendHandshake()
 {
     if (closed_)
         return;
@@ -141,11 +138,11 @@ void WebSocketTransport::SendHandshake()
 }
 
 // One slice per turn of the event loop: the socket holds no more.
-void WebSocketTransport::ReadSlice()
+void WebSocketLink::ReadSlice()
 {
     if (closed_ || !socket_)
         return;
-    const QByteArray slice = socket_->read(kSliceBytes);
+    const QByteArray slice = socket_->read(remote_link::kSliceBytes);
     if (slice.isEmpty())
         return;
     if (connected_) {
@@ -161,7 +158,7 @@ void WebSocketTransport::ReadSlice()
         const QByteArray rest = std::exchange(handshakeReply_, {});
         std::vector<websocket::Received> received;
         const QString failure = reader_.Feed(rest.constData(), rest.size(), received);
-        QPointer<WebSocketTransport> self(this);
+        QPointer<WebSocketLink> self(this);
         OnConnected();
         if (!self || closed_)
             return;
@@ -172,17 +169,17 @@ void WebSocketTransport::ReadSlice()
     }
     std::vector<websocket::Received> received;
     const QString failure = reader_.Feed(slice.constData() + from, slice.size() - from, received);
-    QPointer<WebSocketTransport> self(this);
+    QPointer<WebSocketLink> self(this);
     Deliver(std::move(received));
     if (self && !closed_ && !failure.isEmpty())
         BreakProtocol(reader_.FailureCode(), failure);
     if (self && !closed_ && socket_ && socket_->bytesAvailable() > 0)
-        QTimer::singleShot(0, this, &WebSocketTransport::ReadSlice);
+        QTimer::singleShot(0, this, &WebSocketLink::ReadSlice);
 }
 
 // True once the server's answer to the handshake is whole and accepts the
 // upgrade; handshakeReply_ then holds what followed it.
-bool WebSocketTransport::ReadHandshake()
+bool WebSocketLink::ReadHandshake()
 {
     const qsizetype end = handshakeReply_.indexOf("\r\n\r\n");
     if (end < 0) {
@@ -210,16 +207,16 @@ bool WebSocketTransport::ReadHandshake()
     return true;
 }
 
-void WebSocketTransport::Deliver(std::vector<websocket::Received> received)
+void WebSocketLink::Deliver(std::vector<websocket::Received> received)
 {
-    QPointer<WebSocketTransport> self(this);
+    QPointer<WebSocketLink> self(this);
     for (websocket::Received& item : received) {
         if (!self || closed_)
             return;
         switch (item.opcode) {
         case websocket::Opcode::Text:
         case websocket::Opcode::Binary:
-            emit MessageReceived(item.payload);
+            events_.OnLinkMessage(item.payload);
             break;
         case websocket::Opcode::Ping:
             Write(websocket::ClientFrame(websocket::Opcode::Pong, item.payload));
@@ -234,7 +231,7 @@ void WebSocketTransport::Deliver(std::vector<websocket::Received> received)
     }
 }
 
-void WebSocketTransport::OnConnected()
+void WebSocketLink::OnConnected()
 {
     if (closed_)
         return;
@@ -246,7 +243,7 @@ void WebSocketTransport::OnConnected()
         Write(websocket::ClientFrame(websocket::Opcode::Text, message));
 }
 
-void WebSocketTransport::CheckLife()
+void WebSocketLink::CheckLife()
 {
     if (closed_)
         return;
@@ -254,31 +251,31 @@ void WebSocketTransport::CheckLife()
         Fail(QStringLiteral("The remote web engine at %1 stopped answering").arg(endpoint_.Display()));
         return;
     }
-    if (sinceHeard_.elapsed() > kPongDeadlineMs && !stallReported_) {
+    if (sinceHeard_.elapsed() > remote_link::kPongDeadlineMs && !stallReported_) {
         // Not even a ping answered: whether it still answers calls decides.
         stallReported_ = true;
-        emit Stalled();
+        events_.OnLinkStalled();
         if (closed_)
             return;
     }
     Write(websocket::ClientFrame(websocket::Opcode::Ping, {}));
 }
 
-void WebSocketTransport::GiveUpUnanswered()
+void WebSocketLink::GiveUpUnanswered()
 {
     if (closed_)
         return;
     stoppedAnswering_ = true;
-    Fail(StoppedAnsweringText(endpoint_.Display()));
+    Fail(remote_link::StoppedAnsweringText(endpoint_.Display()));
 }
 
-void WebSocketTransport::Write(const QByteArray& frame)
+void WebSocketLink::Write(const QByteArray& frame)
 {
     if (socket_)
         socket_->write(frame);
 }
 
-void WebSocketTransport::Send(const QByteArray& message)
+void WebSocketLink::Send(const QByteArray& message)
 {
     if (closed_)
         return;
@@ -288,15 +285,15 @@ void WebSocketTransport::Send(const QByteArray& message)
         waiting_.append(message);
 }
 
-void WebSocketTransport::Close()
+void WebSocketLink::Close()
 {
     if (closed_)
         return;
     Shut();
-    emit Closed();
+    events_.OnLinkClosed();
 }
 
-void WebSocketTransport::Fail(const QString& why)
+void WebSocketLink::Fail(const QString& why)
 {
     if (closed_)
         return;
@@ -305,7 +302,7 @@ void WebSocketTransport::Fail(const QString& why)
 }
 
 // The browser is told why, in the close frame, before the connection goes.
-void WebSocketTransport::BreakProtocol(quint16 code, const QString& why)
+void WebSocketLink::BreakProtocol(quint16 code, const QString& why)
 {
     Write(websocket::CloseFrame(code, why.toUtf8()));
     Fail(QStringLiteral("The remote web engine at %1 broke the WebSocket protocol: %2").arg(endpoint_.Display(), why));
@@ -314,7 +311,7 @@ void WebSocketTransport::BreakProtocol(quint16 code, const QString& why)
 // What was sent goes out before the connection closes: the browser ends
 // what we leave open when our connection goes, but a close we asked for
 // should still reach it.
-void WebSocketTransport::Shut()
+void WebSocketLink::Shut()
 {
     closed_ = true;
     openDeadline_.stop();
@@ -341,4 +338,10 @@ void WebSocketTransport::Shut()
     network_ = nullptr;
     versionReply_ = nullptr;
     socket_ = nullptr;
+}
+
+extern "C" __attribute__((visibility("default"))) RemoteLink*
+PixOpenRemoteLink(const DevToolsEndpoint& endpoint, RemoteLinkEvents& events, int openDeadlineMs, bool reconnection)
+{
+    return new WebSocketLink(endpoint, events, openDeadlineMs, reconnection);
 }
