@@ -1,12 +1,16 @@
 #include "pixcli_main.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStringList>
 
 #include <cstdio>
 #include <variant>
 
+#include "browser/engine/chromium_process.h"
+#include "browser/engine/engine_head_start.h"
+#include "browser/engine/engine_settings.h"
 #include "browser/engine/engine_source.h"
 #include "options/command_line_reader.h"
 #include "docs/conventional_arguments.h"
@@ -45,6 +49,23 @@ int RunList(const QStringList& arguments, const ReadList& read, const QString& i
     return RunToEnd(list, [&list] { list.Start(); });
 }
 
+// A page or a list on an engine of our own, not a remote one.
+bool NeedsOwnEngine(const CommandLineReading& reading)
+{
+    if (const auto* page = std::get_if<ReadJob>(&reading))
+        return !page->remoteEngine;
+    if (const auto* list = std::get_if<ReadList>(&reading))
+        return !list->remoteEngine;
+    return false;
+}
+
+// The folder of the program's file, as QCoreApplication::applicationDirPath
+// gives it on Linux, while there is no application object yet.
+QString ProgramFolder()
+{
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path();
+}
+
 }  // namespace
 
 int PixcliMain(int argc, char* argv[])
@@ -68,17 +89,30 @@ int PixcliMain(int argc, char* argv[])
 
     ChooseQtPlatform();
     KeepQtChatterOffTheTerminal();
+    // Read before Qt's application object, so that a run that needs an
+    // engine of its own starts it now and the engine's start overlaps Qt's.
+    // Reading needs nothing of the application: the program's folder is
+    // found as Qt finds it.
+    const QString imageFolder = DefaultImageFolder(ProgramFolder());
+    const CommandLineReading reading = ReadCommandLine(arguments, QLocale::system(), imageFolder);
+    EngineHeadStart headStart;
+    if (NeedsOwnEngine(reading))
+        headStart.Start(ChromiumProcess::DefaultCandidates(), EngineLaunchFlags(TEngineSettings()));
+    // An engine not taken is ended with the others, before the program leaves.
+    const auto leave = [&headStart](int code) {
+        headStart.Drop();
+        return LeaveRun(code);
+    };
+
     int qtArgc = 1;
     TApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Pixcli"));
     // Failure boxes carry the application's title, which is empty.
     QApplication::setApplicationDisplayName(QString());
 
-    const QString imageFolder = DefaultImageFolder(QCoreApplication::applicationDirPath());
-    const CommandLineReading reading = ReadCommandLine(arguments, QLocale::system(), imageFolder);
     if (std::holds_alternative<ShowUsage>(reading)) {
         ShowMessage(MessageKind::Information, UsageText());
-        return LeaveRun(kExitUnusableCommandLine);
+        return leave(kExitUnusableCommandLine);
     }
     if (const auto* failed = std::get_if<FailedCheck>(&reading)) {
         // No box ever in list mode.
@@ -86,12 +120,12 @@ int PixcliMain(int argc, char* argv[])
             WriteErrorLine(failed->message);
         else
             ShowMessage(MessageKind::Error, failed->message);
-        return LeaveRun(kExitUnusableCommandLine);
+        return leave(kExitUnusableCommandLine);
     }
     if (const auto* list = std::get_if<ReadList>(&reading))
-        return LeaveRun(RunList(arguments, *list, imageFolder));
+        return leave(RunList(arguments, *list, imageFolder));
     const ReadJob& page = std::get<ReadJob>(reading);
     if (const QString note = QualityNote(page.job); !note.isEmpty())
         WriteErrorLine(note);
-    return LeaveRun(RunPage(page));
+    return leave(RunPage(page));
 }

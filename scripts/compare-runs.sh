@@ -102,6 +102,17 @@ fi
 mkdir -p "$work/old/bin" "$work/new/bin"
 cp "$old_pixcli" "$work/old/bin/Pixcli"
 cp "$new_pixcli" "$work/new/bin/Pixcli"
+# With the plugins it loads, where a build or an installation has them
+# beside its programs' folder.
+for side in old new; do
+    program="$old_pixcli"
+    [ "$side" = new ] && program="$new_pixcli"
+    plugins="$(dirname "$program")/../lib/pixelpress"
+    if [ -d "$plugins" ]; then
+        mkdir -p "$work/$side/lib"
+        cp -r "$plugins" "$work/$side/lib/"
+    fi
+done
 
 runs=0
 differing=0

@@ -92,7 +92,7 @@ private:
                 End(failure);
                 return;
             }
-            if (background_)
+            if (background_ || streaming_)
                 return;
         }
         End(std::nullopt);
@@ -156,8 +156,17 @@ private:
                                          PictureStream* written)
     {
         const int quality = job_.ImageQuality.value_or(kDefaultImageQuality);
-        if (written)
+        if (written && writes_ == Writes::Inline)
             return WriteFailure(written->Commit());
+        if (written) {
+            // The rows still being encoded: the stage goes on once they are.
+            streaming_ = true;
+            written->WhenWritten([this, written] {
+                streaming_ = false;
+                Committed(WriteFailure(written->Commit()));
+            });
+            return std::nullopt;
+        }
         if (writes_ == Writes::Inline)
             return WriteFailure(WriteImageFile(picture, path, role, quality));
         Result<ImageFileFormat> format = CheckedImageFileFormat(picture, path, role);
@@ -171,6 +180,11 @@ private:
     {
         const std::optional<TCaptureFailure> failure = WriteFailure(background_->Commit());
         background_.reset();
+        Committed(failure);
+    }
+
+    void Committed(const std::optional<TCaptureFailure>& failure)
+    {
         if (failure) {
             End(failure);
             return;
@@ -208,6 +222,8 @@ private:
     Step next_ = Step::Stamp;
     ThumbBitmap thumb_;
     std::unique_ptr<BackgroundWrite> background_;
+    // Waiting for the written stream's last rows.
+    bool streaming_ = false;
     bool runEnded_ = false;
 };
 

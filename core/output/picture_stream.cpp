@@ -18,7 +18,8 @@ std::unique_ptr<PictureStream> PictureStream::Start(const QImage& picture, const
 
 PictureStream::PictureStream(const QImage& picture, const QString& path)
     : picture_(picture),
-      file_(std::make_unique<AtomicFileWriter>(path))
+      file_(std::make_unique<AtomicFileWriter>(path)),
+      notices_(std::make_unique<QObject>())
 {
 }
 
@@ -53,6 +54,21 @@ void PictureStream::Finish()
         worker_.join();
 }
 
+void PictureStream::WhenWritten(std::function<void()> done)
+{
+    RowsReady(picture_.height());
+    const std::lock_guard lock(mutex_);
+    if (encoded_ || !worker_.joinable())
+        Post(std::move(done));
+    else
+        whenWritten_ = std::move(done);
+}
+
+void PictureStream::Post(std::function<void()> done)
+{
+    QMetaObject::invokeMethod(notices_.get(), std::move(done), Qt::QueuedConnection);
+}
+
 Result<void> PictureStream::Commit()
 {
     Finish();
@@ -83,4 +99,8 @@ void PictureStream::Encode(int format, int quality) noexcept
     } catch (...) {
         failure_ = std::current_exception();
     }
+    const std::lock_guard lock(mutex_);
+    encoded_ = true;
+    if (whenWritten_)
+        Post(std::exchange(whenWritten_, nullptr));
 }

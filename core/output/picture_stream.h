@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QImage>
+#include <QObject>
 #include <QString>
 
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -39,6 +41,11 @@ public:
     void RowsReady(int rows);
     // Every row is in place; waits for the worker to write what is left.
     void Finish();
+    // Every row is in place: done runs from the event loop, on this thread,
+    // once the worker has written what is left (at once if it has), so the
+    // event loop goes on meanwhile; then Commit does not wait. Dropped
+    // first, the stream never runs it.
+    void WhenWritten(std::function<void()> done);
     // After Finish: puts the file in place of the target, or fails as
     // writing the complete picture fails (WriteImageFile).
     Result<void> Commit();
@@ -48,6 +55,7 @@ private:
     bool WaitForRows(int rows) override;
     bool AllRowsReady() override;
     void Encode(int format, int quality) noexcept;
+    void Post(std::function<void()> done);
 
     QImage picture_;
     std::unique_ptr<AtomicFileWriter> file_;
@@ -55,6 +63,11 @@ private:
     std::condition_variable rowsChanged_;
     int rowsReady_ = 0;
     bool dropped_ = false;
+    bool encoded_ = false;
+    std::function<void()> whenWritten_;
     std::exception_ptr failure_;
+    // Where WhenWritten's done is posted: made on the caller's thread, gone
+    // only after the worker.
+    std::unique_ptr<QObject> notices_;
     std::thread worker_;
 };

@@ -18,14 +18,7 @@ QStringList PrinterNames();
 // Raises CaptureError: "There is no default printer currently selected",
 // "Printer index out of range", or a text naming the printer when the job
 // cannot be started or handed over. Once begun, the document is ended on
-// every path.
+// every path. The work is done by the printing plugin (output/print_service.h),
+// loaded on the first call; a plugin that cannot be loaded is a CaptureError
+// ("Cannot print: ..."), and PrinterNames() then lists no printer.
 void PrintPageBitmap(const PageBitmap& page, const QString& address, int printerIndex, int screenPixelsPerInch);
-
-// The printed size in printer dots of a picture of pictureWidth by
-// pictureHeight pixels, by the rules above.
-struct PrintedSize {
-    qint64 Width = 0;
-    qint64 Height = 0;
-};
-PrintedSize ComputePrintedSize(int pictureWidth, int pictureHeight, int printerDpiX, int printerDpiY,
-                               int screenPixelsPerInch, int printableHeight);

@@ -228,13 +228,16 @@ void PageRenderer::FinishCapture(TCapture& capture, const Result<void>& drawn)
     PageBitmap_ = std::move(capture.drawn);
     capture.drawn = QImage();
 
-    // The file's last rows are written before the picture leaves: from here
-    // on, nothing reads its memory but its owner.
+    // Every row is in place: the stream's worker writes the file's last rows
+    // while the event loop goes on, and the output stage waits for them
+    // before the picture changes. A picture that is not handed over leaves
+    // no reader of its memory behind.
     if (capture.stream)
-        capture.stream->Finish();
+        capture.stream->RowsReady(PageBitmap_.height());
     if (rules_.CompleteDocumentOnly) {
         const TBrowserDocument* document = WebBrowser.Document();
         if (!document || document->readyState().compare(QLatin1String("complete"), Qt::CaseInsensitive) != 0) {
+            capture.stream.reset();
             Fail(TFailureKind::NoDocument,
                  QStringLiteral("Unable to capture \"%1\"! The page has not completed.").arg(capture.job.Address));
             return;

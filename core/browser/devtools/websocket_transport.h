@@ -2,16 +2,9 @@
 
 #include "browser/devtools/devtools_endpoint.h"
 #include "browser/devtools/devtools_transport.h"
-#include "browser/devtools/websocket_frames.h"
+#include "browser/devtools/remote_link.h"
 
-#include <QElapsedTimer>
-#include <QList>
-#include <QPointer>
-#include <QTimer>
-
-class QNetworkAccessManager;
-class QNetworkReply;
-class QTcpSocket;
+#include <memory>
 
 // A browser that runs elsewhere, spoken to over its DevTools WebSocket.
 // Opening (finding the browser's WebSocket path for an http:// endpoint,
@@ -26,17 +19,18 @@ class QTcpSocket;
 // loop, so that timers (a page's time limit) keep running while a large
 // message comes in; a message larger than kLongestMessage is refused as soon
 // as its length is known.
-class WebSocketTransport final : public DevToolsTransport {
+//
+// The client itself is the network plugin's (remote_link.h), loaded by the
+// first transport; a plugin that cannot be loaded closes the transport from
+// the event loop with the reason as its failure.
+class WebSocketTransport final : public DevToolsTransport, private RemoteLinkEvents {
     Q_OBJECT
 public:
-    static constexpr int kOpenDeadlineMs = 15000;
-    static constexpr int kSilenceLimitMs = 60000;
-    // A ping unanswered this long makes the browser suspect (Stalled).
-    static constexpr int kPongDeadlineMs = 10000;
-    // The largest message the engine sends is a screenshot tile's base64
-    // text (tens of megabytes); far more is not the engine's.
-    static constexpr quint64 kLongestMessage = 256ull * 1024 * 1024;
-    static constexpr qint64 kSliceBytes = 1024 * 1024;
+    static constexpr int kOpenDeadlineMs = remote_link::kOpenDeadlineMs;
+    static constexpr int kSilenceLimitMs = remote_link::kSilenceLimitMs;
+    static constexpr int kPongDeadlineMs = remote_link::kPongDeadlineMs;
+    static constexpr quint64 kLongestMessage = remote_link::kLongestMessage;
+    static constexpr qint64 kSliceBytes = remote_link::kSliceBytes;
 
     // openDeadlineMs: how long opening may take. A reconnection to a browser
     // that stopped answering gives it less time, and counts a browser that
@@ -47,56 +41,31 @@ public:
 
     void Send(const QByteArray& message) override;
     void Close() override;
-    bool IsOpen() const override { return !closed_; }
+    bool IsOpen() const override { return link_ ? link_->IsOpen() : !loadClosed_; }
     void GiveUpUnanswered() override;
 
     // Why the transport closed by itself, or an empty text.
-    QString Failure() const { return failure_; }
+    QString Failure() const { return link_ ? link_->Failure() : loadFailure_; }
     // It closed because the browser stopped answering.
-    bool StoppedAnswering() const { return stoppedAnswering_; }
+    bool StoppedAnswering() const { return link_ && link_->StoppedAnswering(); }
 
     // How long the browser may say nothing before it counts as gone.
-    void SetSilenceLimit(int milliseconds) { silenceLimitMs_ = milliseconds; }
+    void SetSilenceLimit(int milliseconds)
+    {
+        if (link_)
+            link_->SetSilenceLimit(milliseconds);
+    }
 
     // "The browser at ENDPOINT stopped answering."
-    static QString StoppedAnsweringText(const QString& endpoint);
+    static QString StoppedAnsweringText(const QString& endpoint) { return remote_link::StoppedAnsweringText(endpoint); }
 
 private:
-    void Discover();
-    void OnVersionReply();
-    void Connect(const QUrl& socketUrl);
-    void SendHandshake();
-    void ReadSlice();
-    bool ReadHandshake();
-    void Deliver(std::vector<websocket::Received> received);
-    void OnConnected();
-    void CheckLife();
-    void Fail(const QString& why);
-    void BreakProtocol(quint16 code, const QString& why);
-    void Shut();
-    void Write(const QByteArray& frame);
+    void OnLinkMessage(const QByteArray& message) override { emit MessageReceived(message); }
+    void OnLinkClosed() override { emit Closed(); }
+    void OnLinkStalled() override { emit Stalled(); }
 
-    DevToolsEndpoint endpoint_;
-    QUrl socketUrl_;
-    // Children of the transport: a close from inside their own signals
-    // leaves them to the event loop, and they go with the transport at the
-    // latest.
-    QPointer<QNetworkAccessManager> network_;
-    QPointer<QNetworkReply> versionReply_;
-    QPointer<QTcpSocket> socket_;
-    QByteArray handshakeKey_;
-    QByteArray handshakeReply_;
-    websocket::FrameReader reader_{kLongestMessage};
-    QList<QByteArray> waiting_;
-    QTimer openDeadline_;
-    QTimer lifeCheck_;
-    QElapsedTimer sinceHeard_;
-    int silenceLimitMs_ = kSilenceLimitMs;
-    bool reconnection_ = false;
-    bool upgraded_ = false;
-    bool connected_ = false;
-    bool closed_ = false;
-    bool stallReported_ = false;
-    bool stoppedAnswering_ = false;
-    QString failure_;
+    std::unique_ptr<RemoteLink> link_;
+    // Without the plugin: why, and whether the transport has closed.
+    QString loadFailure_;
+    bool loadClosed_ = false;
 };

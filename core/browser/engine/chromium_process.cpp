@@ -5,6 +5,7 @@
 #include "base/capture_error.h"
 #include "base/child_groups.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -211,16 +212,24 @@ ChromiumProcess::ChromiumProcess(const QString& program, const QStringList& extr
         CloseFd(errors[0]);
         throw CaptureError(QStringLiteral("Cannot start the web engine: %1").arg(strerror(forkErrno)));
     }
-    if (errors[0] >= 0)
-        errors_ = std::make_unique<EngineErrorTail>(errors[0]);
+    errorFd_ = errors[0];
+    if (QCoreApplication::instance())
+        WatchErrors();
     pid_ = pid;
     writeFd_ = toBrowser[1];
     readFd_ = fromBrowser[0];
 }
 
+void ChromiumProcess::WatchErrors()
+{
+    if (errorFd_ >= 0 && !errors_)
+        errors_ = std::make_unique<EngineErrorTail>(std::exchange(errorFd_, -1));
+}
+
 ChromiumProcess::~ChromiumProcess()
 {
     errors_.reset();
+    CloseFd(errorFd_);
     CloseFd(writeFd_);
     CloseFd(readFd_);
     // The profile goes only after the browser, so nothing writes into it.

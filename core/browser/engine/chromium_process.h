@@ -47,6 +47,10 @@ public:
     // (MeaningfulErrorLine), or an empty text.
     QString LastErrorLine();
 
+    // Reads the engine's standard error from the event loop on. Made by the
+    // constructor when the application object exists, else once it does.
+    void WatchErrors();
+
     // The descriptors of our side of the pipe; the caller takes them over.
     int TakeWriteFd();
     int TakeReadFd();
@@ -66,4 +70,6 @@ private:
     pid_t pid_ = -1;
     int writeFd_ = -1;
     int readFd_ = -1;
+    // The read end of the engine's standard error until it is watched.
+    int errorFd_ = -1;
 };

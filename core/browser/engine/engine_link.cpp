@@ -5,9 +5,10 @@
 #include "browser/devtools/pipe_transport.h"
 #include "browser/devtools/websocket_transport.h"
 #include "browser/engine/chromium_process.h"
+#include "browser/engine/engine_head_start.h"
 
 EngineLink::EngineLink(const QString& program, const QStringList& extraFlags, QObject& owner, LostHandler lost)
-    : process_(std::make_unique<ChromiumProcess>(program, extraFlags)),
+    : process_(StartEngineProcess(program, extraFlags)),
       lostHandler_(std::move(lost))
 {
     auto transport = std::make_unique<PipeTransport>(process_->TakeWriteFd(), process_->TakeReadFd());

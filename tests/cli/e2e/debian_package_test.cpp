@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <unistd.h>
 
@@ -95,6 +96,31 @@ TEST_F(PixcliDebianPackage, InstalledPixcliSavesIntoThePicturesFolder)
     // Nothing appeared beside the program.
     EXPECT_EQ(QDir(bin).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
               (QStringList{QStringLiteral("Pixcli"), QStringLiteral("Pixelpress")}));
+}
+
+// The package holds the plugins where the installed Pixcli looks for them:
+// a run that speaks to a remote engine loads the network plugin, and fails
+// for the endpoint's reason, not the plugin's.
+TEST_F(PixcliDebianPackage, InstalledPixcliFindsItsPlugins)
+{
+    QString why;
+    const QString deb = BuiltPackage(&why);
+    ASSERT_FALSE(deb.isEmpty()) << why.toStdString();
+    const QString root = Path("root");
+    ASSERT_TRUE(UnpackPackage(deb, root, &why)) << why.toStdString();
+    program_ = root + QStringLiteral("/usr/bin/Pixcli");
+    for (const char* plugin : {"libpixprint.so", "libpixremote.so"})
+        EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/usr/lib/pixelpress/plugins/") + QLatin1String(plugin)))
+            << plugin;
+
+    const QString endpoint = QStringLiteral("http://127.0.0.1:%1").arg(TestHttpServer::ClosedPort());
+    const PixcliOutcome run = Run({QStringLiteral("/u=") + server_.Url(QStringLiteral("/page.html")),
+                                   QStringLiteral("/i=") + Path("page.png"), QStringLiteral("/cdp=") + endpoint});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(
+        run.err.startsWith(QStringLiteral("Pixcli: The remote web engine at %1 cannot be reached: ").arg(endpoint)))
+        << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(QStringLiteral("plugin"))) << run.err.toStdString();
 }
 
 }  // namespace

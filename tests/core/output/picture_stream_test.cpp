@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -15,6 +16,7 @@
 #include "output/picture_stream.h"
 #include "support/files.h"
 #include "support/pictures.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -117,6 +119,41 @@ TEST(PictureStream, PngOfManyBandsStreamsAndDrops)
         }
         EXPECT_EQ(FolderEntries(dir.path()).size(), 1) << "a temporary file was left";
     }
+}
+
+// The output stage waits for the last rows from the event loop: done runs
+// from it, never inside the call, the file is then the finished picture's;
+// a stream dropped first never runs it.
+TEST(PictureStream, WhenWrittenRunsFromTheEventLoopAndNotAfterTheDrop)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QImage finished = PageLikePicture(900, 2600, QImage::Format_RGB16);
+    const QString expectedPath = dir.filePath(QStringLiteral("expected.png"));
+    const QByteArray expected = FileOfFinishedPicture(finished, expectedPath);
+    const QString path = dir.filePath(QStringLiteral("streamed.png"));
+    for (const bool drop : {false, true}) {
+        SCOPED_TRACE(drop);
+        DrawnPicture picture(finished);
+        std::unique_ptr<PictureStream> stream = PictureStream::Start(picture.View(), path);
+        ASSERT_TRUE(stream);
+        picture.DrawRows(0, finished.height());
+        bool written = false;
+        stream->WhenWritten([&written] { written = true; });
+        EXPECT_FALSE(written);
+        if (drop) {
+            stream.reset();
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(written);
+            EXPECT_FALSE(QFileInfo::exists(path));
+            continue;
+        }
+        ASSERT_TRUE(WaitUntil([&written] { return written; }, 60000));
+        stream->Commit();
+        EXPECT_TRUE(ReadAll(path) == expected) << "the file differs";
+        QFile::remove(path);
+    }
+    EXPECT_EQ(FolderEntries(dir.path()).size(), 1) << "a temporary file was left";
 }
 
 TEST(PictureStream, OnlyFormatsWrittenTopDownAreStreamed)

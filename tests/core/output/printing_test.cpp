@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "base/capture_error.h"
+#include "output/printed_size.h"
 #include "output/printer_resolution.h"
 #include "output/printing.h"
 #include "support/decoders.h"
@@ -49,15 +50,16 @@ protected:
     void SetUp() override { ASSERT_GE(TestPrinterIndex(), 0) << "the CUPS test printer is missing"; }
 
     // The PDF that cups-pdf made for the job with this title, found by the
-    // title it carries; waits for the spooler, with a deadline.
-    static QString WaitForPdf(const QString& title)
+    // title it carries; waits for the spooler, with a deadline. cups-pdf
+    // names the file after the start of the title: tag is a part of the name
+    // (by default the start of the address's path).
+    static QString WaitForPdf(const QString& title, const QString& fileTag = {})
     {
         const passwd* user = getpwuid(geteuid());
         const QDir folder(kPdfFolder + QLatin1Char('/') + QString::fromLocal8Bit(user ? user->pw_name : ""));
         QDeadlineTimer deadline(90000);
         while (!deadline.hasExpired()) {
-            // cups-pdf names the file after the start of the title.
-            const QString tag = title.section(QLatin1Char('/'), 3, 3).left(8);
+            const QString tag = fileTag.isEmpty() ? title.section(QLatin1Char('/'), 3, 3).left(8) : fileTag;
             for (const QFileInfo& file :
                  folder.entryInfoList({QLatin1Char('*') + tag + QStringLiteral("*.pdf")}, QDir::Files)) {
                 const auto info = RunProgram(QStringLiteral("pdfinfo"), {file.filePath()}, 30000);
@@ -219,6 +221,36 @@ TEST(OutputPrintSize, FollowsTheScaleAndShrinkRules)
         EXPECT_EQ(size.Width, c.printedWidth) << c.width << "x" << c.height << " at " << c.dpiX;
         EXPECT_EQ(size.Height, c.printedHeight) << c.width << "x" << c.height << " at " << c.dpiX;
     }
+}
+
+// Pixcli prints through the printing plugin it loads for the run: the job
+// reaches the default printer with the page in it.
+TEST_F(OutputPrinting, PixcliPrintsThePageOnTheDefaultPrinter)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString tag = QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+    const QString page = dir.filePath(tag + QStringLiteral(".html"));
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<!doctype html><html><body style='margin:0; background:#0000ff'></body></html>");
+    file.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PRINTER"), kTestPrinter);
+    const auto run = RunProgram(QStringLiteral(PIXCLI_PATH),
+                                {QStringLiteral("/u=") + page,
+                                 QStringLiteral("/i=") + dir.filePath(QStringLiteral("p.png")),
+                                 QStringLiteral("/iw=200"), QStringLiteral("/ih=100"), QStringLiteral("/r")},
+                                180000, environment);
+    ASSERT_TRUE(run.finished && run.exitCode == 0) << run.errors.toStdString();
+
+    const QString pdf = WaitForPdf(page, tag);
+    ASSERT_FALSE(pdf.isEmpty()) << "no PDF titled " << page.toStdString();
+    const QImage printed = RenderAtPrinterDots(pdf);
+    ASSERT_FALSE(printed.isNull());
+    const QRect ink = InkBounds(printed);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_TRUE(Near(printed.pixel(ink.center()), qRgb(0, 0, 255), 40));
 }
 
 TEST_F(OutputPrinting, IndexOutsideTheListFails)
