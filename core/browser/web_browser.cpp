@@ -14,6 +14,7 @@
 #include "browser/prepare/page_preparation.h"
 #include "browser/prepare/steering_scripts.h"
 #include "browser/page/tiled_draw.h"
+#include "browser/page/unpainted_check.h"
 #include "base/capture_error.h"
 #include "base/screen_metrics.h"
 
@@ -521,6 +522,7 @@ void TWebBrowserActiveX::DrawArea(QImage& target, QRect area, DrawCompletion don
                                                   request_.JavaScript);
     draw_ = draw;
     drawDone_ = std::move(done);
+    drawGaps_.clear();
     events_.Hold();
     const std::weak_ptr<TiledDraw> weak = draw;
     if (!engine_ || !load_ || !load_->IsSent() || load_->HasEnded()) {
@@ -534,16 +536,27 @@ void TWebBrowserActiveX::DrawArea(QImage& target, QRect area, DrawCompletion don
         if (!weak.expired() && weak.lock() == draw_)
             emit RowsDrawn(rows);
     });
-    draw->Start(engine_->Connection(), load_->Session(), [this, weak](const QString& error) {
+    // What the page has not loaded by the first tile is missing from the
+    // picture, and the draw says so.
+    CheckUnpainted(engine_->Connection(), load_->Session(), area, [this, weak](const QString& missing) {
         if (weak.expired() || weak.lock() != draw_)
             return;
-        // The tiles' end tells a failure by its text.
-        if (error.isEmpty()) {
-            FinishDraw(Result<void>());
+        drawGaps_ = missing;
+        if (!engine_ || !load_ || load_->HasEnded()) {
+            FinishDraw(Result<void>::Failed(QStringLiteral("The web engine is not running")));
             return;
         }
-        const bool engineEnded = !engine_ || engine_->HasEnded();
-        FinishDraw(Result<void>::Failed(engineEnded ? EngineFailureText(error, QStringLiteral("drawing")) : error));
+        draw_->Start(engine_->Connection(), load_->Session(), [this, weak](const QString& error) {
+            if (weak.expired() || weak.lock() != draw_)
+                return;
+            // The tiles' end tells a failure by its text.
+            if (error.isEmpty()) {
+                FinishDraw(Result<void>());
+                return;
+            }
+            const bool engineEnded = !engine_ || engine_->HasEnded();
+            FinishDraw(Result<void>::Failed(engineEnded ? EngineFailureText(error, QStringLiteral("drawing")) : error));
+        });
     });
 }
 
