@@ -8,6 +8,7 @@
 #include "browser/devtools/devtools_connection.h"
 #include "browser/engine/engine_source.h"
 #include "browser/engine/engine_tab.h"
+#include "browser/engine/renderer_end.h"
 #include "browser/page/navigation_address.h"
 #include "browser/page/net_errors.h"
 #include "browser/prepare/device_table.h"
@@ -276,7 +277,7 @@ void TWebBrowserActiveX::EngineLost(const QString& reason)
     for (; measuring_ > 0; --measuring_)
         events_.Release();
     // A crashed page says so, not that it could not be retrieved.
-    const bool crashed = pageOnly && reason == PageCrashedText();
+    const bool crashed = pageOnly && IsRendererEndText(reason);
     const QString loadError = crashed      ? reason
                               : wasLoading ? EngineFailureText(reason, QStringLiteral("loading"))
                                            : QString();

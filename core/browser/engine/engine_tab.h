@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -21,12 +22,6 @@
 // seen by the next, nor by the pages of any other tab on the same engine.
 // In the engine's default context, the engine's own first tab serves the
 // first page.
-// Why the page went when its own process crashed (a page that takes all
-// memory is the common cause).
-inline QString PageCrashedText()
-{
-    return QStringLiteral("The page's renderer crashed (out of memory?)");
-}
 
 class EngineTab final : public QObject, private EngineSessionListener {
     Q_OBJECT
@@ -66,6 +61,7 @@ private:
     // EngineSessionListener
     void SessionEvent(const QString& sessionId, const QString& method, const QJsonObject& params) override;
     void SessionDetached(const QString& sessionId) override;
+    void SessionCrashed(const QString& sessionId, const QString& status) override;
 
     void PageMade(const PageTarget* page, const QString& error);
     void Lose(const QString& reason);
@@ -74,6 +70,9 @@ private:
     std::shared_ptr<BrowserEngine> engine_;
     Contexts contexts_;
     bool lost_ = false;
+    // A page's process ended: the engine's word for how follows on the
+    // browser's session, waited for this long at most.
+    QTimer crashWait_;
     bool preparing_ = false;
     // Contexts made for the tab and not yet disposed of.
     std::set<QString> contextIds_;

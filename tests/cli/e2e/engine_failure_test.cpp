@@ -188,6 +188,32 @@ INSTANTIATE_TEST_SUITE_P(
                         };
                         text = QStringLiteral("The web engine ended unexpectedly while drawing \"%1\".").arg(url);
                         return url;
+                    }},
+        // The page's own process killed while the page is drawn, as the
+        // system's out-of-memory killer does it: the browser lives on and
+        // says how the page's process ended.
+        FailureCase{"RendererKilledWhileDrawing",
+                    [](PixcliRunOptions& options, TestHttpServer& server, const QString&, QString& text) {
+                        const QString path = ServeTallPage(server, 40000);
+                        const QString url = server.Url(path);
+                        options.tick = [&server, path, killed = false, baseline = qint64(0)](qint64 pid) mutable {
+                            if (killed || server.RequestCount(path) == 0)
+                                return;
+                            if (baseline == 0)
+                                baseline = ResidentBytes(pid);
+                            if (ResidentBytes(pid) <= baseline + 32 * 1024 * 1024)
+                                return;
+                            const qint64 group = EngineGroup(pid);
+                            for (const ProcessEntry& entry : ProcessTable()) {
+                                QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(entry.pid));
+                                if (group != 0 && entry.group == group && commandLine.open(QIODevice::ReadOnly)
+                                    && commandLine.readAll().contains("--type=renderer"))
+                                    killed = ::kill(pid_t(entry.pid), SIGKILL) == 0 || killed;
+                            }
+                        };
+                        text = QStringLiteral("The page's renderer was killed (out of memory?) while drawing \"%1\".")
+                                   .arg(url);
+                        return url;
                     }}),
     [](const ::testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.name); });
 
