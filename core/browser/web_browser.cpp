@@ -312,13 +312,16 @@ QString TWebBrowserActiveX::EngineFailureText(const QString& reason, const QStri
 {
     // A call failed by the closing pipe names the call that was waiting;
     // what the user needs to know is that the engine ended.
+    // The page's own process that ended first is why, though the engine
+    // ended right after it (as it does when that process ends mid-capture).
     const bool ended = !engine_ || engine_->HasEnded();
-    if (ended && engine_)
+    const bool pageFirst = IsRendererEndText(reason);
+    if (ended && engine_ && !pageFirst)
         return EngineEndText(*engine_, doing, load_ ? load_->Url() : QString());
     return QStringLiteral("%1 while %2 \"%3\".")
-        .arg(!ended    ? reason
-             : engine_ ? engine_->EndText()
-                       : QStringLiteral("The web engine ended unexpectedly"),
+        .arg(!ended || pageFirst ? reason
+             : engine_           ? engine_->EndText()
+                                 : QStringLiteral("The web engine ended unexpectedly"),
              doing, load_ ? load_->Url() : QString());
 }
 

@@ -14,7 +14,11 @@ EngineTab::EngineTab(std::shared_ptr<BrowserEngine> engine, Contexts contexts, Q
       engine_(std::move(engine)),
       contexts_(contexts)
 {
-    connect(engine_.get(), &BrowserEngine::Lost, this, [this](const QString& reason) { Lose(reason); });
+    // An engine that ends while a page's end is told ended after it (the
+    // engine ends with a page's process that ends while it draws the page).
+    connect(engine_.get(), &BrowserEngine::Lost, this, [this](const QString& reason) {
+        Lose(crashWait_.isActive() ? RendererEndText(QString(), engine_->TakeNewErrorOutput()) : reason);
+    });
     crashWait_.setSingleShot(true);
     crashWait_.setInterval(kCrashStatusWaitMs);
     connect(&crashWait_, &QTimer::timeout, this,
