@@ -16,6 +16,19 @@ namespace {
 
 constexpr int kLoadDeadlineMs = 30000;
 
+// Sends signal to the page processes of the control's engine; how many got it.
+int SignalRenderers(const TWebBrowserActiveX& browser, int signal)
+{
+    int signalled = 0;
+    for (const ProcessEntry& entry : ProcessTable()) {
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(entry.pid));
+        if (entry.group == browser.EngineProcessId() && commandLine.open(QIODevice::ReadOnly)
+            && commandLine.readAll().contains("--type=renderer"))
+            signalled += ::kill(pid_t(entry.pid), signal) == 0;
+    }
+    return signalled;
+}
+
 class WebBrowserTest : public EngineTest {
 protected:
     TestHttpServer server;
@@ -194,14 +207,7 @@ TEST_F(WebBrowserTest, PageProcessCrashWhileMeasuringSaysTheRendererCrashed)
     Track(browser);
     // The measuring waits for the late image, which never comes.
     ASSERT_TRUE(WaitUntil([&] { return server.RequestCount("/late.png") == 1; }, kLoadDeadlineMs));
-    int killed = 0;
-    for (const ProcessEntry& entry : ProcessTable()) {
-        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(entry.pid));
-        if (entry.group == browser.EngineProcessId() && commandLine.open(QIODevice::ReadOnly)
-            && commandLine.readAll().contains("--type=renderer"))
-            killed += ::kill(pid_t(entry.pid), SIGKILL) == 0;
-    }
-    ASSERT_GT(killed, 0);
+    ASSERT_GT(SignalRenderers(browser, SIGKILL), 0);
     ASSERT_TRUE(WaitUntil([&] { return !events.engineFailures.empty(); }, kLoadDeadlineMs));
     ASSERT_EQ(events.engineFailures.size(), 1u);
     EXPECT_EQ(events.engineFailures[0], QStringLiteral("The page's renderer was killed (out of memory?)"));
@@ -248,14 +254,7 @@ TEST_F(WebBrowserTest, PageThatRunsTheRendererOutOfMemorySaysSo)
                           " document.body.append(late); };</script></body>");
     browser.Navigate2(RequestFor(server.Url("/next")));
     ASSERT_TRUE(WaitUntil([&] { return server.RequestCount("/late.png") == 1; }, kLoadDeadlineMs));
-    int faulted = 0;
-    for (const ProcessEntry& entry : ProcessTable()) {
-        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(entry.pid));
-        if (entry.group == browser.EngineProcessId() && commandLine.open(QIODevice::ReadOnly)
-            && commandLine.readAll().contains("--type=renderer"))
-            faulted += ::kill(pid_t(entry.pid), SIGSEGV) == 0;
-    }
-    ASSERT_GT(faulted, 0);
+    ASSERT_GT(SignalRenderers(browser, SIGSEGV), 0);
     ASSERT_TRUE(WaitUntil([&] { return events.engineFailures.size() == 2; }, kLoadDeadlineMs));
     EXPECT_EQ(events.engineFailures[1], QStringLiteral("The page's renderer crashed (out of memory?)"));
     EXPECT_TRUE(events.failures.empty());
