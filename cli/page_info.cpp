@@ -20,13 +20,12 @@ QString PageInfoFields(const PageInfo& info)
            + (info.status > 0 ? QString::number(info.status) : QStringLiteral("null"));
 }
 
-QByteArray PageInfoFile(const QString& address, const QString& image, bool captured, const QString& error,
+QByteArray PageInfoFile(const QString& address, const QString& image, const QString& outcome, const QString& error,
                         const PageInfo& info)
 {
     const QString text = QStringLiteral("{\"address\":") + JsonTextOrNull(address) + QStringLiteral(",\"image\":")
-                         + JsonTextOrNull(image) + QStringLiteral(",\"outcome\":")
-                         + (captured ? QStringLiteral("\"captured\"") : QStringLiteral("\"failed\""))
-                         + QStringLiteral(",\"error\":") + JsonTextOrNull(error) + PageInfoFields(info)
+                         + JsonTextOrNull(image) + QStringLiteral(",\"outcome\":\"") + outcome
+                         + QStringLiteral("\",\"error\":") + JsonTextOrNull(error) + PageInfoFields(info)
                          + QStringLiteral("}\n");
     return text.toUtf8();
 }

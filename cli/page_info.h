@@ -22,7 +22,7 @@ QString JsonTextOrNull(const QString& text);
 QString PageInfoFields(const PageInfo& info);
 
 // The info file of a single run: one JSON object with address, image,
-// outcome ("captured" or "failed"), error, then the fields above, and a
-// line feed.
-QByteArray PageInfoFile(const QString& address, const QString& image, bool captured, const QString& error,
+// outcome ("captured", "incomplete" or "failed"), error, then the fields
+// above, and a line feed.
+QByteArray PageInfoFile(const QString& address, const QString& image, const QString& outcome, const QString& error,
                         const PageInfo& info);

@@ -41,6 +41,10 @@ public:
         form_.host_.PictureDrawn();
         for (const QString& notice : handOver.notices)
             form_.host_.WriteErrorLine(notice);
+        // A picture that lacks part of its area is made, and the run says so.
+        form_.gaps_ = handOver.gaps;
+        if (!form_.gaps_.isEmpty())
+            form_.host_.WriteErrorLine(form_.gaps_);
         form_.RunPageOutputStage(handOver.pageBitmap, std::move(handOver.written));
     }
     void CaptureFailed(const TCaptureFailure& failure) override { form_.Fail(failure); }
@@ -86,6 +90,7 @@ TPixcliForm::~TPixcliForm() = default;
 void TPixcliForm::Start(const ReadJob& read, std::shared_ptr<EngineSource> engines)
 {
     pageBitmap_ = PageBitmap();
+    gaps_.clear();
     job_ = read.job;
     CreateImageFolder(read);
     if (engines)
@@ -193,7 +198,7 @@ void TPixcliForm::RunPageOutputStage(PageBitmap& pageBitmap, std::unique_ptr<Pic
     MoveOn(RunPhase::Output);
     RunStage(pageBitmap, std::move(written), [this](bool madeAll) {
         if (madeAll)
-            exitCode_ = kExitCaptured;
+            exitCode_ = gaps_.isEmpty() ? kExitCaptured : kExitIncomplete;
         // A signal held back over the stage ends the run now, with its files.
         if (EndIfStopRequested())
             return;
@@ -289,7 +294,7 @@ void TPixcliForm::EndRun()
     info_ = PageInfo{facts.title, WithoutCredentials(facts.finalAddress), facts.status};
     webBrowser_.Stop();
     FormClose();
-    if (!WriteInfoFile() && exitCode_ == kExitCaptured)
+    if (!WriteInfoFile() && (exitCode_ == kExitCaptured || exitCode_ == kExitIncomplete))
         exitCode_ = kExitRunFailed;
     host_.RunEnded(exitCode_);
 }
@@ -298,8 +303,11 @@ bool TPixcliForm::WriteInfoFile()
 {
     if (job_.InfoFile.isEmpty())
         return true;
-    const QByteArray bytes = PageInfoFile(WithoutCredentials(job_.Address), job_.ImageFile, exitCode_ == kExitCaptured,
-                                          firstFailure_, info_);
+    const QString outcome = exitCode_ == kExitCaptured     ? QStringLiteral("captured")
+                            : exitCode_ == kExitIncomplete ? QStringLiteral("incomplete")
+                                                           : QStringLiteral("failed");
+    const QByteArray bytes = PageInfoFile(WithoutCredentials(job_.Address), job_.ImageFile, outcome,
+                                          exitCode_ == kExitIncomplete ? gaps_ : firstFailure_, info_);
     const Result<void> written = WriteOutputFile(job_.InfoFile, bytes);
     if (written)
         return true;

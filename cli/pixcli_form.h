@@ -109,5 +109,7 @@ private:
     int stagesRunning_ = 0;
     int exitCode_ = kExitRunFailed;
     QString firstFailure_;
+    // What the picture lacks (TPictureHandOver::gaps).
+    QString gaps_;
     PageInfo info_;
 };

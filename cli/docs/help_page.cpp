@@ -59,6 +59,7 @@ QString HelpPage()
           << QStringLiteral("  0               the page was captured and every output made (list: all pages)")
           << QStringLiteral("  1               the run failed; the image file tells why (list: any page)")
           << QStringLiteral("  2               the command line is unusable: no argument, or a failed check")
+          << QStringLiteral("  3               every output made, but part of the page could not be painted")
           << QStringLiteral("  128+N           ended by signal N: 130 for Ctrl-C, 143 for SIGTERM");
     lines << QString() << QStringLiteral("Examples:")
           << QStringLiteral("  Pixcli /u=https://example.com/ /i=example.png")

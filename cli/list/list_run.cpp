@@ -80,7 +80,9 @@ public:
     void PictureMade(const QImage& picture) override { list_.records_->PictureMade(report_.line, picture); }
     void RunEnded(int exitCode) override
     {
-        report_.outcome = exitCode == kExitCaptured ? PageOutcome::Captured : PageOutcome::Failed;
+        report_.outcome = exitCode == kExitCaptured     ? PageOutcome::Captured
+                          : exitCode == kExitIncomplete ? PageOutcome::Incomplete
+                                                        : PageOutcome::Failed;
         report_.info = form_.Info();
         report_.milliseconds = clock_.elapsed();
         if (report_.outcome == PageOutcome::Failed && report_.error.isEmpty())

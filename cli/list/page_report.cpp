@@ -11,6 +11,8 @@ QString OutcomeWord(PageOutcome outcome)
         return QStringLiteral("failed");
     case PageOutcome::Unusable:
         return QStringLiteral("unusable");
+    case PageOutcome::Incomplete:
+        return QStringLiteral("incomplete");
     }
     return QStringLiteral("failed");
 }

@@ -9,6 +9,7 @@ enum class PageOutcome {
     Captured,  // the page was captured and every requested output made
     Failed,  // the run failed: a message image, a failure, the time limit
     Unusable,  // the line failed its checks; nothing was loaded
+    Incomplete,  // captured, every output made, but part of its area could not be painted
 };
 
 // What a script learns of one page of a list.
@@ -23,11 +24,10 @@ struct PageReport {
     PageInfo info;  // none for an unusable line
 };
 
-// "captured", "failed" or "unusable".
+// "captured", "failed", "unusable" or "incomplete".
 QString OutcomeWord(PageOutcome outcome);
 
 // The report as one line of JSON with its line feed, the fields in this
-// order: line, address, image, thumbnail, outcome ("captured", "failed" or
-// "unusable"), error, ms, then title, final_address and status
+// order: line, address, image, thumbnail, outcome (OutcomeWord), error, ms, then title, final_address and status
 // (PageInfoFields). A text that is empty is null.
 QString PageReportLine(const PageReport& report);

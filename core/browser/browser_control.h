@@ -96,6 +96,10 @@ public:
     // page coordinates, also beyond the control's size), at the request's
     // device scale.
     virtual void DrawArea(QImage& target, QRect area, DrawCompletion done) = 0;
+    // What the last draw's picture lacks, as one line for the user (content
+    // the page had not loaded when it was drawn); empty when nothing is
+    // known to be missing.
+    virtual QString LastDrawGaps() const { return {}; }
 
     // Holds the control's events back until the hold is released: a
     // capture keeps its page's later events away while its picture goes

@@ -8,12 +8,14 @@
 #include "browser/devtools/devtools_connection.h"
 #include "browser/engine/engine_source.h"
 #include "browser/engine/engine_tab.h"
+#include "browser/engine/renderer_end.h"
 #include "browser/page/navigation_address.h"
 #include "browser/page/net_errors.h"
 #include "browser/prepare/device_table.h"
 #include "browser/prepare/page_preparation.h"
 #include "browser/prepare/steering_scripts.h"
 #include "browser/page/tiled_draw.h"
+#include "browser/page/unpainted_check.h"
 #include "base/capture_error.h"
 #include "base/stop_request.h"
 #include "base/screen_metrics.h"
@@ -276,7 +278,7 @@ void TWebBrowserActiveX::EngineLost(const QString& reason)
     for (; measuring_ > 0; --measuring_)
         events_.Release();
     // A crashed page says so, not that it could not be retrieved.
-    const bool crashed = pageOnly && reason == PageCrashedText();
+    const bool crashed = pageOnly && IsRendererEndText(reason);
     const QString loadError = crashed      ? reason
                               : wasLoading ? EngineFailureText(reason, QStringLiteral("loading"))
                                            : QString();
@@ -311,13 +313,16 @@ QString TWebBrowserActiveX::EngineFailureText(const QString& reason, const QStri
 {
     // A call failed by the closing pipe names the call that was waiting;
     // what the user needs to know is that the engine ended.
+    // The page's own process that ended first is why, though the engine
+    // ended right after it (as it does when that process ends mid-capture).
     const bool ended = !engine_ || engine_->HasEnded();
-    if (ended && engine_)
+    const bool pageFirst = IsRendererEndText(reason);
+    if (ended && engine_ && !pageFirst)
         return EngineEndText(*engine_, doing, load_ ? load_->Url() : QString());
     return QStringLiteral("%1 while %2 \"%3\".")
-        .arg(!ended    ? reason
-             : engine_ ? engine_->EndText()
-                       : QStringLiteral("The web engine ended unexpectedly"),
+        .arg(!ended || pageFirst ? reason
+             : engine_           ? engine_->EndText()
+                                 : QStringLiteral("The web engine ended unexpectedly"),
              doing, load_ ? load_->Url() : QString());
 }
 
@@ -527,6 +532,7 @@ void TWebBrowserActiveX::DrawArea(QImage& target, QRect area, DrawCompletion don
                                                   request_.JavaScript);
     draw_ = draw;
     drawDone_ = std::move(done);
+    drawGaps_.clear();
     events_.Hold();
     const std::weak_ptr<TiledDraw> weak = draw;
     if (!engine_ || !load_ || !load_->IsSent() || load_->HasEnded()) {
@@ -540,16 +546,27 @@ void TWebBrowserActiveX::DrawArea(QImage& target, QRect area, DrawCompletion don
         if (!weak.expired() && weak.lock() == draw_)
             emit RowsDrawn(rows);
     });
-    draw->Start(load_->Session(), [this, weak](const QString& error) {
+    // What the page has not loaded by the first tile is missing from the
+    // picture, and the draw says so.
+    CheckUnpainted(load_->Session(), area, [this, weak](const QString& missing) {
         if (weak.expired() || weak.lock() != draw_)
             return;
-        // The tiles' end tells a failure by its text.
-        if (error.isEmpty()) {
-            FinishDraw(Result<void>());
+        drawGaps_ = missing;
+        if (!engine_ || !load_ || load_->HasEnded()) {
+            FinishDraw(Result<void>::Failed(QStringLiteral("The web engine is not running")));
             return;
         }
-        const bool engineEnded = !engine_ || engine_->HasEnded();
-        FinishDraw(Result<void>::Failed(engineEnded ? EngineFailureText(error, QStringLiteral("drawing")) : error));
+        draw_->Start(load_->Session(), [this, weak](const QString& error) {
+            if (weak.expired() || weak.lock() != draw_)
+                return;
+            // The tiles' end tells a failure by its text.
+            if (error.isEmpty()) {
+                FinishDraw(Result<void>());
+                return;
+            }
+            const bool engineEnded = !engine_ || engine_->HasEnded();
+            FinishDraw(Result<void>::Failed(engineEnded ? EngineFailureText(error, QStringLiteral("drawing")) : error));
+        });
     });
 }
 

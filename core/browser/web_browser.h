@@ -82,6 +82,7 @@ public:
     bool IsTopLevel(const TBrowserFrame& frame) const override;
 
     void DrawArea(QImage& target, QRect area, DrawCompletion done) override;
+    QString LastDrawGaps() const override { return drawGaps_; }
     TEventHold HoldEvents() override;
 
     // Asks the hosting window for the engine's options dialog; never fails.
@@ -177,6 +178,7 @@ private:
     int measuring_ = 0;
     std::shared_ptr<TiledDraw> draw_;
     DrawCompletion drawDone_;
+    QString drawGaps_;
     HeldEvents events_;
     // Counts the navigations, so that a hold taken in an earlier one, whose
     // holds were cleared with its events, is not released twice.

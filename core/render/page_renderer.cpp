@@ -245,7 +245,7 @@ void PageRenderer::FinishCapture(TCapture& capture, const Result<void>& drawn)
     }
     const TBrowserDocument* document = WebBrowser.Document();
     front_.PictureReady(TPictureHandOver{capture.job, PageBitmap_, std::move(capture.stream), WebBrowser.HoldEvents(),
-                                         document ? document->notices() : QStringList()});
+                                         document ? document->notices() : QStringList(), WebBrowser.LastDrawGaps()});
 }
 
 void PageRenderer::WebBrowserNavigateError(const TBrowserFrame& pDisp, const QString& URL, int StatusCode)

@@ -26,6 +26,9 @@ struct TPictureHandOver {
     TEventHold events;
     // Lines the front end shows beside the picture (a page that did not settle).
     QStringList notices;
+    // Why part of the capture area is not in the picture; empty when all of
+    // it was painted.
+    QString gaps;
 };
 
 // Where the page renderer hands its outcome: the picture, or a failure of a

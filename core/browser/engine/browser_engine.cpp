@@ -74,6 +74,11 @@ bool BrowserEngine::HasEnded() const
     return link_->HasEnded();
 }
 
+QByteArray BrowserEngine::TakeNewErrorOutput()
+{
+    return link_->TakeNewErrorOutput();
+}
+
 QString BrowserEngine::EndText() const
 {
     return link_->EndText();

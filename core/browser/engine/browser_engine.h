@@ -72,6 +72,9 @@ public:
     // its standard error's line of why, when it ended before answering), or
     // for a remote engine, why we lost it (unreachable, gone, silent).
     QString EndText() const;
+    // What an engine of our own wrote to its standard error since the last
+    // call (why a page's process ended, say); nothing for a remote engine.
+    QByteArray TakeNewErrorOutput();
     // A remote browser that was given up because it answered nothing, the
     // probe included; EndText then says so, in a sentence of its own.
     bool StoppedAnswering() const;

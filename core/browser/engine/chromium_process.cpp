@@ -247,6 +247,11 @@ QString ChromiumProcess::LastErrorLine()
     return errors_ ? errors_->FirstMeaningfulLine() : QString();
 }
 
+QByteArray ChromiumProcess::TakeNewErrorOutput()
+{
+    return errors_ ? errors_->TakeNewOutput() : QByteArray();
+}
+
 int ChromiumProcess::TakeWriteFd()
 {
     return std::exchange(writeFd_, -1);

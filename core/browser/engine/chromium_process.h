@@ -46,6 +46,9 @@ public:
     // The line of its standard error's last lines that says why it ended
     // (MeaningfulErrorLine), or an empty text.
     QString LastErrorLine();
+    // What it wrote to its standard error since the last call (its page
+    // processes' lines too).
+    QByteArray TakeNewErrorOutput();
 
     // Reads the engine's standard error from the event loop on. Made by the
     // constructor when the application object exists, else once it does.

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 
@@ -33,6 +34,7 @@ void EngineErrorTail::ReadAvailable()
             return;
         }
         tail_.append(buffer, got);
+        read_ += got;
         if (tail_.size() > kKeptBytes)
             tail_.remove(0, tail_.size() - kKeptBytes);
     }
@@ -42,6 +44,14 @@ QString EngineErrorTail::FirstMeaningfulLine()
 {
     ReadAvailable();
     return MeaningfulErrorLine(tail_);
+}
+
+QByteArray EngineErrorTail::TakeNewOutput()
+{
+    ReadAvailable();
+    const qint64 fresh = std::min<qint64>(read_ - taken_, tail_.size());
+    taken_ = read_;
+    return tail_.right(fresh);
 }
 
 QString MeaningfulErrorLine(const QByteArray& tail)

@@ -25,6 +25,9 @@ public:
 
     // What is readable now is read first.
     QString FirstMeaningfulLine();
+    // What the engine wrote since the last call (at most kKeptBytes), what
+    // is readable now included.
+    QByteArray TakeNewOutput();
 
 private:
     void ReadAvailable();
@@ -32,6 +35,9 @@ private:
     int fd_;
     std::unique_ptr<QSocketNotifier> notifier_;
     QByteArray tail_;
+    // Bytes read in all, and up to where TakeNewOutput has taken them.
+    qint64 read_ = 0;
+    qint64 taken_ = 0;
 };
 
 // The line of an engine's last lines of standard error (at most kKeptLines)

@@ -66,6 +66,11 @@ bool EngineLink::StoppedAnswering() const
     return remote_ && remote_->StoppedAnswering();
 }
 
+QByteArray EngineLink::TakeNewErrorOutput()
+{
+    return process_ ? process_->TakeNewErrorOutput() : QByteArray();
+}
+
 QString EngineLink::EndText() const
 {
     if (!remote_) {

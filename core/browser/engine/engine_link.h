@@ -41,6 +41,9 @@ public:
     bool IsLost() const;
     bool HasEnded() const;
     QString EndText() const;
+    // What an engine of our own wrote to its standard error since the last
+    // call; nothing for a remote engine.
+    QByteArray TakeNewErrorOutput();
     bool StoppedAnswering() const;
     // The loss has been told.
     bool WasLost() const { return lost_; }

@@ -1,11 +1,28 @@
 #include "browser/engine/engine_tab.h"
 
+#include "browser/engine/renderer_end.h"
+
+namespace {
+
+// The browser's session tells a page's end right after the page's own.
+constexpr int kCrashStatusWaitMs = 1000;
+
+}  // namespace
+
 EngineTab::EngineTab(std::shared_ptr<BrowserEngine> engine, Contexts contexts, QObject* parent)
     : QObject(parent),
       engine_(std::move(engine)),
       contexts_(contexts)
 {
-    connect(engine_.get(), &BrowserEngine::Lost, this, [this](const QString& reason) { Lose(reason); });
+    // An engine that ends while a page's end is told ended after it (the
+    // engine ends with a page's process that ends while it draws the page).
+    connect(engine_.get(), &BrowserEngine::Lost, this, [this](const QString& reason) {
+        Lose(crashWait_.isActive() ? RendererEndText(QString(), engine_->TakeNewErrorOutput()) : reason);
+    });
+    crashWait_.setSingleShot(true);
+    crashWait_.setInterval(kCrashStatusWaitMs);
+    connect(&crashWait_, &QTimer::timeout, this,
+            [this] { Lose(RendererEndText(QString(), engine_->TakeNewErrorOutput())); });
 }
 
 EngineTab::~EngineTab()
@@ -95,11 +112,18 @@ void EngineTab::ClosePage(const PageTarget& page)
 void EngineTab::SessionEvent(const QString& sessionId, const QString& method, const QJsonObject& params)
 {
     if (method == QLatin1String("Inspector.targetCrashed")) {
-        Lose(PageCrashedText());
+        if (!lost_ && !crashWait_.isActive())
+            crashWait_.start();
         return;
     }
     if (current_ && sessionId == current_->sessionId)
         emit PageEvent(method, params);
+}
+
+void EngineTab::SessionCrashed(const QString& sessionId, const QString& status)
+{
+    (void)sessionId;
+    Lose(RendererEndText(status, engine_->TakeNewErrorOutput()));
 }
 
 void EngineTab::SessionDetached(const QString& sessionId)
@@ -113,5 +137,6 @@ void EngineTab::Lose(const QString& reason)
     if (lost_)
         return;
     lost_ = true;
+    crashWait_.stop();
     emit Lost(reason);
 }

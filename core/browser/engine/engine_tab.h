@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -22,12 +23,6 @@
 // In the engine's default context, the engine's own first tab serves the
 // first page. A page that asks for a context of its own (WantOwnContext)
 // gets one made for it alone, in either way.
-// Why the page went when its own process crashed (a page that takes all
-// memory is the common cause).
-inline QString PageCrashedText()
-{
-    return QStringLiteral("The page's renderer crashed (out of memory?)");
-}
 
 class EngineTab final : public QObject, private EngineSessionListener {
     Q_OBJECT
@@ -72,6 +67,7 @@ private:
     // EngineSessionListener
     void SessionEvent(const QString& sessionId, const QString& method, const QJsonObject& params) override;
     void SessionDetached(const QString& sessionId) override;
+    void SessionCrashed(const QString& sessionId, const QString& status) override;
 
     void PageMade(const PageTarget* page, const QString& error);
     void Lose(const QString& reason);
@@ -80,6 +76,9 @@ private:
     std::shared_ptr<BrowserEngine> engine_;
     Contexts contexts_;
     bool lost_ = false;
+    // A page's process ended: the engine's word for how follows on the
+    // browser's session, waited for this long at most.
+    QTimer crashWait_;
     bool preparing_ = false;
     // Contexts made for the tab and not yet disposed of.
     std::set<QString> contextIds_;

@@ -39,6 +39,10 @@ void EngineTargets::Attach()
                               wanted && wanted->owner)
                               CreatePage(QString(), wanted->owner, std::move(wanted->made));
                       });
+    // Only the browser's own session tells how a page's process ended
+    // (Target.targetCrashed), and only to a client that watches its pages.
+    Connection().Call("Target.setDiscoverTargets",
+                      {{"discover", true}, {"filter", QJsonArray{QJsonObject{{"type", "page"}}}}});
 }
 
 bool EngineTargets::IsHandedOut(const QString& targetId) const
@@ -170,6 +174,12 @@ void EngineTargets::OnBrowserEvent(const QString& method, const QJsonObject& par
         } else if (const auto listener = listeners_.find(detached); listener != listeners_.end()) {
             listener->second->SessionDetached(detached);
         }
+    } else if (method == QLatin1String("Target.targetCrashed")) {
+        const auto page = handedOut_.find(params.value("targetId").toString());
+        if (page == handedOut_.end())
+            return;
+        if (const auto listener = listeners_.find(page->second); listener != listeners_.end())
+            listener->second->SessionCrashed(page->second, params.value("status").toString());
     }
 }
 

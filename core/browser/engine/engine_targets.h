@@ -41,6 +41,12 @@ public:
     virtual void SessionEvent(const QString& sessionId, const QString& method, const QJsonObject& params) = 0;
     // The engine let the session go: its page has closed.
     virtual void SessionDetached(const QString& sessionId) = 0;
+    // The session's page process ended; status is the engine's word for
+    // how (Target.targetCrashed).
+    virtual void SessionCrashed(const QString& sessionId, const QString& status)
+    {
+        (void)sessionId, (void)status;
+    }
 
 protected:
     ~EngineSessionListener() = default;

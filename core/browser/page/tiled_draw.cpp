@@ -247,6 +247,8 @@ void TiledDraw::CaptureTile(size_t index, bool beyondViewport)
                 self->PlaceTileFromReply(index, reply);
         },
         kCaptureDeadlineMs);
+    // The tile before is put in place while the engine draws this one.
+    PlaceWaitingTile();
 }
 
 void TiledDraw::PlaceTileFromReply(size_t index, const DevToolsReply& reply)
@@ -259,16 +261,29 @@ void TiledDraw::PlaceTileFromReply(size_t index, const DevToolsReply& reply)
         return;
     }
     RecordTileTime(index);
-    const bool last = index + 1 == tiles_.size();
-    if (!last) {
+    // The tile waits until the next one is asked for: a scrolled tile is
+    // asked for once the page has scrolled, and decoding this one first
+    // would keep the engine waiting meanwhile.
+    waiting_ = WaitingTile{index, reply.data};
+    if (index + 1 < tiles_.size()) {
         RequestTile(index + 1);
-        if (!finished_)
-            return;
+        return;
     }
+    PlaceWaitingTile();
+}
+
+void TiledDraw::PlaceWaitingTile()
+{
+    if (!waiting_ || !finished_)
+        return;
+    const WaitingTile waiting = std::move(*waiting_);
+    waiting_.reset();
+    const size_t index = waiting.index;
+    const bool last = index + 1 == tiles_.size();
     const QRect tile = tiles_[index].rect;
     QElapsedTimer placing;
     placing.start();
-    const QString error = PlaceTile(reply.data, target_, tile);
+    const QString error = PlaceTile(waiting.png, target_, tile);
     placingNanoseconds += placing.nsecsElapsed();
     if (!error.isEmpty()) {
         Finish(error);

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // One draw of a capture area of the page into a picture. An area taller or
@@ -71,6 +72,7 @@ private:
     void RequestTile(size_t index);
     void CaptureTile(size_t index, bool beyondViewport);
     void PlaceTileFromReply(size_t index, const DevToolsReply& reply);
+    void PlaceWaitingTile();
     void RecordTileTime(size_t index);
     void Finish(const QString& error);
     void Freeze();
@@ -93,4 +95,10 @@ private:
     bool hidden_ = false;
     // From a tile's request to its picture.
     QElapsedTimer tileStarted_;
+    // A tile drawn and not yet put in place (PlaceWaitingTile).
+    struct WaitingTile {
+        size_t index = 0;
+        QByteArray png;
+    };
+    std::optional<WaitingTile> waiting_;
 };

@@ -106,6 +106,24 @@ qint64 EngineGroup(qint64 pixcli)
     return 0;
 }
 
+// A tick that does kill (given the engine's process group) once, as Pixcli
+// is seen drawing the page at path: a 1920 x 40000 page is 150 MB in the
+// page bitmap, touched as its tiles arrive, so Pixcli growing by a fifth of
+// that is a page being drawn. kill tells whether it was done.
+std::function<void(qint64)> OnceDrawing(TestHttpServer& server, const QString& path,
+                                        std::function<bool(qint64 group)> kill)
+{
+    return [&server, path, kill = std::move(kill), done = false, baseline = qint64(0)](qint64 pid) mutable {
+        if (done || server.RequestCount(path) == 0)
+            return;
+        if (baseline == 0)
+            baseline = ResidentBytes(pid);
+        if (ResidentBytes(pid) > baseline + 32 * 1024 * 1024)
+            if (const qint64 group = EngineGroup(pid))
+                done = kill(group);
+    };
+}
+
 struct FailureCase {
     const char* name;
     // Sets the run up; returns the address to load and fills the text the
@@ -170,23 +188,34 @@ INSTANTIATE_TEST_SUITE_P(
                         text = QStringLiteral("The web engine ended unexpectedly while loading \"%1\".").arg(url);
                         return url;
                     }},
-        // A 1920 x 40000 page is 150 MB in the page bitmap, touched as its
-        // tiles arrive: Pixcli growing by a fifth of that is a page being
-        // drawn.
         FailureCase{"EngineKilledWhileDrawing",
                     [](PixcliRunOptions& options, TestHttpServer& server, const QString&, QString& text) {
                         const QString path = ServeTallPage(server, 40000);
                         const QString url = server.Url(path);
-                        options.tick = [&server, path, killed = false, baseline = qint64(0)](qint64 pid) mutable {
-                            if (killed || server.RequestCount(path) == 0)
-                                return;
-                            if (baseline == 0)
-                                baseline = ResidentBytes(pid);
-                            if (ResidentBytes(pid) > baseline + 32 * 1024 * 1024)
-                                if (const qint64 group = EngineGroup(pid))
-                                    killed = ::kill(pid_t(-group), SIGKILL) == 0;
-                        };
+                        options.tick = OnceDrawing(server, path,
+                                                   [](qint64 group) { return ::kill(pid_t(-group), SIGKILL) == 0; });
                         text = QStringLiteral("The web engine ended unexpectedly while drawing \"%1\".").arg(url);
+                        return url;
+                    }},
+        // The page's own process killed while the page is drawn, as the
+        // system's out-of-memory killer does it: the engine ends right after
+        // it, and the message names how the page's process ended.
+        FailureCase{"RendererKilledWhileDrawing",
+                    [](PixcliRunOptions& options, TestHttpServer& server, const QString&, QString& text) {
+                        const QString path = ServeTallPage(server, 40000);
+                        const QString url = server.Url(path);
+                        options.tick = OnceDrawing(server, path, [](qint64 group) {
+                            bool killed = false;
+                            for (const ProcessEntry& entry : ProcessTable()) {
+                                QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(entry.pid));
+                                if (entry.group == group && commandLine.open(QIODevice::ReadOnly)
+                                    && commandLine.readAll().contains("--type=renderer"))
+                                    killed = ::kill(pid_t(entry.pid), SIGKILL) == 0 || killed;
+                            }
+                            return killed;
+                        });
+                        text = QStringLiteral("The page's renderer was killed (out of memory?) while drawing \"%1\".")
+                                   .arg(url);
                         return url;
                     }}),
     [](const ::testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.name); });

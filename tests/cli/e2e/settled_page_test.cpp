@@ -98,13 +98,19 @@ protected:
 
     QString Page(const char* path) const { return QStringLiteral("/u=") + server_.Url(QLatin1String(path)); }
 
-    // Runs Pixcli into out.png and returns the picture, and the outcome.
-    QImage Capture(const QStringList& arguments, PixcliOutcome& outcome)
+    // Runs Pixcli into out.png and returns the picture, and the outcome. A
+    // page drawn while an image of it still loads may say that its picture
+    // lacks it (exit code 3).
+    QImage Capture(const QStringList& arguments, PixcliOutcome& outcome, bool mayLackAnImage = false)
     {
         const QString file = Out(QStringLiteral("out.png"));
         QFile::remove(file);
         outcome = Run(arguments + QStringList{QStringLiteral("/i=") + file});
-        EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+        if (mayLackAnImage && outcome.exitCode == 3)
+            EXPECT_TRUE(outcome.err.startsWith(QStringLiteral("Pixcli: The picture is incomplete: 1 image ")))
+                << outcome.err.toStdString();
+        else
+            EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
         return DecodeIndependently(file);
     }
 
@@ -171,7 +177,8 @@ TEST_F(PixcliSettledPage, SettleWaitsForALateFontAndALateImage)
     if (!ServeLateFont())
         GTEST_SKIP() << "no DejaVu Sans font to serve (fonts-dejavu-core)";
     PixcliOutcome run;
-    const QImage before = Capture({Page("/late.html"), "/iw=400", "/ih=100"}, run);
+    // Drawn before the image was added or while it loads.
+    const QImage before = Capture({Page("/late.html"), "/iw=400", "/ih=100"}, run, true);
     ASSERT_EQ(before.size(), QSize(400, 100));
     EXPECT_EQ(DarkPixels(before, QRect(0, 0, 290, 100)), 0);
     ExpectPixel(before, {330, 30}, kWhite);

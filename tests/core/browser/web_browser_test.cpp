@@ -16,6 +16,19 @@ namespace {
 
 constexpr int kLoadDeadlineMs = 30000;
 
+// Sends signal to the page processes of the control's engine; how many got it.
+int SignalRenderers(const TWebBrowserActiveX& browser, int signal)
+{
+    int signalled = 0;
+    for (const ProcessEntry& entry : ProcessTable()) {
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(entry.pid));
+        if (entry.group == browser.EngineProcessId() && commandLine.open(QIODevice::ReadOnly)
+            && commandLine.readAll().contains("--type=renderer"))
+            signalled += ::kill(pid_t(entry.pid), signal) == 0;
+    }
+    return signalled;
+}
+
 class WebBrowserTest : public EngineTest {
 protected:
     TestHttpServer server;
@@ -180,9 +193,9 @@ TEST_F(WebBrowserTest, EngineKilledDuringLoadIsAFailureOfTheEngine)
 
 // The page's own process (not the browser) dies while the finished page is
 // being measured: the browser lives on and the pipe stays open, yet the load
-// must end rather than wait forever, saying that the page's renderer crashed
-// (a page's huge allocation is the common cause), not that the page could
-// not be retrieved.
+// must end rather than wait forever, saying that the page's renderer was
+// killed (the system's out-of-memory killer is the common cause), not that
+// the page could not be retrieved.
 TEST_F(WebBrowserTest, PageProcessCrashWhileMeasuringSaysTheRendererCrashed)
 {
     server.Hang("/late.png");
@@ -194,19 +207,57 @@ TEST_F(WebBrowserTest, PageProcessCrashWhileMeasuringSaysTheRendererCrashed)
     Track(browser);
     // The measuring waits for the late image, which never comes.
     ASSERT_TRUE(WaitUntil([&] { return server.RequestCount("/late.png") == 1; }, kLoadDeadlineMs));
-    int killed = 0;
-    for (const ProcessEntry& entry : ProcessTable()) {
-        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(entry.pid));
-        if (entry.group == browser.EngineProcessId() && commandLine.open(QIODevice::ReadOnly)
-            && commandLine.readAll().contains("--type=renderer"))
-            killed += ::kill(pid_t(entry.pid), SIGKILL) == 0;
-    }
-    ASSERT_GT(killed, 0);
+    ASSERT_GT(SignalRenderers(browser, SIGKILL), 0);
     ASSERT_TRUE(WaitUntil([&] { return !events.engineFailures.empty(); }, kLoadDeadlineMs));
     ASSERT_EQ(events.engineFailures.size(), 1u);
-    EXPECT_EQ(events.engineFailures[0], QStringLiteral("The page's renderer crashed (out of memory?)"));
+    EXPECT_EQ(events.engineFailures[0], QStringLiteral("The page's renderer was killed (out of memory?)"));
     EXPECT_TRUE(events.failures.empty());
     EXPECT_EQ(events.TopLevelCompletions(), 0);
+}
+
+// A page whose script takes memory while it loads, until the engine's limit
+// stops it (here the script heap's, made small by the engine's flag): the
+// engine's end is named as a want of memory. A crash of the next page's
+// process on the same engine is a crash again, not the earlier page's want
+// of memory.
+TEST_F(WebBrowserTest, PageThatRunsTheRendererOutOfMemorySaysSo)
+{
+    const QString engine = ChromiumProcess::Locate(ChromiumProcess::DefaultCandidates());
+    if (!engine.endsWith(QLatin1String("chromium-headless-shell")))
+        GTEST_SKIP() << "no chromium-headless-shell installed";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // Named as the engine is: the control runs it as it runs the engine.
+    const QString wrapper = folder.filePath(QStringLiteral("chromium-headless-shell"));
+    {
+        QFile script(wrapper);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexec '" + QFile::encodeName(engine) + "' --js-flags=--max-old-space-size=64 \"$@\"\n");
+        script.close();
+        ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    server.Serve("/", "<body><script>const all = []; for (;;) all.push(new Array(1e6).fill(1.5));</script></body>");
+    TWebBrowserActiveX& browser = MakeBrowser();
+    browser.SetEngineCandidates({wrapper});
+    BrowserEvents events(browser);
+    browser.Navigate2(RequestFor(server.Url("/")));
+    Track(browser);
+    ASSERT_TRUE(WaitUntil([&] { return !events.engineFailures.empty(); }, kLoadDeadlineMs));
+    ASSERT_EQ(events.engineFailures.size(), 1u);
+    EXPECT_EQ(events.engineFailures[0], QStringLiteral("The page's renderer ran out of memory"));
+    EXPECT_TRUE(events.failures.empty());
+    EXPECT_EQ(events.TopLevelCompletions(), 0);
+
+    // A renderer that faults (SIGSEGV) while the next page is measured.
+    server.Hang("/late.png");
+    server.Serve("/next", "<body><script>onload = () => { const late = new Image(); late.src = '/late.png';"
+                          " document.body.append(late); };</script></body>");
+    browser.Navigate2(RequestFor(server.Url("/next")));
+    ASSERT_TRUE(WaitUntil([&] { return server.RequestCount("/late.png") == 1; }, kLoadDeadlineMs));
+    ASSERT_GT(SignalRenderers(browser, SIGSEGV), 0);
+    ASSERT_TRUE(WaitUntil([&] { return events.engineFailures.size() == 2; }, kLoadDeadlineMs));
+    EXPECT_EQ(events.engineFailures[1], QStringLiteral("The page's renderer crashed (out of memory?)"));
+    EXPECT_TRUE(events.failures.empty());
 }
 
 // A folder is no page: the engine would show it as an empty one.
