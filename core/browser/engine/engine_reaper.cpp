@@ -17,6 +17,7 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -67,6 +68,17 @@ void AdoptOrphans(bool adopt)
     ::prctl(PR_SET_CHILD_SUBREAPER, adopt ? 1UL : 0UL, 0UL, 0UL, 0UL);
 }
 
+// The members of the group that keep it from being gone: the live ones and
+// the zombies whose parent is this process.
+int MembersToReap(pid_t group)
+{
+    const pid_t self = ::getpid();
+    int count = 0;
+    for (const ProcessEntry& entry : ProcessTable())
+        count += entry.group == group && (entry.alive || entry.parent == self);
+    return count;
+}
+
 bool ProcessesGone(Retired& engine)
 {
     if (engine.processesGone)
@@ -84,9 +96,11 @@ bool ProcessesGone(Retired& engine)
     engine.processesGone = ::kill(-engine.group, 0) != 0 && errno == ESRCH;
     // Helpers orphaned before the engine was retired (a browser that died
     // on its own) belong to init and may stay zombies; zombies hold nothing,
-    // so after a while the live ones alone count.
+    // so after a while only the live ones count, and the zombies adopted
+    // here, which the next poll reaps (a helper may end between the reaping
+    // above and the look at /proc).
     if (!engine.processesGone && engine.since.elapsed() >= kOrphansElsewhereMs)
-        engine.processesGone = LiveProcessesInGroup(engine.group) == 0;
+        engine.processesGone = MembersToReap(engine.group) == 0;
     if (!engine.processesGone)
         ::kill(-engine.group, SIGKILL);  // one started after the first kill
     else

@@ -126,9 +126,30 @@ void CheckSelectors(BeforeLoadRun& run)
     }
 }
 
+QJsonObject DeviceMetrics(QSize viewport, const PageRequest& request)
+{
+    // A device's screen is its own viewport.
+    const DeviceProfile* device = FindDevice(request.Device);
+    const QSize screen = device ? QSize(device->width, device->height) : PrimaryScreenSize();
+    return {{"width", viewport.width()},
+            {"height", viewport.height()},
+            {"deviceScaleFactor", request.DeviceScale},
+            {"mobile", device && device->mobile},
+            {"screenWidth", screen.width()},
+            {"screenHeight", screen.height()}};
+}
+
+// Awaited, as the user agent is: a page loaded before the answer may lay
+// itself out, and run its first scripts, at the engine's own width and
+// scale. A device the engine does not take keeps the page from loading, as
+// its touch screen does; without one a refusal leaves the engine's own
+// viewport, as it always did.
 void SetViewport(BeforeLoadRun& run)
 {
-    ApplyViewport(run.page.session, run.page.viewport, run.page.request);
+    const bool device = FindDevice(run.page.request.Device) != nullptr;
+    run.Await("Emulation.setDeviceMetricsOverride", DeviceMetrics(run.page.viewport, run.page.request),
+              device ? Refusal(QStringLiteral("device"))
+                     : BeforeLoadRun::Check([](const DevToolsReply&) { return BeforeLoadEnd{}; }));
 }
 
 // A device's touch screen: touch events and navigator.maxTouchPoints.
@@ -611,15 +632,7 @@ bool NeedsEngineUserAgent(const PageRequest& request)
 
 void ApplyViewport(const PageSession& session, QSize viewport, const PageRequest& request)
 {
-    // A device's screen is its own viewport.
-    const DeviceProfile* device = FindDevice(request.Device);
-    const QSize screen = device ? QSize(device->width, device->height) : PrimaryScreenSize();
-    session.Send("Emulation.setDeviceMetricsOverride", {{"width", viewport.width()},
-                                                        {"height", viewport.height()},
-                                                        {"deviceScaleFactor", request.DeviceScale},
-                                                        {"mobile", device && device->mobile},
-                                                        {"screenWidth", screen.width()},
-                                                        {"screenHeight", screen.height()}});
+    session.Send("Emulation.setDeviceMetricsOverride", DeviceMetrics(viewport, request));
 }
 
 void PrepareBeforeLoad(const PreparedPage& page, std::function<void(const BeforeLoadEnd&)> done)
