@@ -156,10 +156,23 @@ QMenu* WindowTest::OpenPopupMenu()
 
 QMenu* WindowTest::OpenWindowMenu()
 {
-    Activate();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
-    QMenu* menu = OpenPopupMenu();
-    return menu && menu->objectName() == QLatin1String("WindowMenu") ? menu : nullptr;
+    // With no window manager, the activation a closed box hands back can
+    // come after the window already looked active, and take the key with it:
+    // a key that opened nothing is pressed again once the window is active.
+    QMenu* menu = nullptr;
+    bool shown = false;
+    for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+        Activate();
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : form_.get(), Qt::Key_F10);
+        shown = WaitUntil(
+            [&] {
+                menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                return menu && menu->isVisible();
+            },
+            2000);
+    }
+    return shown && menu->objectName() == QLatin1String("WindowMenu") ? menu : nullptr;
 }
 
 void WindowTest::ChooseFromBottom(QMenu* menu, int stepsUp)
