@@ -42,13 +42,37 @@ void CheckUnpainted(const PageSession& session, QRect area, std::function<void(c
     const QString script = QString::fromLatin1(kUnpaintedScript)
                                .arg(QString::number(area.x()), QString::number(area.y()), QString::number(area.width()),
                                     QString::number(area.height()));
+    const auto counted = [done](const DevToolsReply& reply) {
+        const int images = reply.ok && !reply.result.contains("exceptionDetails")
+                               ? reply.result.value("result").toObject().value("value").toInt()
+                               : 0;
+        done(images > 0 ? UnpaintedText(images) : QString());
+    };
+    // Counted in a world of its own: the page's scripts cannot change what
+    // document.images or an image's complete say there.
     session.Send(
-        "Runtime.evaluate", {{"expression", script}, {"returnByValue", true}},
-        [done = std::move(done)](const DevToolsReply& reply) {
-            const int images = reply.ok && !reply.result.contains("exceptionDetails")
-                                   ? reply.result.value("result").toObject().value("value").toInt()
-                                   : 0;
-            done(images > 0 ? UnpaintedText(images) : QString());
+        "Page.getFrameTree", {},
+        [session, script, done, counted](const DevToolsReply& tree) {
+            const QString frame =
+                tree.result.value("frameTree").toObject().value("frame").toObject().value("id").toString();
+            if (!tree.ok || frame.isEmpty()) {
+                done({});
+                return;
+            }
+            session.Send(
+                "Page.createIsolatedWorld", {{"frameId", frame}, {"worldName", "unpainted check"}},
+                [session, script, done, counted](const DevToolsReply& world) {
+                    if (!world.ok) {
+                        done({});
+                        return;
+                    }
+                    session.Send("Runtime.evaluate",
+                                 {{"expression", script},
+                                  {"returnByValue", true},
+                                  {"contextId", world.result.value("executionContextId").toInt()}},
+                                 counted, kCheckDeadlineMs);
+                },
+                kCheckDeadlineMs);
         },
         kCheckDeadlineMs);
 }

@@ -13,7 +13,8 @@ class PageSession;
 //
 // done runs once with an empty text when nothing is known to be missing
 // (also when the page could not be asked: the draw tells of an engine that
-// went), or the one line that says what the picture lacks.
+// went), or the one line that says what the picture lacks; never once the
+// engine's connection itself is gone, whose end is reported on its own.
 void CheckUnpainted(const PageSession& session, QRect area, std::function<void(const QString& missing)> done);
 
 // The line for count images of the area that had not loaded.

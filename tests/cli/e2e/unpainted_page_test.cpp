@@ -30,12 +30,13 @@ QByteArray RedPixel()
 // A red box at the top, and below the first screen a lazy image whose
 // address is given: the page's load does not wait for it, the capture asks
 // for it and waits a while.
-QByteArray LazyImagePage(const char* image)
+QByteArray LazyImagePage(const char* image, const char* script = "")
 {
-    return QByteArray(R"(<!doctype html><html><body style="margin:0;background:#fff">
+    return QByteArray(R"(<!doctype html><html><body style="margin:0;background:#fff"><script>)") + script +
+           R"(</script>
 <div id="top" style="width:200px;height:100px;background:#f00"></div>
 <div style="height:1500px"></div>
-<img loading="lazy" src=")")
+<img loading="lazy" src=")"
            + image + R"(" width=100 height=100 style="display:block;background:#fff">
 <div style="height:100px"></div>
 </body></html>)";
@@ -51,6 +52,13 @@ protected:
         server_.Serve(QStringLiteral("/loads.html"), LazyImagePage("/red.png"));
         server_.Serve(QStringLiteral("/red.png"), RedPixel(), "image/png");
         server_.Serve(QStringLiteral("/broken.html"), LazyImagePage("/missing.png"));
+        // Pages whose scripts lie about their images.
+        server_.Serve(QStringLiteral("/says-missing.html"),
+                      LazyImagePage("/red.png", "Object.defineProperty(HTMLImageElement.prototype, 'complete', "
+                                                "{get() { return false; }});"));
+        server_.Serve(QStringLiteral("/says-none.html"),
+                      LazyImagePage("/never.png", "Object.defineProperty(Document.prototype, 'images', "
+                                                  "{get() { return []; }});"));
     }
 };
 
@@ -71,6 +79,9 @@ TEST_F(PixcliUnpaintedPage, AnImageNotLoadedInTheAreaMakesTheRunIncomplete)
         {"image that fails", "/broken.html", {}, 0, false, false},
         // The image lies outside the element's box.
         {"image outside the area", "/never.html", {QStringLiteral("/el=#top")}, 0, false, false},
+        // What the page's own scripts say of its images does not count.
+        {"loaded image the page calls incomplete", "/says-missing.html", {}, 0, false, true},
+        {"missing image the page hides", "/says-none.html", {}, 3, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
