@@ -17,7 +17,7 @@ QString PluginFolder()
     return QDir::cleanPath(program.dir().filePath(QStringLiteral(PIX_PLUGIN_DIR_FROM_PROGRAM)));
 }
 
-void* PluginSymbol(const QString& library, const char* symbol, QString* why)
+Result<void*> PluginSymbol(const QString& library, const char* symbol)
 {
     static std::mutex guard;
     static std::map<QString, void*> loaded;
@@ -28,14 +28,14 @@ void* PluginSymbol(const QString& library, const char* symbol, QString* why)
         handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
             const char* error = dlerror();
-            *why = QStringLiteral("the plugin %1 cannot be loaded: %2")
-                       .arg(path, error ? QString::fromLocal8Bit(error) : QStringLiteral("unknown error"));
             loaded.erase(library);
-            return nullptr;
+            return Result<void*>::Failed(
+                QStringLiteral("the plugin %1 cannot be loaded: %2")
+                    .arg(path, error ? QString::fromLocal8Bit(error) : QStringLiteral("unknown error")));
         }
     }
     void* const found = dlsym(handle, symbol);
     if (!found)
-        *why = QStringLiteral("the plugin %1 has no %2").arg(path, QString::fromLatin1(symbol));
+        return Result<void*>::Failed(QStringLiteral("the plugin %1 has no %2").arg(path, QString::fromLatin1(symbol)));
     return found;
 }

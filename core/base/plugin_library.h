@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/result.h"
+
 #include <QString>
 
 // Printing (CUPS) and the network client pull in dozens of shared libraries
@@ -9,10 +11,10 @@
 //
 // The named symbol of the plugin `library` (a file name such as
 // "libpixprint.so"), from the plugin folder found relative to the running
-// program; null, with the reason in *why, when it cannot be loaded. A plugin
+// program, or why it cannot be loaded. A plugin
 // stays loaded until the process ends: its code may still run from the event
 // loop's queue after its last object is gone.
-void* PluginSymbol(const QString& library, const char* symbol, QString* why);
+Result<void*> PluginSymbol(const QString& library, const char* symbol);
 
 // The folder the programs load their plugins from.
 QString PluginFolder();

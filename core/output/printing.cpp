@@ -6,28 +6,29 @@
 
 namespace {
 
-// The printing plugin's service, loaded on first use; null with the reason.
-const PrintService* Service(QString* why)
+// The printing plugin's service, loaded on first use, or why it is not there.
+Result<const PrintService*> Service()
 {
-    const auto entry = reinterpret_cast<PrintServiceEntry>(PluginSymbol(kPrintPluginLibrary, kPrintServiceSymbol, why));
-    return entry ? entry() : nullptr;
+    Result<void*> entry = PluginSymbol(kPrintPluginLibrary, kPrintServiceSymbol);
+    if (!entry)
+        return Result<const PrintService*>::Failed(entry.FailureText());
+    return reinterpret_cast<PrintServiceEntry>(entry.Value())();
 }
 
 }  // namespace
 
 QStringList PrinterNames()
 {
-    QString why;
-    const PrintService* const service = Service(&why);
-    return service ? service->PrinterNames() : QStringList();
+    Result<const PrintService*> service = Service();
+    return service ? service.Value()->PrinterNames() : QStringList();
 }
 
 void PrintPageBitmap(const PageBitmap& page, const QString& address, int printerIndex, int screenPixelsPerInch)
 {
-    QString why;
-    const PrintService* const service = Service(&why);
+    Result<const PrintService*> service = Service();
     if (!service)
-        throw CaptureError(QStringLiteral("Cannot print: %1").arg(why));
-    if (const QString failure = service->Print(page, address, printerIndex, screenPixelsPerInch); !failure.isEmpty())
+        throw CaptureError(QStringLiteral("Cannot print: %1").arg(service.FailureText()));
+    if (const QString failure = service.Value()->Print(page, address, printerIndex, screenPixelsPerInch);
+        !failure.isEmpty())
         throw CaptureError(failure);
 }

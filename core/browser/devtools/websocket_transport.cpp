@@ -8,13 +8,13 @@ WebSocketTransport::WebSocketTransport(const DevToolsEndpoint& endpoint, QObject
                                        bool reconnection)
     : DevToolsTransport(parent)
 {
-    QString why;
-    if (const auto open = reinterpret_cast<OpenRemoteLinkEntry>(
-            PluginSymbol(kRemotePluginLibrary, kOpenRemoteLinkSymbol, &why))) {
-        link_.reset(open(endpoint, *this, openDeadlineMs, reconnection));
+    Result<void*> open = PluginSymbol(kRemotePluginLibrary, kOpenRemoteLinkSymbol);
+    if (open) {
+        link_.reset(reinterpret_cast<OpenRemoteLinkEntry>(open.Value())(endpoint, *this, openDeadlineMs, reconnection));
         return;
     }
-    loadFailure_ = QStringLiteral("The remote web engine at %1 cannot be reached: %2").arg(endpoint.Display(), why);
+    loadFailure_ =
+        QStringLiteral("The remote web engine at %1 cannot be reached: %2").arg(endpoint.Display(), open.FailureText());
     // As any failure to open: a close from the event loop, never inside the constructor.
     QTimer::singleShot(0, this, [this] { Close(); });
 }

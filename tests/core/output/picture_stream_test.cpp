@@ -149,7 +149,7 @@ TEST(PictureStream, WhenWrittenRunsFromTheEventLoopAndNotAfterTheDrop)
             continue;
         }
         ASSERT_TRUE(WaitUntil([&written] { return written; }, 60000));
-        stream->Commit();
+        EXPECT_TRUE(stream->Commit());
         EXPECT_TRUE(ReadAll(path) == expected) << "the file differs";
         QFile::remove(path);
     }
