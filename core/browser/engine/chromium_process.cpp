@@ -43,6 +43,10 @@ const char* const kEngineFlags[] = {
     // Keeps every frame of a page in one renderer, so one session sees all
     // of the page's frames, their loads and their failures.
     "--disable-features=IsolateOrigins,site-per-process,Translate,MediaRouter,OptimizationHints",
+    // The network service runs inside the browser rather than in a process
+    // of its own, which every engine would otherwise start before its first
+    // page can load (about a tenth of a one-page run).
+    "--enable-features=NetworkServiceInProcess2",
 };
 
 void CloseFd(int& fd)
