@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -247,6 +248,8 @@ void TiledDraw::CaptureTile(size_t index, bool beyondViewport)
                 self->PlaceTileFromReply(index, reply);
         },
         kCaptureDeadlineMs);
+    if (firstTileAsked_)
+        std::exchange(firstTileAsked_, nullptr)();
     // The tile before is put in place while the engine draws this one.
     PlaceWaitingTile();
 }
