@@ -519,6 +519,10 @@ void TPixelpressMainForm::ButtonLoadClick()
     pageBitmap_ = QImage(1, 1, kPageBitmapFormat);
     pageBitmap_.fill(Qt::white);
     renderer_->Start(JobFromControls());
+    // The next capture's page is made while this one is drawn, when the
+    // engine leaves a core free, rather than beside the file's encoding.
+    if (busy_ && webBrowser_)
+        webBrowser_->PrepareNextPageWhileDrawn();
 }
 
 // The address goes on top of the history unless an entry already equals it

@@ -25,6 +25,8 @@
 #include <QUrl>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 // What a page tells of an engine that ended under it. A browser that
@@ -341,6 +343,7 @@ void TWebBrowserActiveX::Navigate2(const PageRequest& request)
     document_.reset();
     draw_.reset();
     drawDone_ = nullptr;
+    nextPageWhileDrawn_ = false;
     measuring_ = 0;
     events_.Clear();
     ++navigations_;
@@ -545,6 +548,10 @@ void TWebBrowserActiveX::DrawArea(QImage& target, QRect area, DrawCompletion don
     draw->OnRowsPlaced([this, weak](int rows) {
         if (!weak.expired() && weak.lock() == draw_)
             emit RowsDrawn(rows);
+    });
+    draw->OnFirstTileAsked([this] {
+        if (std::exchange(nextPageWhileDrawn_, false) && tab_ && !engine_->IsLost() && !engine_->HasEnded())
+            tab_->PrepareFreshPage();
     });
     // What the page has not loaded by the first tile is missing from the
     // picture, and the draw says so.

@@ -50,6 +50,10 @@ public:
     // them, its first page made as it starts. A lost engine is left alone:
     // the next navigation replaces it.
     void PrepareNextPage();
+    // After Navigate2: the next navigation's page is made as soon as this
+    // one's first tile has been asked for, while the engine draws it (a
+    // screen's drawing leaves a core free), on the running engine only.
+    void PrepareNextPageWhileDrawn() { nextPageWhileDrawn_ = true; }
     // A page made ahead waits for the next navigation.
     bool HasNextPage() const;
 
@@ -177,6 +181,8 @@ private:
     std::optional<TBrowserDocument> document_;
     int measuring_ = 0;
     std::shared_ptr<TiledDraw> draw_;
+    // The next page is to be made once this navigation's first tile is asked for.
+    bool nextPageWhileDrawn_ = false;
     DrawCompletion drawDone_;
     QString drawGaps_;
     HeldEvents events_;

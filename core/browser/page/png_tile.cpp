@@ -110,7 +110,11 @@ void PlaceRow(const unsigned char* rgb, QImage& target, int y, int x, int width)
 
 enum class Outcome { Placed, NotOurKind, Failed };
 
-Outcome PlaceEngineTile(const QByteArray& png, QImage& target, const QRect& tile, QString& error)
+// How many rows of a tile are placed between two reports of its progress.
+constexpr std::uint32_t kProgressRows = 64;
+
+Outcome PlaceEngineTile(const QByteArray& png, QImage& target, const QRect& tile, QString& error,
+                        const std::function<void(int)>& rowsPlaced)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(png.constData());
     const size_t size = size_t(png.size());
@@ -179,6 +183,8 @@ Outcome PlaceEngineTile(const QByteArray& png, QImage& target, const QRect& tile
                     stream.next_out = current;
                     stream.avail_out = uInt(rowBytes + 1);
                     ++row;
+                    if (rowsPlaced && row % kProgressRows == 0 && row < height)
+                        rowsPlaced(int(row));
                 }
                 if (status == Z_STREAM_END) {
                     ended = true;
@@ -211,13 +217,14 @@ QString PlaceDecodedTile(const QByteArray& png, QImage& target, const QRect& til
 
 }  // namespace
 
-QString PlaceTile(const QByteArray& png, QImage& target, const QRect& tile)
+QString PlaceTile(const QByteArray& png, QImage& target, const QRect& tile,
+                  const std::function<void(int rows)>& rowsPlaced)
 {
     if (!target.rect().contains(tile))
         return QStringLiteral("The tile lies outside the picture");
     if (target.format() == QImage::Format_RGB16 || target.format() == QImage::Format_RGB888) {
         QString error;
-        switch (PlaceEngineTile(png, target, tile, error)) {
+        switch (PlaceEngineTile(png, target, tile, error, rowsPlaced)) {
         case Outcome::Placed:
             return {};
         case Outcome::Failed:

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -247,6 +248,8 @@ void TiledDraw::CaptureTile(size_t index, bool beyondViewport)
                 self->PlaceTileFromReply(index, reply);
         },
         kCaptureDeadlineMs);
+    if (firstTileAsked_)
+        std::exchange(firstTileAsked_, nullptr)();
     // The tile before is put in place while the engine draws this one.
     PlaceWaitingTile();
 }
@@ -283,7 +286,15 @@ void TiledDraw::PlaceWaitingTile()
     const QRect tile = tiles_[index].rect;
     QElapsedTimer placing;
     placing.start();
-    const QString error = PlaceTile(waiting.png, target_, tile);
+    // A tile as wide as the picture completes its rows as it is inflated:
+    // they are told on the way, so the picture's writer goes on with them.
+    std::function<void(int)> progress;
+    if (rowsPlaced_ && tile.x() == 0 && tile.width() == target_.width())
+        progress = [this, top = tile.y()](int rows) {
+            if (finished_)
+                rowsPlaced_(top + rows);
+        };
+    const QString error = PlaceTile(waiting.png, target_, tile, progress);
     placingNanoseconds += placing.nsecsElapsed();
     if (!error.isEmpty()) {
         Finish(error);

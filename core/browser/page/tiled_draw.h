@@ -45,6 +45,8 @@ public:
     void Start(const PageSession& session, Finished finished);
     // Told as each band of tiles is in place, before finished.
     void OnRowsPlaced(RowsPlaced rowsPlaced) { rowsPlaced_ = std::move(rowsPlaced); }
+    // Told once, as soon as the first tile has been asked for.
+    void OnFirstTileAsked(std::function<void()> asked) { firstTileAsked_ = std::move(asked); }
 
     // The time this process has spent waiting for the engine's tiles, from
     // each request to its answer, over every draw: the engine's share of a
@@ -87,6 +89,7 @@ private:
     PageSession session_;
     Finished finished_;
     RowsPlaced rowsPlaced_;
+    std::function<void()> firstTileAsked_;
     QElapsedTimer requested_;
     QElapsedTimer drawing_;
     bool pageScripts_ = true;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -142,6 +143,31 @@ TEST(PlaceTile, OtherPicturesAndTargetsGoThroughQt)
         for (const QImage::Format format : {QImage::Format_RGB16, QImage::Format_RGB888, QImage::Format_RGB32})
             ExpectPlacedLikeQt(png, format);
     ExpectPlacedLikeQt(EveryFilterPng(Fixture(23, 17)), QImage::Format_RGB32);
+}
+
+// Every count told on the way is of rows already in place, in order, short
+// of the tile's last row; a picture read by Qt tells nothing.
+TEST(PlaceTile, RowsToldOnTheWayAreInPlace)
+{
+    const QImage picture = Fixture(23, 200);
+    const QImage expected = picture.convertToFormat(QImage::Format_RGB16);
+    const QRect tile(0, 7, 23, 200);
+    QImage target(23, 210, QImage::Format_RGB16);
+    target.fill(Qt::black);
+    std::vector<int> told;
+    const auto check = [&](int rows) {
+        told.push_back(rows);
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < tile.width(); ++x)
+                ASSERT_EQ(target.pixel(x, tile.y() + y), expected.pixel(x, y)) << "row " << y << " of " << rows;
+    };
+    ASSERT_EQ(PlaceTile(EveryFilterPng(picture), target, tile, check), QString());
+    EXPECT_EQ(told, (std::vector<int>{64, 128, 192}));
+
+    told.clear();
+    QImage trueColour(23, 210, QImage::Format_RGB32);
+    ASSERT_EQ(PlaceTile(QtPng(picture), trueColour, tile, [&](int rows) { told.push_back(rows); }), QString());
+    EXPECT_TRUE(told.empty());
 }
 
 TEST(PlaceTile, WrongSizeOrDamagedPictureIsRefusedWithAReason)

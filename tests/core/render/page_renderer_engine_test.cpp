@@ -249,4 +249,52 @@ TEST_F(PageRendererEngineTest, ViewportPictureEqualsTheEngineScreenshot)
     EXPECT_EQ(different, 0);
 }
 
+// A next page asked for after the navigation is made once the first tile
+// has been asked for, beside the draw, on the same engine: the picture is
+// whole, one screen or many tiles, and the next navigation takes the page.
+// Not asked for, none is made.
+TEST_F(PageRendererEngineTest, NextPageAskedForIsMadeBesideTheDraw)
+{
+    server.Serve("/short", "<!doctype html><body style='margin:0;background:#0f0'>");
+    server.Serve("/tall", "<!doctype html><body style='margin:0;background:#00f'><div style='height:9000px'></div>"
+                          "<div style='height:100px;background:#f00'></div>");
+    struct Case {
+        const char* path;
+        int option;
+        bool asked;
+        QColor top, bottom;
+    };
+    const std::vector<Case> cases{
+        {"/short", 1, true, Qt::green, Qt::green},
+        {"/tall", 0, true, Qt::blue, Qt::red},
+        {"/short", 1, false, Qt::green, Qt::green},
+    };
+    renderer = std::make_unique<PageRenderer>(MakeBrowser(), pageBitmap, front, kDesktop);
+    front.renderer = renderer.get();
+    browser = browsers_.back().get();
+    qint64 engine = -1;
+    for (const Case& c : cases) {
+        front.calls.clear();
+        renderer->Start(RenderJob(server.Url(QString::fromLatin1(c.path)), c.option));
+        if (c.asked)
+            browser->PrepareNextPageWhileDrawn();
+        Track(*browser);
+        ASSERT_TRUE(WaitUntil([&] { return front.Ended(); }, kCaptureDeadlineMs))
+            << front.calls.join("; ").toStdString();
+        ASSERT_EQ(front.calls.join("; "), "PictureReady") << c.path;
+        EXPECT_TRUE(Near(PixelAt(pageBitmap, 0, 0), c.top)) << c.path << " " << Describe(PixelAt(pageBitmap, 0, 0));
+        const QColor bottom = PixelAt(pageBitmap, pageBitmap.width() / 2, pageBitmap.height() - 1);
+        EXPECT_TRUE(Near(bottom, c.bottom)) << c.path << " " << Describe(bottom);
+        if (c.asked) {
+            EXPECT_TRUE(WaitUntil([&] { return browser->HasNextPage(); }, kCaptureDeadlineMs)) << c.path;
+        } else {
+            RunEventLoopFor(500);
+            EXPECT_FALSE(browser->HasNextPage());
+        }
+        if (engine < 0)
+            engine = browser->EngineProcessId();
+        EXPECT_EQ(browser->EngineProcessId(), engine) << c.path;
+    }
+}
+
 }  // namespace
