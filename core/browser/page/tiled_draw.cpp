@@ -120,10 +120,19 @@ void TiledDraw::PlanScrolledTiles()
                     && CanScrollThrough(self->area_, self->scale_, self->viewport_, page.value("page").toInt())) {
                     const int firstRow = int(
                         std::ceil((page.value("lowest").toDouble() - self->area_.top()) * self->scale_));
-                    // The first band is drawn beyond the viewport in any case.
-                    self->tiles_ = ScrolledBelow(self->tiles_, std::max(firstRow, 1),
-                                                 int(std::lround(self->viewport_.height() * self->scale_)),
-                                                 self->tiles_.back().rect.bottom() + 1);
+                    const int viewportRows = int(std::lround(self->viewport_.height() * self->scale_));
+                    const int width = self->tiles_.front().rect.width();
+                    const int height = self->tiles_.back().rect.bottom() + 1;
+                    // A page at its top whose fixed elements all lie in its
+                    // first screen: that screen is drawn as the viewport
+                    // shows it, sparing the first band beyond the viewport
+                    // (seconds on a long page). Otherwise the first band is
+                    // drawn beyond the viewport in any case.
+                    if (page.value("atTop").toBool() && self->area_.top() == 0 && firstRow <= viewportRows)
+                        self->tiles_ = ScrolledBelow(BandsOfTiles(width, height, width, viewportRows), viewportRows,
+                                                     viewportRows, height);
+                    else
+                        self->tiles_ = ScrolledBelow(self->tiles_, std::max(firstRow, 1), viewportRows, height);
                 }
             }
             if (self->tiles_.back().scrolled)

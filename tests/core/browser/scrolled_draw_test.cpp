@@ -67,9 +67,25 @@ new IntersectionObserver(entries => { if (seen) react(); seen = true; })
 </script></body></html>)";
 }
 
+// Bands of 1000 pixels, red and blue in turn, below a grey screen, on a
+// page that keeps scrolling itself down to band 45, as a page that follows
+// a live feed does: when it is drawn, its first screen is not what the
+// viewport shows.
+QByteArray SelfScrollingPage()
+{
+    QByteArray bands;
+    for (int band = 0; band < kBands; ++band)
+        bands += band % 2 == 0 ? "<div class='band a'></div>" : "<div class='band b'></div>";
+    return R"(<!doctype html><html><head><style>
+html, body { margin: 0; }
+.band { height: 1000px; } .a { background: #ff0000; } .b { background: #0000ff; }
+</style></head><body><div style="height: 1080px; background: #808080"></div>)"
+           + bands + "<script>setInterval(() => scrollTo(0, 46080), 5);</script></body></html>";
+}
+
 class ScrolledDrawTest : public EngineTest {
 protected:
-    // The whole of the page at path, 1080 rows and kBands bands high, drawn
+    // The whole of page, 1080 rows and kBands bands high, drawn
     // kWidth wide; fails the test when the draw fails or is not scrolled.
     QImage DrawWhole(const QByteArray& page)
     {
@@ -128,6 +144,15 @@ TEST_F(ScrolledDrawTest, PageThatReactsToBeingScrolledRunsNothingWhileItIsDrawn)
     const QImage picture = DrawWhole(ReactingPage());
     ASSERT_FALSE(HasFailure());
     EXPECT_EQ(picture.pixel(kWidth / 2, 0), qRgb(128, 128, 128)) << "the page ran before its first tile";
+    ExpectEveryBand(picture);
+}
+
+TEST_F(ScrolledDrawTest, PageScrolledDownWhenItIsDrawnIsDrawnFromItsTop)
+{
+    const QImage picture = DrawWhole(SelfScrollingPage());
+    ASSERT_FALSE(HasFailure());
+    for (const int y : {0, 500, 1079})
+        EXPECT_EQ(picture.pixel(kWidth / 2, y), qRgb(128, 128, 128)) << "row " << y;
     ExpectEveryBand(picture);
 }
 
