@@ -41,12 +41,9 @@ i { display: inline-block; width: 1px; height: 1px; }
            + bands + "</body></html>";
 }
 
-// Bands of 1000 pixels, red and blue in turn, whose scripts push every band
-// down by 70 pixels whenever the page scrolls, resizes or shows band 40: at
-// once, from a timer, an animation frame and an observer, as pages that pin
-// a header or load more rows do. Nothing of it runs before the draw, the
-// page loaded at its top.
-QByteArray ReactingPage()
+// Bands of 1000 pixels, red and blue in turn, below a grey screen, with the
+// page's own style and script.
+QByteArray BandsPage(const QByteArray& style, const QByteArray& script)
 {
     QByteArray bands;
     for (int band = 0; band < kBands; ++band)
@@ -54,9 +51,17 @@ QByteArray ReactingPage()
     return R"(<!doctype html><html><head><style>
 html, body { margin: 0; }
 .band { height: 1000px; } .a { background: #ff0000; } .b { background: #0000ff; }
-.pushed { height: 70px; background: #000000; }
-</style></head><body><div id="screen" style="height: 1080px; background: #808080"></div>)"
-           + bands + R"(<script>
+)" + style + R"(</style></head><body><div style="height: 1080px; background: #808080"></div>)"
+           + bands + "<script>" + script + "</script></body></html>";
+}
+
+// Its scripts push every band down by 70 pixels whenever the page scrolls,
+// resizes or shows band 40: at once, from a timer, an animation frame and an
+// observer, as pages that pin a header or load more rows do. Nothing of it
+// runs before the draw, the page loaded at its top.
+QByteArray ReactingPage()
+{
+    return BandsPage(".pushed { height: 70px; background: #000000; }", R"(
 const push = () => document.body.prepend(Object.assign(document.createElement('div'), {className: 'pushed'}));
 const react = () => { push(); setTimeout(push, 0); requestAnimationFrame(push); };
 addEventListener('scroll', react);
@@ -64,23 +69,15 @@ addEventListener('resize', react);
 let seen = false;
 new IntersectionObserver(entries => { if (seen) react(); seen = true; })
     .observe(document.querySelectorAll('.band')[40]);
-</script></body></html>)";
+)");
 }
 
-// Bands of 1000 pixels, red and blue in turn, below a grey screen, on a
-// page that keeps scrolling itself down to band 45, as a page that follows
-// a live feed does: when it is drawn, its first screen is not what the
-// viewport shows.
+// It keeps scrolling itself down to band 45, as a page that follows a live
+// feed does: when it is drawn, its first screen is not what the viewport
+// shows.
 QByteArray SelfScrollingPage()
 {
-    QByteArray bands;
-    for (int band = 0; band < kBands; ++band)
-        bands += band % 2 == 0 ? "<div class='band a'></div>" : "<div class='band b'></div>";
-    return R"(<!doctype html><html><head><style>
-html, body { margin: 0; }
-.band { height: 1000px; } .a { background: #ff0000; } .b { background: #0000ff; }
-</style></head><body><div style="height: 1080px; background: #808080"></div>)"
-           + bands + "<script>setInterval(() => scrollTo(0, 46080), 5);</script></body></html>";
+    return BandsPage("", "setInterval(() => scrollTo(0, 46080), 5);");
 }
 
 class ScrolledDrawTest : public EngineTest {
