@@ -57,7 +57,7 @@ const char* const kFixedElementsScript = R"JS(
     }
   };
   visit(document);
-  return {lowest: Math.ceil(lowest), bottomSticky,
+  return {lowest: Math.ceil(lowest), bottomSticky, atTop: window.scrollX === 0 && window.scrollY === 0,
           page: Math.max(document.documentElement.scrollHeight, document.body ? document.body.scrollHeight : 0)};
 })()
 )JS";

@@ -36,11 +36,12 @@ std::vector<PlannedTile> ScrolledBelow(const std::vector<PlannedTile>& tiles, in
                                        int height);
 
 // Scripts run in the page for a scrolled draw. The first tells, as
-// {lowest, bottomSticky, page}, the lowest bottom of a fixed or sticky
+// {lowest, bottomSticky, atTop, page}, the lowest bottom of a fixed or sticky
 // element (page coordinates, CSS pixels, the page at its top), whether a
 // sticky element sticks to the bottom or a background is fixed to the
 // viewport (either then depends on the viewport the engine draws with: such
-// a page is drawn as before) and the page's height. The second hides those elements; the third shows them as
+// a page is drawn as before), whether the page is scrolled to its top and
+// the page's height. The second hides those elements; the third shows them as
 // they were and scrolls the page back to its top. kScrollScript takes the
 // row to scroll to and gives the page's scroll offset after it.
 extern const char* const kFixedElementsScript;

@@ -97,10 +97,15 @@ void TiledDraw::Start(const PageSession& session, Finished finished)
 
 // One column of tiles within the viewport's width may be scrolled through;
 // the page tells where its fixed elements end.
+bool TiledDraw::MayScroll() const
+{
+    return tiles_.back().rect.x() == 0 && area_.left() >= 0 && area_.right() < viewport_.width()
+           && tiles_.back().rect.bottom() + 1 >= kScrolledFromRows;
+}
+
 void TiledDraw::PlanScrolledTiles()
 {
-    if (tiles_.back().rect.x() != 0 || area_.left() < 0 || area_.right() >= viewport_.width()
-        || tiles_.back().rect.bottom() + 1 < kScrolledFromRows) {
+    if (!MayScroll()) {
         RequestTile(0);
         return;
     }
@@ -116,13 +121,25 @@ void TiledDraw::PlanScrolledTiles()
                     && CanScrollThrough(self->area_, self->scale_, self->viewport_, page.value("page").toInt())) {
                     const int firstRow = int(
                         std::ceil((page.value("lowest").toDouble() - self->area_.top()) * self->scale_));
-                    // The first band is drawn beyond the viewport in any case.
-                    self->tiles_ = ScrolledBelow(self->tiles_, std::max(firstRow, 1),
-                                                 int(std::lround(self->viewport_.height() * self->scale_)),
-                                                 self->tiles_.back().rect.bottom() + 1);
+                    const int viewportRows = int(std::lround(self->viewport_.height() * self->scale_));
+                    const int width = self->tiles_.front().rect.width();
+                    const int height = self->tiles_.back().rect.bottom() + 1;
+                    // A page at its top whose fixed elements all lie in its
+                    // first screen: that screen is drawn as the viewport
+                    // shows it, sparing the first band beyond the viewport
+                    // (seconds on a long page). Otherwise the first band is
+                    // drawn beyond the viewport in any case.
+                    if (page.value("atTop").toBool() && self->area_.top() == 0 && firstRow <= viewportRows)
+                        self->tiles_ = ScrolledBelow(BandsOfTiles(width, height, width, viewportRows), viewportRows,
+                                                     viewportRows, height);
+                    else
+                        self->tiles_ = ScrolledBelow(self->tiles_, std::max(firstRow, 1), viewportRows, height);
                 }
             }
-            self->RequestTile(0);
+            if (self->tiles_.back().scrolled)
+                self->RequestTile(0);
+            else
+                self->FreezeLifecycle();
         },
         kPageScriptDeadlineMs);
 }
@@ -133,15 +150,42 @@ void TiledDraw::PlanScrolledTiles()
 // to have ended runs again before anything else is asked of it.
 void TiledDraw::Freeze()
 {
-    if (pageScripts_)
-        session_.Send("Emulation.setScriptExecutionDisabled", {{"value", true}});
     frozen_ = true;
+    if (!MayScroll()) {
+        if (pageScripts_)
+            session_.Send("Emulation.setScriptExecutionDisabled", {{"value", true}});
+        FreezeLifecycle();
+        return;
+    }
+    // A page that may be scrolled through keeps its lifecycle: the engine
+    // hides a frozen page and shows it again for every capture, which throws
+    // away what it has painted, a third of a scrolled tile's cost. With its
+    // scripts off nothing of the page runs between the tiles all the same.
+    if (!pageScripts_) {
+        PlanScrolledTiles();
+        return;
+    }
+    session_.Send(
+        "Emulation.setScriptExecutionDisabled", {{"value", true}},
+        [weak = weak_from_this()](const DevToolsReply&) {
+            const std::shared_ptr<TiledDraw> self = weak.lock();
+            if (self && self->finished_)
+                self->PlanScrolledTiles();
+        },
+        kPageScriptDeadlineMs);
+}
+
+// A draw of tiles beyond the viewport only: the page is frozen as well,
+// then the first tile is asked for.
+void TiledDraw::FreezeLifecycle()
+{
+    lifecycleFrozen_ = true;
     session_.Send(
         "Page.setWebLifecycleState", {{"state", "frozen"}},
         [weak = weak_from_this()](const DevToolsReply&) {
             const std::shared_ptr<TiledDraw> self = weak.lock();
             if (self && self->finished_)
-                self->PlanScrolledTiles();
+                self->RequestTile(0);
         },
         kPageScriptDeadlineMs);
 }
@@ -157,7 +201,9 @@ void TiledDraw::Thaw()
     if (hidden_)
         session_.Send("Runtime.evaluate", {{"expression", kRestoreFixedElementsScript}});
     hidden_ = false;
-    session_.Send("Page.setWebLifecycleState", {{"state", "active"}});
+    if (lifecycleFrozen_)
+        session_.Send("Page.setWebLifecycleState", {{"state", "active"}});
+    lifecycleFrozen_ = false;
     if (pageScripts_)
         session_.Send("Emulation.setScriptExecutionDisabled", {{"value", false}});
 }

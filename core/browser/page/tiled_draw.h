@@ -17,11 +17,12 @@
 // One draw of a capture area of the page into a picture. An area taller or
 // wider than the engine draws in one piece is drawn in tiles, one after
 // another, each put into the picture as it arrives. Between the first tile
-// and the last the page is frozen and its scripts are off: each capture
-// beyond the viewport resizes the page's view and back, and a page that ran
-// meanwhile (its observers, timers, animation frames) could lay itself out
-// anew between two tiles. Freezing alone stops timers and animation frames
-// but not the observers' callbacks.
+// and the last the page's scripts are off: each capture beyond the
+// viewport resizes the page's view and back, and a page that ran meanwhile
+// (its observers, timers, animation frames) could lay itself out anew
+// between two tiles. A draw of tiles beyond the viewport only freezes the
+// page as well; one that scrolls through the page keeps it running, as the
+// engine would repaint a frozen page's whole viewport for every capture.
 class TiledDraw : public std::enable_shared_from_this<TiledDraw> {
 public:
     using Finished = std::function<void(const QString& error)>;
@@ -77,7 +78,9 @@ private:
     void PlaceWaitingTile();
     void RecordTileTime(size_t index);
     void Finish(const QString& error);
+    bool MayScroll() const;
     void Freeze();
+    void FreezeLifecycle();
     void Thaw();
 
     QImage& target_;
@@ -94,6 +97,8 @@ private:
     QElapsedTimer drawing_;
     bool pageScripts_ = true;
     bool frozen_ = false;
+    // Frozen through the page's lifecycle too (Freeze).
+    bool lifecycleFrozen_ = false;
     // The page's fixed and sticky elements are hidden for scrolled tiles.
     bool hidden_ = false;
     // From a tile's request to its picture.

@@ -41,30 +41,90 @@ i { display: inline-block; width: 1px; height: 1px; }
            + bands + "</body></html>";
 }
 
-class ScrolledDrawTest : public EngineTest {};
+// Bands of 1000 pixels, red and blue in turn, below a grey screen, with the
+// page's own style and script.
+QByteArray BandsPage(const QByteArray& style, const QByteArray& script)
+{
+    QByteArray bands;
+    for (int band = 0; band < kBands; ++band)
+        bands += band % 2 == 0 ? "<div class='band a'></div>" : "<div class='band b'></div>";
+    return R"(<!doctype html><html><head><style>
+html, body { margin: 0; }
+.band { height: 1000px; } .a { background: #ff0000; } .b { background: #0000ff; }
+)" + style + R"(</style></head><body><div style="height: 1080px; background: #808080"></div>)"
+           + bands + "<script>" + script + "</script></body></html>";
+}
+
+// Its scripts push every band down by 70 pixels whenever the page scrolls,
+// resizes or shows band 40: at once, from a timer, an animation frame and an
+// observer, as pages that pin a header or load more rows do. Nothing of it
+// runs before the draw, the page loaded at its top.
+QByteArray ReactingPage()
+{
+    return BandsPage(".pushed { height: 70px; background: #000000; }", R"(
+const push = () => document.body.prepend(Object.assign(document.createElement('div'), {className: 'pushed'}));
+const react = () => { push(); setTimeout(push, 0); requestAnimationFrame(push); };
+addEventListener('scroll', react);
+addEventListener('resize', react);
+let seen = false;
+new IntersectionObserver(entries => { if (seen) react(); seen = true; })
+    .observe(document.querySelectorAll('.band')[40]);
+)");
+}
+
+// It keeps scrolling itself down to band 45, as a page that follows a live
+// feed does: when it is drawn, its first screen is not what the viewport
+// shows.
+QByteArray SelfScrollingPage()
+{
+    return BandsPage("", "setInterval(() => scrollTo(0, 46080), 5);");
+}
+
+class ScrolledDrawTest : public EngineTest {
+protected:
+    // The whole of page, 1080 rows and kBands bands high, drawn
+    // kWidth wide; fails the test when the draw fails or is not scrolled.
+    QImage DrawWhole(const QByteArray& page)
+    {
+        server_.Serve("/page.html", page);
+        TWebBrowserActiveX& browser = MakeBrowser();
+        BrowserEvents events(browser);
+        browser.SetSize(kWidth, 1080);
+        browser.Navigate2(RequestFor(server_.Url("/page.html")));
+        Track(browser);
+        EXPECT_TRUE(WaitUntil([&] { return events.TopLevelCompletions() == 1; }, kDeadlineMs))
+            << events.log.join("\n").toStdString();
+
+        const int height = 1080 + kBands * 1000;
+        QImage picture(kWidth, height, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        browser.SetSize(kWidth, height);
+        std::optional<QString> drawn;
+        browser.Draw(picture, [&](const Result<void>& done) { drawn = done.FailureText(); });
+        EXPECT_TRUE(WaitUntil([&] { return drawn.has_value(); }, kDeadlineMs));
+        EXPECT_EQ(drawn.value_or(QStringLiteral("not drawn")), QString());
+        EXPECT_GT(TiledDraw::LastScrolledTiles(), 0) << "the page was drawn beyond the viewport throughout";
+        return picture;
+    }
+
+    // Every band where the page has it, below its first screen.
+    void ExpectEveryBand(const QImage& picture)
+    {
+        for (int band = 0; band < kBands; ++band) {
+            const QRgb colour = band % 2 == 0 ? qRgb(255, 0, 0) : qRgb(0, 0, 255);
+            const int top = 1080 + band * 1000;
+            for (const int y : {top, top + 10, top + 500, top + 990, top + 999})
+                EXPECT_EQ(picture.pixel(kWidth / 2, y), colour) << "row " << y;
+        }
+    }
+
+    TestHttpServer server_;
+};
 
 TEST_F(ScrolledDrawTest, PageDrawnAViewportAtATimeShowsItsFixedElementsOnceAndEveryBand)
 {
-    TestHttpServer server;
-    server.Serve("/costly.html", CostlyPage());
-    TWebBrowserActiveX& browser = MakeBrowser();
-    BrowserEvents events(browser);
-    browser.SetSize(kWidth, 1080);
-    browser.Navigate2(RequestFor(server.Url("/costly.html")));
-    Track(browser);
-    ASSERT_TRUE(WaitUntil([&] { return events.TopLevelCompletions() == 1; }, kDeadlineMs))
-        << events.log.join("\n").toStdString();
-
-    const int height = 1080 + kBands * 1000;
-    QImage picture(kWidth, height, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    browser.SetSize(kWidth, height);
-    std::optional<QString> drawn;
-    browser.Draw(picture, [&](const Result<void>& done) { drawn = done.FailureText(); });
-    ASSERT_TRUE(WaitUntil([&] { return drawn.has_value(); }, kDeadlineMs));
-    ASSERT_EQ(*drawn, QString());
-    EXPECT_GT(TiledDraw::LastScrolledTiles(), 0) << "the page was drawn beyond the viewport throughout";
-
+    const QImage picture = DrawWhole(CostlyPage());
+    ASSERT_FALSE(HasFailure());
     const auto expect = [&](int y, QRgb colour) { EXPECT_EQ(picture.pixel(kWidth / 2, y), colour) << "row " << y; };
     expect(0, qRgb(0, 0, 0));
     expect(39, qRgb(0, 0, 0));
@@ -72,13 +132,25 @@ TEST_F(ScrolledDrawTest, PageDrawnAViewportAtATimeShowsItsFixedElementsOnceAndEv
     expect(1049, qRgb(128, 128, 128));
     expect(1050, qRgb(0, 255, 0));
     expect(1079, qRgb(0, 255, 0));
-    for (int band = 0; band < kBands; ++band) {
-        const QRgb colour = band % 2 == 0 ? qRgb(255, 0, 0) : qRgb(0, 0, 255);
-        const int top = 1080 + band * 1000;
-        // Neither fixed element stands in a later viewport.
-        for (const int y : {top, top + 10, top + 500, top + 990, top + 999})
-            expect(y, colour);
-    }
+    // Neither fixed element stands in a later viewport.
+    ExpectEveryBand(picture);
+}
+
+TEST_F(ScrolledDrawTest, PageThatReactsToBeingScrolledRunsNothingWhileItIsDrawn)
+{
+    const QImage picture = DrawWhole(ReactingPage());
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(picture.pixel(kWidth / 2, 0), qRgb(128, 128, 128)) << "the page ran before its first tile";
+    ExpectEveryBand(picture);
+}
+
+TEST_F(ScrolledDrawTest, PageScrolledDownWhenItIsDrawnIsDrawnFromItsTop)
+{
+    const QImage picture = DrawWhole(SelfScrollingPage());
+    ASSERT_FALSE(HasFailure());
+    for (const int y : {0, 500, 1079})
+        EXPECT_EQ(picture.pixel(kWidth / 2, y), qRgb(128, 128, 128)) << "row " << y;
+    ExpectEveryBand(picture);
 }
 
 }  // namespace
