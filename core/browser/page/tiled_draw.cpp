@@ -145,8 +145,9 @@ void TiledDraw::PlanScrolledTiles()
 }
 
 // The first tile is asked for once the engine has answered that the page
-// is frozen: its calls go to the page's process and to the browser's own,
-// which keep no order between them. A page thawed before the draw is told
+// is frozen (its scripts off, and for a draw beyond the viewport only its
+// lifecycle too): its calls go to the page's process and to the browser's
+// own, which keep no order between them. A page thawed before the draw is told
 // to have ended runs again before anything else is asked of it.
 void TiledDraw::Freeze()
 {
@@ -274,6 +275,9 @@ void TiledDraw::RequestTile(size_t index)
 // put it back, and two at once garble each other.
 void TiledDraw::CaptureTile(size_t index, bool beyondViewport)
 {
+    // A request that fails at once (the engine's pipe closed under it) ends
+    // the draw within this call, and its owner may drop it meanwhile.
+    const std::shared_ptr<TiledDraw> alive = shared_from_this();
     // The clip is in CSS pixels of the page; the engine draws it at the
     // viewport's device scale.
     const QRect tile = tiles_[index].rect;

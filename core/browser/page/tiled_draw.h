@@ -97,7 +97,7 @@ private:
     QElapsedTimer drawing_;
     bool pageScripts_ = true;
     bool frozen_ = false;
-    // Frozen through the page's lifecycle too (Freeze).
+    // Frozen through the page's lifecycle too (FreezeLifecycle).
     bool lifecycleFrozen_ = false;
     // The page's fixed and sticky elements are hidden for scrolled tiles.
     bool hidden_ = false;

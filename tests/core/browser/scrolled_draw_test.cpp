@@ -84,13 +84,15 @@ class ScrolledDrawTest : public EngineTest {
 protected:
     // The whole of page, 1080 rows and kBands bands high, drawn
     // kWidth wide; fails the test when the draw fails or is not scrolled.
-    QImage DrawWhole(const QByteArray& page)
+    QImage DrawWhole(const QByteArray& page, bool nextPage = false)
     {
         server_.Serve("/page.html", page);
         TWebBrowserActiveX& browser = MakeBrowser();
         BrowserEvents events(browser);
         browser.SetSize(kWidth, 1080);
         browser.Navigate2(RequestFor(server_.Url("/page.html")));
+        if (nextPage)
+            browser.PrepareNextPageWhileDrawn();
         Track(browser);
         EXPECT_TRUE(WaitUntil([&] { return events.TopLevelCompletions() == 1; }, kDeadlineMs))
             << events.log.join("\n").toStdString();
@@ -104,6 +106,9 @@ protected:
         EXPECT_TRUE(WaitUntil([&] { return drawn.has_value(); }, kDeadlineMs));
         EXPECT_EQ(drawn.value_or(QStringLiteral("not drawn")), QString());
         EXPECT_GT(TiledDraw::LastScrolledTiles(), 0) << "the page was drawn beyond the viewport throughout";
+        if (nextPage) {
+            EXPECT_TRUE(WaitUntil([&] { return browser.HasNextPage(); }, kDeadlineMs));
+        }
         return picture;
     }
 
@@ -151,6 +156,47 @@ TEST_F(ScrolledDrawTest, PageScrolledDownWhenItIsDrawnIsDrawnFromItsTop)
     for (const int y : {0, 500, 1079})
         EXPECT_EQ(picture.pixel(kWidth / 2, y), qRgb(128, 128, 128)) << "row " << y;
     ExpectEveryBand(picture);
+}
+
+// The window makes its next page while a long page is drawn by scrolling.
+TEST_F(ScrolledDrawTest, NextPageMadeDuringTheDrawLeavesEveryBandInPlace)
+{
+    const QImage picture = DrawWhole(CostlyPage(), true);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(picture.pixel(kWidth / 2, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(picture.pixel(kWidth / 2, 1079), qRgb(0, 255, 0));
+    ExpectEveryBand(picture);
+}
+
+// Making the next page neither hides nor blurs the page being drawn: one
+// that turns red on any of these is still green when drawn again.
+TEST_F(ScrolledDrawTest, MakingTheNextPageLeavesTheDrawnPageUndisturbed)
+{
+    server_.Serve("/one.html", R"(<!doctype html><html><body style="margin:0;background:#00ff00"><script>
+for (const e of ['blur', 'visibilitychange', 'pagehide', 'freeze', 'focusout'])
+  addEventListener(e, () => { document.body.style.background = '#ff0000'; }, true);
+document.addEventListener('visibilitychange', () => { document.body.style.background = '#ff0000'; }, true);
+</script></body></html>)");
+    TWebBrowserActiveX& browser = MakeBrowser();
+    BrowserEvents events(browser);
+    browser.SetSize(kWidth, 600);
+    browser.Navigate2(RequestFor(server_.Url("/one.html")));
+    browser.PrepareNextPageWhileDrawn();
+    Track(browser);
+    ASSERT_TRUE(WaitUntil([&] { return events.TopLevelCompletions() == 1; }, kDeadlineMs));
+    for (int round = 0; round < 2; ++round) {
+        QImage picture(kWidth, 600, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        std::optional<QString> drawn;
+        browser.Draw(picture, [&](const Result<void>& done) { drawn = done.FailureText(); });
+        ASSERT_TRUE(WaitUntil([&] { return drawn.has_value(); }, kDeadlineMs));
+        ASSERT_EQ(*drawn, QString());
+        EXPECT_EQ(picture.pixel(kWidth / 2, 300), qRgb(0, 255, 0)) << "round " << round;
+        if (round == 0) {
+            ASSERT_TRUE(WaitUntil([&] { return browser.HasNextPage(); }, kDeadlineMs));
+        }
+        RunEventLoopFor(500);
+    }
 }
 
 }  // namespace
