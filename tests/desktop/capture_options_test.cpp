@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <functional>
 #include <map>
 
 #include "desktop/window_fixture.h"
@@ -109,28 +110,59 @@ protected:
         EXPECT_EQ(dialogs.Seen()[before].title, QStringLiteral("Internet Options"));
     }
 
+    // The dialog's window, active again if it is not: with no window
+    // manager, the activation a closed box hands back to the main window can
+    // arrive after the dialog looked active, and an access key pressed then
+    // belongs to the main window.
+    static QWindow* Active(QDialog& dialog)
+    {
+        if (QApplication::activeWindow() != &dialog) {
+            dialog.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog, 10000));
+        }
+        return dialog.windowHandle();
+    }
+
+    // Presses an access key of the dialog until it has taken effect (a few
+    // tries: a key can meet the main window while it takes the activation).
+    static bool PressUntil(QDialog& dialog, Qt::Key accessKey, const std::function<bool()>& done)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            PressKey(Active(dialog), accessKey, Qt::AltModifier);
+            if (WaitUntil(done, 3000))
+                return true;
+        }
+        return false;
+    }
+
+    // The access key has moved the focus to its control.
+    static bool MovesFocus(QDialog& dialog, Qt::Key accessKey)
+    {
+        QWidget* const before = dialog.focusWidget();
+        return PressUntil(dialog, accessKey, [&dialog, before] { return dialog.focusWidget() != before; });
+    }
+
     // A box's access key, then what to type over its text.
     static void Key(QDialog& dialog, Qt::Key accessKey, const QString& typed)
     {
-        PressKey(dialog.windowHandle(), accessKey, Qt::AltModifier);
-        PressKey(dialog.windowHandle(), Qt::Key_A, Qt::ControlModifier);
-        TypeKeys(dialog.windowHandle(), typed);
+        ASSERT_TRUE(MovesFocus(dialog, accessKey)) << typed.toStdString();
+        PressKey(Active(dialog), Qt::Key_A, Qt::ControlModifier);
+        TypeKeys(Active(dialog), typed);
     }
 
     // A list's access key, then the start of the entry to choose.
     static void Choose(QDialog& dialog, Qt::Key accessKey, const QString& typed)
     {
-        PressKey(dialog.windowHandle(), accessKey, Qt::AltModifier);
-        TypeKeys(dialog.windowHandle(), typed);
+        ASSERT_TRUE(MovesFocus(dialog, accessKey)) << typed.toStdString();
+        TypeKeys(Active(dialog), typed);
     }
 
     // A check box's access key: it is checked once its click has shown.
     static void Check(QDialog& dialog, Qt::Key accessKey, const char* name)
     {
-        PressKey(dialog.windowHandle(), accessKey, Qt::AltModifier);
         auto* box = dialog.findChild<QCheckBox*>(name);
         ASSERT_NE(box, nullptr) << name;
-        EXPECT_TRUE(WaitUntil([box] { return box->isChecked(); }, 10000)) << name;
+        EXPECT_TRUE(PressUntil(dialog, accessKey, [box] { return box->isChecked(); })) << name;
     }
 
     struct Shown {
@@ -192,7 +224,7 @@ TEST_F(CaptureOptionsTest, ChoicesSetWithTheirKeysSteerTheCapturesAndAreKeptOver
         Choose(dialog, Qt::Key_V, QStringLiteral("Moto"));
         before.focusAfterDevice = dialog.focusWidget()->objectName();
         Key(dialog, Qt::Key_Q, QStringLiteral("30"));
-        PressKey(dialog.windowHandle(), Qt::Key_Return);
+        PressKey(Active(dialog), Qt::Key_Return);
     });
     EXPECT_FALSE(before.settle);
     EXPECT_FALSE(before.still);
@@ -218,7 +250,7 @@ TEST_F(CaptureOptionsTest, ChoicesSetWithTheirKeysSteerTheCapturesAndAreKeptOver
     ChooseOptions([&restored](QDialog& dialog) {
         restored = ShownIn(dialog);
         Key(dialog, Qt::Key_Q, QStringLiteral("95"));
-        PressKey(dialog.windowHandle(), Qt::Key_Return);
+        PressKey(Active(dialog), Qt::Key_Return);
     });
     EXPECT_TRUE(restored.settle);
     EXPECT_TRUE(restored.still);
@@ -241,7 +273,7 @@ TEST_F(CaptureOptionsTest, AScaleSetBesideTheDeviceIsTaken)
     ChooseOptions([](QDialog& dialog) {
         Choose(dialog, Qt::Key_V, QStringLiteral("Moto"));
         Key(dialog, Qt::Key_S, QStringLiteral("2"));
-        PressKey(dialog.windowHandle(), Qt::Key_Return);
+        PressKey(Active(dialog), Qt::Key_Return);
     });
     const QString file = TempPath(QStringLiteral("scaled.png"));
     Capture(QStringLiteral("/page.html"), file);
