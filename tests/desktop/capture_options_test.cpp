@@ -4,7 +4,6 @@
 // over a restart.
 
 #include <QApplication>
-#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -20,21 +19,10 @@
 #include "desktop/window_fixture.h"
 #include "engine_options_dialog.h"
 #include "support/decoders.h"
+#include "support/pictures.h"
 #include "support/wait_until.h"
 
 namespace {
-
-// A 1 x 1 red PNG.
-QByteArray RedPixel()
-{
-    QImage pixel(1, 1, QImage::Format_RGB32);
-    pixel.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    pixel.save(&buffer, "PNG");
-    return bytes;
-}
 
 // What the page tells the server of the device it runs on (a page made for
 // phones: its layout is as wide as the device); a red box that
@@ -86,7 +74,7 @@ protected:
         server.Serve(QStringLiteral("/"), kBandedPage);
         server.Serve(QStringLiteral("/page.html"), kPage);
         server.Serve(QStringLiteral("/report"), "{}", "application/json");
-        server.Serve(QStringLiteral("/late.png"), RedPixel(), "image/png", 200, 3000);
+        server.Serve(QStringLiteral("/late.png"), RedPixelPng(), "image/png", 200, 3000);
     }
 
     void Capture(const QString& path, const QString& file) { SaveCapture(server.Url(path), file); }

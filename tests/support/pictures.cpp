@@ -93,3 +93,9 @@ QImage Cut565(const QImage& rgb)
     }
     return page;
 }
+
+QByteArray RedPixelPng()
+{
+    return QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGP4z8"
+                                  "AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC");
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 
 #include <functional>
@@ -30,3 +31,6 @@ QImage ExpectedRgb(const QImage& picture);
 // An 8-bit RGB picture cut to 5-6-5, each channel to its top bits, as the
 // engine's tiles are placed in a 16-bit page.
 QImage Cut565(const QImage& rgb);
+
+// A 1 x 1 red PNG, as a page's image.
+QByteArray RedPixelPng();

@@ -95,20 +95,18 @@ void TiledDraw::Start(const PageSession& session, Finished finished)
     Freeze();
 }
 
-// One column of tiles within the viewport's width may be scrolled through;
-// the page tells where its fixed elements end.
+// A tall picture of one column of tiles within the viewport's width may be
+// scrolled through.
 bool TiledDraw::MayScroll() const
 {
     return tiles_.back().rect.x() == 0 && area_.left() >= 0 && area_.right() < viewport_.width()
            && tiles_.back().rect.bottom() + 1 >= kScrolledFromRows;
 }
 
+// The page tells where its fixed elements end and whether it can be
+// scrolled through; the tiles below them are then drawn scrolled.
 void TiledDraw::PlanScrolledTiles()
 {
-    if (!MayScroll()) {
-        RequestTile(0);
-        return;
-    }
     session_.Send(
         "Runtime.evaluate", {{"expression", kFixedElementsScript}, {"returnByValue", true}},
         [weak = weak_from_this()](const DevToolsReply& reply) {

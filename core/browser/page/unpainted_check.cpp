@@ -51,36 +51,18 @@ void CheckUnpainted(const PageSession& session, QRect area, std::function<void(c
     // Counted in a world of its own: the page's scripts cannot change what
     // document.images or an image's complete say there. The world is made
     // in the page's main frame, whose id is the page's own for its life.
-    const auto inWorld = [session, script, done, counted](const QString& frame) {
-        session.Send(
-            "Page.createIsolatedWorld", {{"frameId", frame}, {"worldName", "unpainted check"}},
-            [session, script, done, counted](const DevToolsReply& world) {
-                if (!world.ok) {
-                    done({});
-                    return;
-                }
-                session.Send("Runtime.evaluate",
-                             {{"expression", script},
-                              {"returnByValue", true},
-                              {"contextId", world.result.value("executionContextId").toInt()}},
-                             counted, kCheckDeadlineMs);
-            },
-            kCheckDeadlineMs);
-    };
-    if (!session.Target().frameId.isEmpty()) {
-        inWorld(session.Target().frameId);
-        return;
-    }
     session.Send(
-        "Page.getFrameTree", {},
-        [done, inWorld](const DevToolsReply& tree) {
-            const QString frame =
-                tree.result.value("frameTree").toObject().value("frame").toObject().value("id").toString();
-            if (!tree.ok || frame.isEmpty()) {
+        "Page.createIsolatedWorld", {{"frameId", session.Target().frameId}, {"worldName", "unpainted check"}},
+        [session, script, done, counted](const DevToolsReply& world) {
+            if (!world.ok) {
                 done({});
                 return;
             }
-            inWorld(frame);
+            session.Send("Runtime.evaluate",
+                         {{"expression", script},
+                          {"returnByValue", true},
+                          {"contextId", world.result.value("executionContextId").toInt()}},
+                         counted, kCheckDeadlineMs);
         },
         kCheckDeadlineMs);
 }

@@ -9,6 +9,7 @@
 #include "cli/e2e/pixcli_run.h"
 #include "support/decoders.h"
 #include "support/picture_compare.h"
+#include "support/pictures.h"
 
 namespace {
 
@@ -16,13 +17,6 @@ const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kWhite = qRgb(255, 255, 255);
 
 const QString kUnsettledLine = QStringLiteral("Pixcli: the page did not settle within 10 s; captured as it was\n");
-
-// A 1 x 1 red PNG.
-QByteArray RedPixel()
-{
-    return QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGP4z8"
-                                  "AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC");
-}
 
 // A red box that moves from x 0 to x 300 over 20 s and stays there, and a
 // focused text field whose inside is white but for its caret.
@@ -86,14 +80,14 @@ protected:
         PixcliEndToEnd::SetUp();
         server_.Serve(QStringLiteral("/motion.html"), kMotionPage);
         server_.Serve(QStringLiteral("/late.html"), kLatePage);
-        server_.Serve(QStringLiteral("/late.png"), RedPixel(), "image/png", 200, 3000);
+        server_.Serve(QStringLiteral("/late.png"), RedPixelPng(), "image/png", 200, 3000);
         server_.Serve(QStringLiteral("/stream.html"), StreamPage(false));
         server_.Serve(QStringLiteral("/ticking.html"), StreamPage(true));
         server_.Hang(QStringLiteral("/stream"));
         server_.Serve(QStringLiteral("/tick"), "{}", "application/json");
         server_.Serve(QStringLiteral("/blocked.html"), kBlockedPage);
-        server_.Serve(QStringLiteral("/ads/banner.png"), RedPixel(), "image/png");
-        server_.Serve(QStringLiteral("/kept.png"), RedPixel(), "image/png");
+        server_.Serve(QStringLiteral("/ads/banner.png"), RedPixelPng(), "image/png");
+        server_.Serve(QStringLiteral("/kept.png"), RedPixelPng(), "image/png");
     }
 
     QString Page(const char* path) const { return QStringLiteral("/u=") + server_.Url(QLatin1String(path)); }

@@ -13,6 +13,7 @@
 #include "cli/e2e/pixcli_run.h"
 #include "support/decoders.h"
 #include "support/picture_compare.h"
+#include "support/pictures.h"
 #include "support/remote_engine.h"
 #include "support/wait_until.h"
 
@@ -426,10 +427,7 @@ TEST_F(PixcliSteering, RequestsCarryTheHeadersCookiesAndUserAgent)
 {
     server_.Serve(QStringLiteral("/asked.html"),
                   "<!doctype html><body style='margin:0'><img src='/pixel.png' width=60 height=60>");
-    server_.Serve(QStringLiteral("/pixel.png"),
-                  QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4"
-                                         "nGP4z8AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC"),
-                  "image/png");
+    server_.Serve(QStringLiteral("/pixel.png"), RedPixelPng(), "image/png");
     QFile jar(Out(QStringLiteral("cookies.txt")));
     ASSERT_TRUE(jar.open(QIODevice::WriteOnly));
     jar.write("# Netscape HTTP Cookie File\n"

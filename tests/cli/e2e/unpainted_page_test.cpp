@@ -14,18 +14,12 @@
 #include "cli/e2e/pixcli_run.h"
 #include "support/decoders.h"
 #include "support/picture_compare.h"
+#include "support/pictures.h"
 
 namespace {
 
 const QString kIncompleteLine = QStringLiteral(
     "Pixcli: The picture is incomplete: 1 image of the capture area had not loaded when it was drawn.\n");
-
-// A 1 x 1 red PNG.
-QByteArray RedPixel()
-{
-    return QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGP4z8"
-                                  "AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC");
-}
 
 // A red box at the top, and below the first screen a lazy image whose
 // address is given: the page's load does not wait for it, the capture asks
@@ -50,7 +44,7 @@ protected:
         server_.Serve(QStringLiteral("/never.html"), LazyImagePage("/never.png"));
         server_.Hang(QStringLiteral("/never.png"));
         server_.Serve(QStringLiteral("/loads.html"), LazyImagePage("/red.png"));
-        server_.Serve(QStringLiteral("/red.png"), RedPixel(), "image/png");
+        server_.Serve(QStringLiteral("/red.png"), RedPixelPng(), "image/png");
         server_.Serve(QStringLiteral("/broken.html"), LazyImagePage("/missing.png"));
         // Pages whose scripts lie about their images.
         server_.Serve(QStringLiteral("/says-missing.html"),
