@@ -98,11 +98,12 @@ void EngineTargets::ClosePage(const PageTarget& page)
 
 bool EngineTargets::TakeFirstTab(QObject* owner, PageMade made)
 {
-    if (firstTabGone_)
+    // The engine's own tab was made drawing frames of its own.
+    if (firstTabGone_ || link_.DrivesFrames())
         return false;
     if (firstTab_) {
         firstTabGone_ = true;
-        SetUpPage(PageWanted{owner, std::move(made)}, *std::exchange(firstTab_, std::nullopt));
+        SetUpPage(PageWanted{owner, std::move(made)}, *std::exchange(firstTab_, std::nullopt), false);
         return true;
     }
     if (firstTabWanted_ && firstTabWanted_->owner && firstTabWanted_->owner != owner)
@@ -119,6 +120,9 @@ void EngineTargets::CreatePage(const QString& browserContextId, QObject* owner, 
     QJsonObject params{{"url", "about:blank"}};
     if (!browserContextId.isEmpty())
         params.insert("browserContextId", browserContextId);
+    // Only at its making can a page be told to wait for our frames.
+    if (link_.DrivesFrames())
+        params.insert("enableBeginFrameControl", true);
     Connection().Call("Target.createTarget", params, {},
                       [this, wanted = PageWanted{owner, std::move(made)},
                        browserContextId](const DevToolsReply& reply) {
@@ -149,7 +153,7 @@ void EngineTargets::OnCreated(PageWanted wanted, const QString& targetId)
         const Attachment page = *match;
         undecided_.erase(match);
         if (wanted.owner)
-            SetUpPage(std::move(wanted), page);
+            SetUpPage(std::move(wanted), page, link_.DrivesFrames());
     } else if (wanted.owner) {
         created_[targetId] = std::move(wanted);
     }
@@ -213,13 +217,13 @@ void EngineTargets::OnAttached(const QJsonObject& params)
         PageWanted wanted = std::move(created->second);
         created_.erase(created);
         if (wanted.owner)
-            SetUpPage(std::move(wanted), page);
+            SetUpPage(std::move(wanted), page, link_.DrivesFrames());
         else
             Refuse(page);
     } else if (awaitingFirstTab_ && !firstTab_ && !firstTabGone_ && !hasOpener) {
         if (firstTabWanted_ && firstTabWanted_->owner) {
             firstTabGone_ = true;
-            SetUpPage(*std::exchange(firstTabWanted_, std::nullopt), page);
+            SetUpPage(*std::exchange(firstTabWanted_, std::nullopt), page, false);
         } else {
             firstTab_ = page;
         }
@@ -230,7 +234,7 @@ void EngineTargets::OnAttached(const QJsonObject& params)
     }
 }
 
-void EngineTargets::SetUpPage(PageWanted wanted, const Attachment& page)
+void EngineTargets::SetUpPage(PageWanted wanted, const Attachment& page, bool framesOurs)
 {
     handedOut_[page.targetId] = page.sessionId;
     settingUp_[page.sessionId] = std::move(wanted);
@@ -239,7 +243,7 @@ void EngineTargets::SetUpPage(PageWanted wanted, const Attachment& page)
     Connection().Call("Inspector.enable", {}, page.sessionId);
     // Before any navigation: the engine honours it only then.
     Connection().Call("Emulation.setScrollbarsHidden", {{"hidden", true}}, page.sessionId);
-    Connection().Call("Page.getFrameTree", {}, page.sessionId, [this, page](const DevToolsReply& reply) {
+    Connection().Call("Page.getFrameTree", {}, page.sessionId, [this, page, framesOurs](const DevToolsReply& reply) {
         const auto setting = settingUp_.find(page.sessionId);
         if (setting == settingUp_.end())
             return;  // detached meanwhile, and told
@@ -250,7 +254,8 @@ void EngineTargets::SetUpPage(PageWanted wanted, const Attachment& page)
         PageTarget target{page.targetId,
                           page.sessionId,
                           {},
-                          ownContexts_.contains(page.browserContextId) ? page.browserContextId : QString()};
+                          ownContexts_.contains(page.browserContextId) ? page.browserContextId : QString(),
+                          framesOurs};
         if (!asked.owner) {
             ClosePage(target);
             return;

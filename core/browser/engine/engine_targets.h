@@ -22,6 +22,9 @@ struct PageTarget {
     // The browser context the page was made in, when it has one of its own
     // (empty: the engine's default context).
     QString browserContextId;
+    // The page draws a frame only when we ask for one
+    // (HeadlessExperimental.beginFrame; see FramePump).
+    bool framesOurs = false;
 };
 
 // What a browser context of our own is made with, beyond being a context of
@@ -43,10 +46,7 @@ public:
     virtual void SessionDetached(const QString& sessionId) = 0;
     // The session's page process ended; status is the engine's word for
     // how (Target.targetCrashed).
-    virtual void SessionCrashed(const QString& sessionId, const QString& status)
-    {
-        (void)sessionId, (void)status;
-    }
+    virtual void SessionCrashed(const QString& sessionId, const QString& status) { (void)sessionId, (void)status; }
 
 protected:
     ~EngineSessionListener() = default;
@@ -99,7 +99,7 @@ private:
     };
 
     DevToolsConnection& Connection();
-    void SetUpPage(PageWanted wanted, const Attachment& page);
+    void SetUpPage(PageWanted wanted, const Attachment& page, bool framesOurs);
     void OnAttached(const QJsonObject& params);
     void OnCreated(PageWanted wanted, const QString& targetId);
     void Refuse(const Attachment& window);

@@ -1,5 +1,6 @@
 #include "browser/page/tiled_draw.h"
 
+#include "browser/page/frame_tile.h"
 #include "browser/page/png_tile.h"
 
 #include <QJsonObject>
@@ -261,8 +262,13 @@ void TiledDraw::RequestTile(size_t index)
             engineMilliseconds += self->requested_.elapsed();
             const double scrolled = reply.result.value("result").toObject().value("value").toDouble(-1);
             const double bottom = y + self->tiles_[index].rect.height() / self->scale_;
-            self->CaptureTile(index,
-                              !(scrolled >= 0 && y >= scrolled && bottom <= scrolled + self->viewport_.height()));
+            if (self->frames_
+                && TileIsViewport(self->tiles_[index].rect, self->area_.left(), y, scrolled, self->viewport_,
+                                  self->scale_))
+                self->CaptureFrame(index);
+            else
+                self->CaptureTile(index,
+                                  !(scrolled >= 0 && y >= scrolled && bottom <= scrolled + self->viewport_.height()));
         },
         kCaptureDeadlineMs);
 }
@@ -283,6 +289,8 @@ void TiledDraw::CaptureTile(size_t index, bool beyondViewport)
     const double y = origin_.y() + tile.y() / scale_;
     const double width = tile.width() / scale_;
     const double height = tile.height() / scale_;
+    if (frames_)
+        frames_->Run();
     requested_.start();
     session_.SendForData(
         "Page.captureScreenshot",
