@@ -96,14 +96,14 @@ void EngineTargets::ClosePage(const PageTarget& page)
         Connection().Call("Target.closeTarget", {{"targetId", page.targetId}});
 }
 
-bool EngineTargets::TakeFirstTab(QObject* owner, PageMade made)
+bool EngineTargets::TakeFirstTab(QObject* owner, PageMade made, bool framesOurs)
 {
     // The engine's own tab was made drawing frames of its own.
-    if (firstTabGone_ || link_.DrivesFrames())
+    if (firstTabGone_ || (framesOurs && link_.DrivesFrames()))
         return false;
     if (firstTab_) {
         firstTabGone_ = true;
-        SetUpPage(PageWanted{owner, std::move(made)}, *std::exchange(firstTab_, std::nullopt), false);
+        SetUpPage(PageWanted{owner, std::move(made)}, *std::exchange(firstTab_, std::nullopt));
         return true;
     }
     if (firstTabWanted_ && firstTabWanted_->owner && firstTabWanted_->owner != owner)
@@ -112,8 +112,9 @@ bool EngineTargets::TakeFirstTab(QObject* owner, PageMade made)
     return true;
 }
 
-void EngineTargets::CreatePage(const QString& browserContextId, QObject* owner, PageMade made)
+void EngineTargets::CreatePage(const QString& browserContextId, QObject* owner, PageMade made, bool framesOurs)
 {
+    framesOurs = framesOurs && link_.DrivesFrames();
     if (link_.WasLost())
         return;
     ++creating_;
@@ -121,10 +122,10 @@ void EngineTargets::CreatePage(const QString& browserContextId, QObject* owner, 
     if (!browserContextId.isEmpty())
         params.insert("browserContextId", browserContextId);
     // Only at its making can a page be told to wait for our frames.
-    if (link_.DrivesFrames())
+    if (framesOurs)
         params.insert("enableBeginFrameControl", true);
     Connection().Call("Target.createTarget", params, {},
-                      [this, wanted = PageWanted{owner, std::move(made)},
+                      [this, wanted = PageWanted{owner, std::move(made), framesOurs},
                        browserContextId](const DevToolsReply& reply) {
                           --creating_;
                           if (!reply.ok) {
@@ -153,7 +154,7 @@ void EngineTargets::OnCreated(PageWanted wanted, const QString& targetId)
         const Attachment page = *match;
         undecided_.erase(match);
         if (wanted.owner)
-            SetUpPage(std::move(wanted), page, link_.DrivesFrames());
+            SetUpPage(std::move(wanted), page);
     } else if (wanted.owner) {
         created_[targetId] = std::move(wanted);
     }
@@ -217,13 +218,13 @@ void EngineTargets::OnAttached(const QJsonObject& params)
         PageWanted wanted = std::move(created->second);
         created_.erase(created);
         if (wanted.owner)
-            SetUpPage(std::move(wanted), page, link_.DrivesFrames());
+            SetUpPage(std::move(wanted), page);
         else
             Refuse(page);
     } else if (awaitingFirstTab_ && !firstTab_ && !firstTabGone_ && !hasOpener) {
         if (firstTabWanted_ && firstTabWanted_->owner) {
             firstTabGone_ = true;
-            SetUpPage(*std::exchange(firstTabWanted_, std::nullopt), page, false);
+            SetUpPage(*std::exchange(firstTabWanted_, std::nullopt), page);
         } else {
             firstTab_ = page;
         }
@@ -234,7 +235,7 @@ void EngineTargets::OnAttached(const QJsonObject& params)
     }
 }
 
-void EngineTargets::SetUpPage(PageWanted wanted, const Attachment& page, bool framesOurs)
+void EngineTargets::SetUpPage(PageWanted wanted, const Attachment& page)
 {
     handedOut_[page.targetId] = page.sessionId;
     settingUp_[page.sessionId] = std::move(wanted);
@@ -243,7 +244,7 @@ void EngineTargets::SetUpPage(PageWanted wanted, const Attachment& page, bool fr
     Connection().Call("Inspector.enable", {}, page.sessionId);
     // Before any navigation: the engine honours it only then.
     Connection().Call("Emulation.setScrollbarsHidden", {{"hidden", true}}, page.sessionId);
-    Connection().Call("Page.getFrameTree", {}, page.sessionId, [this, page, framesOurs](const DevToolsReply& reply) {
+    Connection().Call("Page.getFrameTree", {}, page.sessionId, [this, page](const DevToolsReply& reply) {
         const auto setting = settingUp_.find(page.sessionId);
         if (setting == settingUp_.end())
             return;  // detached meanwhile, and told
@@ -255,7 +256,7 @@ void EngineTargets::SetUpPage(PageWanted wanted, const Attachment& page, bool fr
                           page.sessionId,
                           {},
                           ownContexts_.contains(page.browserContextId) ? page.browserContextId : QString(),
-                          framesOurs};
+                          asked.framesOurs};
         if (!asked.owner) {
             ClosePage(target);
             return;

@@ -73,8 +73,10 @@ public:
     void CreateContext(QObject* owner, const ContextOptions& options,
                        std::function<void(const QString& contextId, const QString& error)> done);
     void DisposeContext(const QString& browserContextId);
-    void CreatePage(const QString& browserContextId, QObject* owner, PageMade made);
-    bool TakeFirstTab(QObject* owner, PageMade made);
+    // framesOurs: the page is to draw only the frames it is given, where
+    // the engine allows it (EngineLink::DrivesFrames).
+    void CreatePage(const QString& browserContextId, QObject* owner, PageMade made, bool framesOurs = false);
+    bool TakeFirstTab(QObject* owner, PageMade made, bool framesOurs = false);
     void ClosePage(const PageTarget& page);
 
     void Listen(const QString& sessionId, EngineSessionListener& listener);
@@ -96,10 +98,11 @@ private:
     struct PageWanted {
         QPointer<QObject> owner;
         PageMade made;
+        bool framesOurs = false;
     };
 
     DevToolsConnection& Connection();
-    void SetUpPage(PageWanted wanted, const Attachment& page, bool framesOurs);
+    void SetUpPage(PageWanted wanted, const Attachment& page);
     void OnAttached(const QJsonObject& params);
     void OnCreated(PageWanted wanted, const QString& targetId);
     void Refuse(const Attachment& window);
