@@ -114,6 +114,13 @@ void FramePump::Pause(std::function<void()> idle)
         QTimer::singleShot(0, this, std::move(idle));
 }
 
+void FramePump::Hurry(bool hurry)
+{
+    hurried_ = hurry;
+    if (hurry)
+        Tick();
+}
+
 void FramePump::Tick()
 {
     if (!running_ || inFlight_ || session_.IsGone())
@@ -132,8 +139,11 @@ void FramePump::Tick()
 void FramePump::Answered()
 {
     inFlight_ = false;
-    if (running_)
+    if (running_) {
+        if (hurried_)
+            Tick();
         return;
+    }
     for (std::function<void()>& idle : std::exchange(whenIdle_, {}))
         idle();
 }

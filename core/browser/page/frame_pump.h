@@ -26,6 +26,10 @@ public:
     // frame is in flight either (at once, from the event loop, if none is).
     void Pause(std::function<void()> idle = {});
     bool IsRunning() const { return running_; }
+    // While a capture waits for frames, a running pump gives them back to
+    // back, each once the one before has been answered, rather than at the
+    // display's pace.
+    void Hurry(bool hurry);
 
     // One frame with a picture of the viewport (the screenshot parameters of
     // HeadlessExperimental.beginFrame); only on a paused pump with no frame
@@ -40,5 +44,6 @@ private:
     QTimer timer_;
     bool running_ = false;
     bool inFlight_ = false;
+    bool hurried_ = false;
     std::vector<std::function<void()>> whenIdle_;
 };

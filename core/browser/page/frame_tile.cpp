@@ -2,6 +2,7 @@
 
 #include "browser/page/tiled_draw.h"
 
+#include <QJsonObject>
 #include <QtEndian>
 
 #include <cmath>
@@ -63,4 +64,23 @@ void TiledDraw::CaptureFrame(size_t index)
         // The tile before is put in place while the engine draws this one.
         self->PlaceWaitingTile();
     });
+}
+
+// A picture of one viewport at the page's top is the page's next frame, if
+// the page is still at its top (a script may have scrolled it).
+void TiledDraw::CaptureViewportFrame()
+{
+    session_.Send(
+        "Runtime.evaluate", {{"expression", "window.scrollX === 0 && window.scrollY === 0"}, {"returnByValue", true}},
+        [weak = weak_from_this()](const DevToolsReply& reply) {
+            const std::shared_ptr<TiledDraw> self = weak.lock();
+            if (!self || !self->finished_)
+                return;
+            self->tileStarted_.start();
+            if (self->frames_ && reply.ok && reply.result.value("result").toObject().value("value").toBool())
+                self->CaptureFrame(0);
+            else
+                self->RequestTile(0);
+        },
+        kFrameDeadlineMs);
 }

@@ -90,7 +90,10 @@ void TiledDraw::Start(const PageSession& session, Finished finished)
         return;
     }
     if (tiles_.size() == 1) {
-        RequestTile(0);
+        if (frames_ && TileIsViewport(tiles_[0].rect, area_.left(), area_.top(), 0, viewport_, scale_))
+            CaptureViewportFrame();
+        else
+            RequestTile(0);
         return;
     }
     Freeze();
@@ -289,8 +292,10 @@ void TiledDraw::CaptureTile(size_t index, bool beyondViewport)
     const double y = origin_.y() + tile.y() / scale_;
     const double width = tile.width() / scale_;
     const double height = tile.height() / scale_;
-    if (frames_)
+    if (frames_) {
         frames_->Run();
+        frames_->Hurry(true);
+    }
     requested_.start();
     session_.SendForData(
         "Page.captureScreenshot",
@@ -315,6 +320,8 @@ void TiledDraw::PlaceTileFromReply(size_t index, const DevToolsReply& reply)
     if (!finished_)
         return;  // already ended
     engineMilliseconds += requested_.elapsed();
+    if (frames_)
+        frames_->Hurry(false);
     if (!reply.ok) {
         Finish(reply.error);
         return;

@@ -80,6 +80,7 @@ private:
     void RequestTile(size_t index);
     void CaptureTile(size_t index, bool beyondViewport);
     void CaptureFrame(size_t index);
+    void CaptureViewportFrame();
     void PlaceTileFromReply(size_t index, const DevToolsReply& reply);
     void PlaceWaitingTile();
     void RecordTileTime(size_t index);
