@@ -294,7 +294,7 @@ void TiledDraw::CaptureTile(size_t index, bool beyondViewport)
     const double height = tile.height() / scale_;
     if (frames_) {
         frames_->Run();
-        frames_->Hurry(true);
+        frames_->Hurry(!beyondViewport);
     }
     requested_.start();
     session_.SendForData(
