@@ -83,11 +83,16 @@ const char* const kHideFixedElementsScript = R"JS(
   visit(document);
   window[Symbol.for('pixelpress hidden elements')] =
       [...fixed, ...sticky.map(s => s.element)].map(element => [element, element.getAttribute('style')]);
-  for (const element of fixed) element.style.setProperty('visibility', 'hidden', 'important');
+  // No transition of the page's shows them on their way meanwhile.
+  for (const element of fixed) {
+    element.style.setProperty('transition', 'none', 'important');
+    element.style.setProperty('visibility', 'hidden', 'important');
+  }
   window.scrollTo(0, 0);
   for (const s of sticky) s.stuck = s.element.getBoundingClientRect();
   for (const {element, zIndex} of sticky) {
     const style = element.style;
+    style.setProperty('transition', 'none', 'important');
     style.setProperty('position', 'relative', 'important');
     for (const side of ['top', 'left']) style.setProperty(side, '0px', 'important');
     for (const side of ['bottom', 'right']) style.setProperty(side, 'auto', 'important');

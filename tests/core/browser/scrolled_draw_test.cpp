@@ -87,10 +87,11 @@ QByteArray SelfScrollingPage()
 // high) that its inset pushes 100 rows below where it lies, and a table
 // whose sticky header crosses a screen's edge, far down. Drawn scrolled,
 // every sticky element stands where it stands with the page at its top,
-// once. With trap, the page makes the script that readies it for a scrolled
-// draw fail. Every 20 ms the page paints its verdict on whether it has
-// every element's own style back and is at its top: one green or another in
-// turn, or red.
+// once, and the fixed header is hidden, though each of them would take its
+// time (a transition) to any change of its style. With trap, the page makes
+// the script that readies it for a scrolled draw fail. Every 20 ms the page
+// paints its verdict on whether it has every element's own style back and
+// is at its top: one green or another in turn, or red.
 constexpr int kStickyPageHeight = 74340;
 constexpr int kTableTop = 31300;  // its header crosses row 31320
 
@@ -116,6 +117,7 @@ html, body { margin: 0; }
 table { width: 200px; border-spacing: 0; }
 th, td { padding: 0; }
 th { position: sticky; top: 0; height: 40px; background: #00ffff; }
+#head, #side, #pushed, th { transition: all 100s; }
 td { height: 3000px; background: #ff00ff; }
 </style></head><body><div id="head"></div><div id="layout"><div id="side"></div><div id="main">
 <div id="screen"><div id="verdict"></div></div><div id="pushed"></div>)"
