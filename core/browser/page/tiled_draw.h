@@ -73,6 +73,7 @@ public:
 private:
     void PlanScrolledTiles();
     void RequestTile(size_t index);
+    void ScrollToTile(size_t index, double y);
     void CaptureTile(size_t index, bool beyondViewport);
     void PlaceTileFromReply(size_t index, const DevToolsReply& reply);
     void PlaceWaitingTile();
@@ -99,7 +100,8 @@ private:
     bool frozen_ = false;
     // Frozen through the page's lifecycle too (FreezeLifecycle).
     bool lifecycleFrozen_ = false;
-    // The page's fixed and sticky elements are hidden for scrolled tiles.
+    // The page's fixed elements are hidden, its sticky ones at rest, for
+    // scrolled tiles.
     bool hidden_ = false;
     // From a tile's request to its picture.
     QElapsedTimer tileStarted_;
