@@ -47,10 +47,9 @@ const char* const kFixedElementsScript = R"JS(
   const visit = parent => {
     for (const element of parent.children) {
       const style = getComputedStyle(element);
-      if (style.position === 'fixed' || style.position === 'sticky') {
+      if (style.position === 'fixed')
         lowest = Math.max(lowest, element.getBoundingClientRect().bottom + window.scrollY);
-        if (style.position === 'sticky' && style.bottom !== 'auto') bottomSticky = true;
-      }
+      else if (style.position === 'sticky' && style.bottom !== 'auto') bottomSticky = true;
       if (style.backgroundAttachment.includes('fixed')) bottomSticky = true;
       if (element.shadowRoot) visit(element.shadowRoot);
       visit(element);
@@ -63,21 +62,62 @@ const char* const kFixedElementsScript = R"JS(
 )JS";
 
 // The elements and their own style attributes are kept on the window under
-// a symbol no page script names, until the page is given back.
+// a symbol no page script names, before any is changed, until the page is
+// given back. A sticky element at rest stands where it stands with the page
+// at its top (offset by its inset if that pushes it, measured), relative
+// instead of sticky, in a stacking context of its own as a sticky one is.
+// Offsets are measured with every sticky element at rest at once: one
+// inside another moves with it, and gets only what is left of its own.
 const char* const kHideFixedElementsScript = R"JS(
 (() => {
-  const hidden = [];
+  const fixed = [], sticky = [];
   const visit = parent => {
     for (const element of parent.children) {
-      const position = getComputedStyle(element).position;
-      if (position === 'fixed' || position === 'sticky') hidden.push([element, element.getAttribute('style')]);
+      const style = getComputedStyle(element);
+      if (style.position === 'fixed') fixed.push(element);
+      else if (style.position === 'sticky') sticky.push({element, zIndex: style.zIndex});
       if (element.shadowRoot) visit(element.shadowRoot);
       visit(element);
     }
   };
   visit(document);
-  for (const [element] of hidden) element.style.setProperty('visibility', 'hidden', 'important');
-  window[Symbol.for('pixelpress hidden elements')] = hidden;
+  window[Symbol.for('pixelpress hidden elements')] =
+      [...fixed, ...sticky.map(s => s.element)].map(element => [element, element.getAttribute('style')]);
+  // No transition of the page's shows them on their way meanwhile.
+  for (const element of fixed) {
+    element.style.setProperty('transition', 'none', 'important');
+    element.style.setProperty('visibility', 'hidden', 'important');
+  }
+  window.scrollTo(0, 0);
+  for (const s of sticky) s.stuck = s.element.getBoundingClientRect();
+  for (const {element, zIndex} of sticky) {
+    const style = element.style;
+    style.setProperty('transition', 'none', 'important');
+    style.setProperty('position', 'relative', 'important');
+    for (const side of ['top', 'left']) style.setProperty(side, '0px', 'important');
+    for (const side of ['bottom', 'right']) style.setProperty(side, 'auto', 'important');
+    if (zIndex === 'auto') style.setProperty('z-index', '0', 'important');
+  }
+  const shifts = new Map();
+  for (const s of sticky) {
+    const rest = s.element.getBoundingClientRect();
+    shifts.set(s.element, [s.stuck.left - rest.left, s.stuck.top - rest.top]);
+  }
+  const outer = element => {
+    for (let up = element.parentElement || element.getRootNode().host; up;
+         up = up.parentElement || up.getRootNode().host)
+      if (shifts.has(up)) return shifts.get(up);
+    return [0, 0];
+  };
+  const offsets = sticky.map(({element}) => {
+    const [x, y] = shifts.get(element), [outerX, outerY] = outer(element);
+    return [x - outerX, y - outerY];
+  });
+  sticky.forEach(({element}, i) => {
+    const [x, y] = offsets[i];
+    if (Math.abs(x) > 0.001) element.style.setProperty('left', x + 'px', 'important');
+    if (Math.abs(y) > 0.001) element.style.setProperty('top', y + 'px', 'important');
+  });
 })()
 )JS";
 
@@ -85,8 +125,10 @@ const char* const kRestoreFixedElementsScript = R"JS(
 (() => {
   const key = Symbol.for('pixelpress hidden elements');
   for (const [element, style] of window[key] || []) {
+    // Set first: an attribute changed through the element's style object
+    // is written back later, and would come back empty after a removal.
+    element.setAttribute('style', style || '');
     if (style === null) element.removeAttribute('style');
-    else element.setAttribute('style', style);
   }
   delete window[key];
   window.scrollTo(0, 0);

@@ -29,6 +29,13 @@ qint64 drawingNanoseconds = 0;
 int lastScrolledTiles = 0;
 std::vector<TiledDraw::TileTime> lastTileTimes;
 
+// The first line of what a script of ours threw in the page.
+QString ExceptionLine(const QJsonObject& details)
+{
+    const QString thrown = details.value("exception").toObject().value("description").toString().section('\n', 0, 0);
+    return thrown.isEmpty() ? details.value("text").toString() : thrown;
+}
+
 }  // namespace
 
 TiledDraw::TiledDraw(QImage& target, QRect area, double deviceScale, QSize viewport, bool pageScripts)
@@ -248,9 +255,33 @@ void TiledDraw::RequestTile(size_t index)
         return;
     }
     ++lastScrolledTiles;
-    if (!hidden_)
-        session_.Send("Runtime.evaluate", {{"expression", kHideFixedElementsScript}});
+    if (hidden_) {
+        ScrollToTile(index, y);
+        return;
+    }
+    // Undone on every path from here on (Thaw), a failure of the script
+    // too: it keeps what it changes before it changes anything.
     hidden_ = true;
+    session_.Send(
+        "Runtime.evaluate", {{"expression", kHideFixedElementsScript}},
+        [weak = weak_from_this(), index, y](const DevToolsReply& reply) {
+            const std::shared_ptr<TiledDraw> self = weak.lock();
+            if (!self || !self->finished_)
+                return;
+            if (!reply.ok)
+                self->Finish(reply.error);
+            else if (reply.result.contains("exceptionDetails"))
+                // Its sticky elements would stand in every viewport.
+                self->Finish(QStringLiteral("The page could not be readied for a scrolled draw: %1")
+                                 .arg(ExceptionLine(reply.result.value("exceptionDetails").toObject())));
+            else
+                self->ScrollToTile(index, y);
+        },
+        kPageScriptDeadlineMs);
+}
+
+void TiledDraw::ScrollToTile(size_t index, double y)
+{
     requested_.start();
     session_.Send(
         "Runtime.evaluate", {{"expression", QString::fromLatin1(kScrollScript).arg(y)}, {"returnByValue", true}},

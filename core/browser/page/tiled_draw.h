@@ -78,6 +78,7 @@ public:
 private:
     void PlanScrolledTiles();
     void RequestTile(size_t index);
+    void ScrollToTile(size_t index, double y);
     void CaptureTile(size_t index, bool beyondViewport);
     void CaptureFrame(size_t index);
     void CaptureViewportFrame();
@@ -107,7 +108,8 @@ private:
     bool frozen_ = false;
     // Frozen through the page's lifecycle too (FreezeLifecycle).
     bool lifecycleFrozen_ = false;
-    // The page's fixed and sticky elements are hidden for scrolled tiles.
+    // The page's fixed elements are hidden, its sticky ones at rest, for
+    // scrolled tiles.
     bool hidden_ = false;
     // From a tile's request to its picture.
     QElapsedTimer tileStarted_;
