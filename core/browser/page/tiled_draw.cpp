@@ -17,8 +17,12 @@ constexpr qint64 kMaxTilePixels = 8 * 1024 * 1024;
 constexpr int kCaptureDeadlineMs = 60000;
 // Below this many rows a picture is drawn in bands beyond the viewport, as
 // ever: the choice of the way follows the picture alone, never the time a
-// tile took, so a page gives the same picture on a busy machine.
+// tile took, so a page gives the same picture on a busy machine. A page that
+// draws on our frames waits for several of them in each band beyond the
+// viewport, while each of its screens costs one: any picture of more than one
+// tile is scrolled through there.
 constexpr int kScrolledFromRows = 60000;
+constexpr int kScrolledOnFramesFromRows = 0;
 // Looking through every element of a very long page takes a few seconds.
 constexpr int kPageScriptDeadlineMs = 30000;
 
@@ -111,7 +115,7 @@ void TiledDraw::Start(const PageSession& session, Finished finished)
 bool TiledDraw::MayScroll() const
 {
     return tiles_.back().rect.x() == 0 && area_.left() >= 0 && area_.right() < viewport_.width()
-           && tiles_.back().rect.bottom() + 1 >= kScrolledFromRows;
+           && tiles_.back().rect.bottom() + 1 >= (frames_ ? kScrolledOnFramesFromRows : kScrolledFromRows);
 }
 
 // The page tells where its fixed elements end and whether it can be
