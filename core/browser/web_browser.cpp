@@ -545,6 +545,10 @@ void TWebBrowserActiveX::DrawArea(QImage& target, QRect area, DrawCompletion don
         });
         return;
     }
+    if (FramePump* frames = load_->Frames()) {
+        frames->Run();
+        draw->UseFrames(frames);
+    }
     draw->OnRowsPlaced([this, weak](int rows) {
         if (!weak.expired() && weak.lock() == draw_)
             emit RowsDrawn(rows);
@@ -591,6 +595,10 @@ TEventHold TWebBrowserActiveX::HoldEvents()
 void TWebBrowserActiveX::FinishDraw(const Result<void>& drawn)
 {
     draw_.reset();
+    // Drawn: the page the picture came from needs no more frames (a page
+    // kept idle costs nothing); a draw asked for again gives them anew.
+    if (load_ && load_->Frames())
+        load_->Frames()->Pause();
     const DrawCompletion done = std::move(drawDone_);
     drawDone_ = nullptr;
     events_.Release();

@@ -42,17 +42,18 @@ void DevToolsConnection::Close()
 int DevToolsConnection::Call(const QString& method, const QJsonObject& params, const QString& sessionId,
                              ReplyHandler handler, int deadlineMs)
 {
-    return Send(method, params, sessionId, std::move(handler), deadlineMs, false);
+    return Send(method, params, sessionId, std::move(handler), deadlineMs, {});
 }
 
 int DevToolsConnection::CallForData(const QString& method, const QJsonObject& params, const QString& sessionId,
-                                    ReplyHandler handler, int deadlineMs)
+                                    ReplyHandler handler, int deadlineMs, DataField field)
 {
-    return Send(method, params, sessionId, std::move(handler), deadlineMs, true);
+    return Send(method, params, sessionId, std::move(handler), deadlineMs,
+                field == DataField::Screenshot ? QStringLiteral("screenshotData") : QStringLiteral("data"));
 }
 
 int DevToolsConnection::Send(const QString& method, const QJsonObject& params, const QString& sessionId,
-                             ReplyHandler handler, int deadlineMs, bool wantsData)
+                             ReplyHandler handler, int deadlineMs, const QString& dataField)
 {
     const int id = nextId_++;
     if (!IsOpen()) {
@@ -67,7 +68,7 @@ int DevToolsConnection::Send(const QString& method, const QJsonObject& params, c
     if (!sessionId.isEmpty())
         message.insert("sessionId", sessionId);
 
-    Pending pending{method, std::move(handler), std::make_unique<QTimer>(), wantsData};
+    Pending pending{method, std::move(handler), std::make_unique<QTimer>(), dataField};
     pending.deadline->setSingleShot(true);
     pending.deadline->setInterval(deadlineMs);
     connect(pending.deadline.get(), &QTimer::timeout, this, [this, id] { Expire(id); });
@@ -107,9 +108,15 @@ void DevToolsConnection::OnMessage(const QByteArray& message)
 // unexpected leaves the message to the general path.
 bool DevToolsConnection::DeliverDataReply(const QByteArray& message)
 {
-    static const QByteArray key = QByteArrayLiteral("\"data\":\"");
     static const QByteArray marker = QByteArrayLiteral("#cut-out#");
-    const qsizetype keyAt = message.indexOf(key);
+    QString field = QStringLiteral("data");
+    QByteArray key = QByteArrayLiteral("\"data\":\"");
+    qsizetype keyAt = message.indexOf(key);
+    if (keyAt < 0) {
+        field = QStringLiteral("screenshotData");
+        key = QByteArrayLiteral("\"screenshotData\":\"");
+        keyAt = message.indexOf(key);
+    }
     if (keyAt < 0)
         return false;
     const qsizetype from = keyAt + key.size();
@@ -130,14 +137,14 @@ bool DevToolsConnection::DeliverDataReply(const QByteArray& message)
         return false;
     const auto it = pending_.find(idValue.toInt());
     QJsonObject result = object.value("result").toObject();
-    if (it == pending_.end() || !it->second.wantsData || object.contains("error")
-        || result.value("data") != QJsonValue(QLatin1String(marker)))
+    if (it == pending_.end() || it->second.dataField != field || object.contains("error")
+        || result.value(field) != QJsonValue(QLatin1String(marker)))
         return false;
     auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromRawData(message.constData() + from, to - from),
                                                   QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return false;
-    result.remove("data");
+    result.remove(field);
     object.insert("result", result);
     Deliver(idValue.toInt(), object, std::move(*decoded));
     return true;
@@ -159,9 +166,9 @@ void DevToolsConnection::Deliver(int id, const QJsonObject& object, QByteArray d
     } else {
         reply.ok = true;
         reply.result = object.value("result").toObject();
-        if (pending.wantsData && data.isEmpty() && reply.result.contains("data")) {
-            data = QByteArray::fromBase64(reply.result.value("data").toString().toLatin1());
-            reply.result.remove("data");
+        if (!pending.dataField.isEmpty() && data.isEmpty() && reply.result.contains(pending.dataField)) {
+            data = QByteArray::fromBase64(reply.result.value(pending.dataField).toString().toLatin1());
+            reply.result.remove(pending.dataField);
         }
         reply.data = std::move(data);
     }
@@ -203,7 +210,7 @@ void DevToolsConnection::Probe()
         return;
     probeId_ = Send(
         QStringLiteral("Browser.getVersion"), {}, {}, [this](const DevToolsReply&) { ProbeAnswered(); },
-        probeDeadlineMs_, false);
+        probeDeadlineMs_, {});
 }
 
 // Any answer, an error included, shows the browser still answers.

@@ -46,11 +46,13 @@ public:
     int Call(const QString& method, const QJsonObject& params = {}, const QString& sessionId = {},
              ReplyHandler handler = {}, int deadlineMs = kDefaultDeadlineMs);
 
-    // As Call, for a command whose result carries a large base64 "data"
-    // field (a screenshot): the field arrives decoded in the reply's data,
-    // without ever being held as JSON text or as a QString.
+    // As Call, for a command whose result carries a large base64 field (a
+    // screenshot: "data", or a frame's "screenshotData"): the field arrives
+    // decoded in the reply's data, without ever being held as JSON text or
+    // as a QString.
+    enum class DataField { Data, Screenshot };
     int CallForData(const QString& method, const QJsonObject& params, const QString& sessionId, ReplyHandler handler,
-                    int deadlineMs = kDefaultDeadlineMs);
+                    int deadlineMs = kDefaultDeadlineMs, DataField field = DataField::Data);
 
     // From now on, a call that passes its deadline (or a transport that
     // stalls) makes the connection ask the browser for its version with
@@ -73,14 +75,15 @@ private:
         QString method;
         ReplyHandler handler;
         std::unique_ptr<QTimer> deadline;
-        bool wantsData = false;
+        // The result's field that arrives decoded (CallForData), or empty.
+        QString dataField;
     };
 
     void Probe();
     void ProbeAnswered();
 
     int Send(const QString& method, const QJsonObject& params, const QString& sessionId, ReplyHandler handler,
-             int deadlineMs, bool wantsData);
+             int deadlineMs, const QString& dataField);
     bool DeliverDataReply(const QByteArray& message);
     void Deliver(int id, const QJsonObject& object, QByteArray data);
 

@@ -105,14 +105,14 @@ void BrowserEngine::DisposeContext(const QString& browserContextId)
     targets_->DisposeContext(browserContextId);
 }
 
-void BrowserEngine::CreatePage(const QString& browserContextId, QObject* owner, PageMade made)
+void BrowserEngine::CreatePage(const QString& browserContextId, QObject* owner, PageMade made, bool framesOurs)
 {
-    targets_->CreatePage(browserContextId, owner, std::move(made));
+    targets_->CreatePage(browserContextId, owner, std::move(made), framesOurs);
 }
 
-bool BrowserEngine::TakeFirstTab(QObject* owner, PageMade made)
+bool BrowserEngine::TakeFirstTab(QObject* owner, PageMade made, bool framesOurs)
 {
-    return targets_->TakeFirstTab(owner, std::move(made));
+    return targets_->TakeFirstTab(owner, std::move(made), framesOurs);
 }
 
 void BrowserEngine::ClosePage(const PageTarget& page)

@@ -98,10 +98,13 @@ public:
     void DisposeContext(const QString& browserContextId);
     // Makes a blank page in context (empty: the default context) and sets
     // it up. A page whose owner has gone meanwhile is closed, untold.
-    void CreatePage(const QString& browserContextId, QObject* owner, PageMade made);
+    // framesOurs: the page draws only the frames it is given
+    // (PageTarget::framesOurs), where this engine allows it.
+    void CreatePage(const QString& browserContextId, QObject* owner, PageMade made, bool framesOurs = false);
     // Hands the engine's own first tab over, once it is there; false when it
-    // is taken or gone (make a page instead).
-    bool TakeFirstTab(QObject* owner, PageMade made);
+    // is taken or gone, or when a page of frames of ours is asked for and
+    // the engine allows it (make a page instead).
+    bool TakeFirstTab(QObject* owner, PageMade made, bool framesOurs = false);
     // Closes a page handed out (a page in a context of our own goes with its
     // context).
     void ClosePage(const PageTarget& page);

@@ -46,6 +46,11 @@ qint64 EngineLink::ProcessId() const
     return process_ ? process_->Pid() : -1;
 }
 
+bool EngineLink::DrivesFrames() const
+{
+    return process_ && ChromiumProcess::RunsOffTheRecord(process_->Program());
+}
+
 QString EngineLink::Program() const
 {
     return process_ ? process_->Program() : remoteName_;

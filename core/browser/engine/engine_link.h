@@ -38,6 +38,10 @@ public:
     qint64 ProcessId() const;
     QString Program() const;
     bool IsRemote() const { return remote_ != nullptr; }
+    // Pages of this engine are made drawing only the frames we ask for:
+    // an engine of our own that is the headless shell (the full browser
+    // and a remote engine draw their own).
+    bool DrivesFrames() const;
     bool IsLost() const;
     bool HasEnded() const;
     QString EndText() const;

@@ -42,19 +42,23 @@ void EngineTab::PrepareFreshPage()
     preparing_ = true;
     makingWith_ = wish_;
     const auto made = [this](const PageTarget* page, const QString& error) { PageMade(page, error); };
+    // A tab alone on its engine draws its pages on frames of its own; the
+    // pages of an engine shared by several tabs draw their own, so that no
+    // page waits for another's frame.
+    const bool framesOurs = contexts_ == Contexts::Default;
     if (contexts_ == Contexts::Default && !wish_) {
-        if (!engine_->TakeFirstTab(this, made))
-            engine_->CreatePage(QString(), this, made);
+        if (!engine_->TakeFirstTab(this, made, framesOurs))
+            engine_->CreatePage(QString(), this, made, framesOurs);
         return;
     }
     engine_->CreateContext(this, wish_.value_or(ContextOptions()),
-                           [this, made](const QString& contextId, const QString& error) {
+                           [this, made, framesOurs](const QString& contextId, const QString& error) {
                                if (!error.isEmpty()) {
                                    Lose(error);
                                    return;
                                }
                                contextIds_.insert(contextId);
-                               engine_->CreatePage(contextId, this, made);
+                               engine_->CreatePage(contextId, this, made, framesOurs);
                            });
 }
 

@@ -96,9 +96,10 @@ void EngineTargets::ClosePage(const PageTarget& page)
         Connection().Call("Target.closeTarget", {{"targetId", page.targetId}});
 }
 
-bool EngineTargets::TakeFirstTab(QObject* owner, PageMade made)
+bool EngineTargets::TakeFirstTab(QObject* owner, PageMade made, bool framesOurs)
 {
-    if (firstTabGone_)
+    // The engine's own tab was made drawing frames of its own.
+    if (firstTabGone_ || (framesOurs && link_.DrivesFrames()))
         return false;
     if (firstTab_) {
         firstTabGone_ = true;
@@ -111,16 +112,20 @@ bool EngineTargets::TakeFirstTab(QObject* owner, PageMade made)
     return true;
 }
 
-void EngineTargets::CreatePage(const QString& browserContextId, QObject* owner, PageMade made)
+void EngineTargets::CreatePage(const QString& browserContextId, QObject* owner, PageMade made, bool framesOurs)
 {
+    framesOurs = framesOurs && link_.DrivesFrames();
     if (link_.WasLost())
         return;
     ++creating_;
     QJsonObject params{{"url", "about:blank"}};
     if (!browserContextId.isEmpty())
         params.insert("browserContextId", browserContextId);
+    // Only at its making can a page be told to wait for our frames.
+    if (framesOurs)
+        params.insert("enableBeginFrameControl", true);
     Connection().Call("Target.createTarget", params, {},
-                      [this, wanted = PageWanted{owner, std::move(made)},
+                      [this, wanted = PageWanted{owner, std::move(made), framesOurs},
                        browserContextId](const DevToolsReply& reply) {
                           --creating_;
                           if (!reply.ok) {
@@ -250,7 +255,8 @@ void EngineTargets::SetUpPage(PageWanted wanted, const Attachment& page)
         PageTarget target{page.targetId,
                           page.sessionId,
                           {},
-                          ownContexts_.contains(page.browserContextId) ? page.browserContextId : QString()};
+                          ownContexts_.contains(page.browserContextId) ? page.browserContextId : QString(),
+                          asked.framesOurs};
         if (!asked.owner) {
             ClosePage(target);
             return;

@@ -22,6 +22,9 @@ struct PageTarget {
     // The browser context the page was made in, when it has one of its own
     // (empty: the engine's default context).
     QString browserContextId;
+    // The page draws a frame only when we ask for one
+    // (HeadlessExperimental.beginFrame; see FramePump).
+    bool framesOurs = false;
 };
 
 // What a browser context of our own is made with, beyond being a context of
@@ -43,10 +46,7 @@ public:
     virtual void SessionDetached(const QString& sessionId) = 0;
     // The session's page process ended; status is the engine's word for
     // how (Target.targetCrashed).
-    virtual void SessionCrashed(const QString& sessionId, const QString& status)
-    {
-        (void)sessionId, (void)status;
-    }
+    virtual void SessionCrashed(const QString& sessionId, const QString& status) { (void)sessionId, (void)status; }
 
 protected:
     ~EngineSessionListener() = default;
@@ -73,8 +73,10 @@ public:
     void CreateContext(QObject* owner, const ContextOptions& options,
                        std::function<void(const QString& contextId, const QString& error)> done);
     void DisposeContext(const QString& browserContextId);
-    void CreatePage(const QString& browserContextId, QObject* owner, PageMade made);
-    bool TakeFirstTab(QObject* owner, PageMade made);
+    // framesOurs: the page is to draw only the frames it is given, where
+    // the engine allows it (EngineLink::DrivesFrames).
+    void CreatePage(const QString& browserContextId, QObject* owner, PageMade made, bool framesOurs = false);
+    bool TakeFirstTab(QObject* owner, PageMade made, bool framesOurs = false);
     void ClosePage(const PageTarget& page);
 
     void Listen(const QString& sessionId, EngineSessionListener& listener);
@@ -96,6 +98,7 @@ private:
     struct PageWanted {
         QPointer<QObject> owner;
         PageMade made;
+        bool framesOurs = false;
     };
 
     DevToolsConnection& Connection();

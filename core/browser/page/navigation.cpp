@@ -21,6 +21,10 @@ void Navigation::Send(const PageSession& session)
 {
     session_ = session;
     sent_ = true;
+    if (session.Target().framesOurs) {
+        frames_ = std::make_unique<FramePump>(session);
+        frames_->Run();
+    }
     if (NamesLocalFolder(url_)) {
         // A folder is no page (the engine would show it as an empty one): it
         // fails as a missing file does, from the event loop.
@@ -55,6 +59,13 @@ void Navigation::OnNavigateReply(const DevToolsReply& reply)
     const QString errorText = reply.result.value("errorText").toString();
     if (!errorText.isEmpty() && NetErrorNumber(errorText) != kNetErrorAborted)
         ReportFailure(session_.Target().frameId, url_, NetErrorNumber(errorText));
+}
+
+void Navigation::End()
+{
+    ended_ = true;
+    if (frames_)
+        frames_->Pause();
 }
 
 void Navigation::Stop()

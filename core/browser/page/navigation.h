@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/page/frame_pump.h"
 #include "browser/page/page_session.h"
 
 #include <QJsonObject>
@@ -35,6 +36,9 @@ public:
     const QString& Url() const { return url_; }
     const QString& MainFrameId() const { return session_.Target().frameId; }
     const PageSession& Session() const { return session_; }
+    // The frames of a page that draws only when asked, from its sending on;
+    // null for a page that draws its own.
+    FramePump* Frames() const { return frames_.get(); }
     bool IsSent() const { return sent_; }
     bool IsStopped() const { return stopped_; }
     // Sent or waiting to be, and neither stopped, failed, loaded nor ended.
@@ -50,7 +54,7 @@ public:
     // The top-level document was measured (or could not be): loading is over.
     void Finish() { finished_ = true; }
     // The engine went away: nothing more is heard or reported.
-    void End() { ended_ = true; }
+    void End();
     bool HasEnded() const { return ended_; }
     // The top document's last response: its HTTP status (0 before one, or
     // for a file) and its address after redirects.
@@ -86,4 +90,5 @@ private:
     int requestsDone_ = 0;
     int documentStatus_ = 0;
     QString documentUrl_;
+    std::unique_ptr<FramePump> frames_;
 };

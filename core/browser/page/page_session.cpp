@@ -12,9 +12,9 @@ void PageSession::Send(const QString& method, const QJsonObject& params, ReplyHa
         connection_->Call(method, params, target_.sessionId, std::move(handler), deadlineMs);
 }
 
-void PageSession::SendForData(const QString& method, const QJsonObject& params, ReplyHandler handler,
-                              int deadlineMs) const
+void PageSession::SendForData(const QString& method, const QJsonObject& params, ReplyHandler handler, int deadlineMs,
+                              DevToolsConnection::DataField field) const
 {
     if (connection_)
-        connection_->CallForData(method, params, target_.sessionId, std::move(handler), deadlineMs);
+        connection_->CallForData(method, params, target_.sessionId, std::move(handler), deadlineMs, field);
 }

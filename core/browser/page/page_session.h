@@ -39,7 +39,8 @@ public:
     // As Send, for a reply whose large base64 "data" field arrives decoded
     // (DevToolsConnection::CallForData).
     void SendForData(const QString& method, const QJsonObject& params, ReplyHandler handler,
-                     int deadlineMs = DevToolsConnection::kDefaultDeadlineMs) const;
+                     int deadlineMs = DevToolsConnection::kDefaultDeadlineMs,
+                     DevToolsConnection::DataField field = DevToolsConnection::DataField::Data) const;
 
 private:
     QPointer<DevToolsConnection> connection_;

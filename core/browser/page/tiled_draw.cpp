@@ -1,5 +1,6 @@
 #include "browser/page/tiled_draw.h"
 
+#include "browser/page/frame_tile.h"
 #include "browser/page/png_tile.h"
 
 #include <QJsonObject>
@@ -16,8 +17,12 @@ constexpr qint64 kMaxTilePixels = 8 * 1024 * 1024;
 constexpr int kCaptureDeadlineMs = 60000;
 // Below this many rows a picture is drawn in bands beyond the viewport, as
 // ever: the choice of the way follows the picture alone, never the time a
-// tile took, so a page gives the same picture on a busy machine.
+// tile took, so a page gives the same picture on a busy machine. A page that
+// draws on our frames waits for several of them in each band beyond the
+// viewport, while each of its screens costs one: any picture of more than one
+// tile is scrolled through there.
 constexpr int kScrolledFromRows = 60000;
+constexpr int kScrolledOnFramesFromRows = 0;
 // Looking through every element of a very long page takes a few seconds.
 constexpr int kPageScriptDeadlineMs = 30000;
 
@@ -96,7 +101,10 @@ void TiledDraw::Start(const PageSession& session, Finished finished)
         return;
     }
     if (tiles_.size() == 1) {
-        RequestTile(0);
+        if (frames_ && TileIsViewport(tiles_[0].rect, area_.left(), area_.top(), 0, viewport_, scale_))
+            CaptureViewportFrame();
+        else
+            RequestTile(0);
         return;
     }
     Freeze();
@@ -107,7 +115,7 @@ void TiledDraw::Start(const PageSession& session, Finished finished)
 bool TiledDraw::MayScroll() const
 {
     return tiles_.back().rect.x() == 0 && area_.left() >= 0 && area_.right() < viewport_.width()
-           && tiles_.back().rect.bottom() + 1 >= kScrolledFromRows;
+           && tiles_.back().rect.bottom() + 1 >= (frames_ ? kScrolledOnFramesFromRows : kScrolledFromRows);
 }
 
 // The page tells where its fixed elements end and whether it can be
@@ -292,8 +300,13 @@ void TiledDraw::ScrollToTile(size_t index, double y)
             engineMilliseconds += self->requested_.elapsed();
             const double scrolled = reply.result.value("result").toObject().value("value").toDouble(-1);
             const double bottom = y + self->tiles_[index].rect.height() / self->scale_;
-            self->CaptureTile(index,
-                              !(scrolled >= 0 && y >= scrolled && bottom <= scrolled + self->viewport_.height()));
+            if (self->frames_
+                && TileIsViewport(self->tiles_[index].rect, self->area_.left(), y, scrolled, self->viewport_,
+                                  self->scale_))
+                self->CaptureFrame(index);
+            else
+                self->CaptureTile(index,
+                                  !(scrolled >= 0 && y >= scrolled && bottom <= scrolled + self->viewport_.height()));
         },
         kCaptureDeadlineMs);
 }
@@ -314,6 +327,10 @@ void TiledDraw::CaptureTile(size_t index, bool beyondViewport)
     const double y = origin_.y() + tile.y() / scale_;
     const double width = tile.width() / scale_;
     const double height = tile.height() / scale_;
+    if (frames_) {
+        frames_->Run();
+        frames_->Hurry(!beyondViewport);
+    }
     requested_.start();
     session_.SendForData(
         "Page.captureScreenshot",
@@ -338,6 +355,8 @@ void TiledDraw::PlaceTileFromReply(size_t index, const DevToolsReply& reply)
     if (!finished_)
         return;  // already ended
     engineMilliseconds += requested_.elapsed();
+    if (frames_)
+        frames_->Hurry(false);
     if (!reply.ok) {
         Finish(reply.error);
         return;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "browser/page/frame_pump.h"
 #include "browser/page/page_session.h"
 #include "browser/page/scrolled_tiles.h"
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -46,6 +48,9 @@ public:
     void Start(const PageSession& session, Finished finished);
     // Told as each band of tiles is in place, before finished.
     void OnRowsPlaced(RowsPlaced rowsPlaced) { rowsPlaced_ = std::move(rowsPlaced); }
+    // The page draws only the frames it is given by frames: its scrolled
+    // tiles are each drawn in a frame of their own, the pump paused.
+    void UseFrames(FramePump* frames) { frames_ = frames; }
     // Told once, as soon as the first tile has been asked for.
     void OnFirstTileAsked(std::function<void()> asked) { firstTileAsked_ = std::move(asked); }
 
@@ -75,6 +80,8 @@ private:
     void RequestTile(size_t index);
     void ScrollToTile(size_t index, double y);
     void CaptureTile(size_t index, bool beyondViewport);
+    void CaptureFrame(size_t index);
+    void CaptureViewportFrame();
     void PlaceTileFromReply(size_t index, const DevToolsReply& reply);
     void PlaceWaitingTile();
     void RecordTileTime(size_t index);
@@ -91,6 +98,7 @@ private:
     double scale_ = 1.0;
     QSize viewport_;
     PageSession session_;
+    QPointer<FramePump> frames_;
     Finished finished_;
     RowsPlaced rowsPlaced_;
     std::function<void()> firstTileAsked_;

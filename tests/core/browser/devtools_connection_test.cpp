@@ -150,6 +150,47 @@ TEST(DevToolsConnection, DataRepliesArriveDecodedAndOutsideTheResult)
     EXPECT_EQ(h.connection->PendingCount(), 0);
 }
 
+// A frame's picture comes in its own field; a frame drawn without one (no
+// picture taken) arrives as it came.
+TEST(DevToolsConnection, FramePicturesArriveDecodedFromTheirOwnField)
+{
+    Harness h;
+    const QByteArray bytes("\x89PNG\x00frame", 9);
+    std::vector<DevToolsReply> replies;
+    const auto keep = [&](const DevToolsReply& r) { replies.push_back(r); };
+    const auto frame = [&] {
+        return h.connection->CallForData("HeadlessExperimental.beginFrame", {}, "S1", keep,
+                                         DevToolsConnection::kDefaultDeadlineMs,
+                                         DevToolsConnection::DataField::Screenshot);
+    };
+    const int picture = frame();
+    const int none = frame();
+    const int escaped = frame();
+    // A screenshot's call takes "data" only.
+    const int capture = h.connection->CallForData("Page.captureScreenshot", {}, "S1", keep);
+
+    h.transport->Receive(
+        {{"id", picture},
+         {"result", QJsonObject{{"hasDamage", true}, {"screenshotData", QString::fromLatin1(bytes.toBase64())}}}});
+    h.transport->Receive({{"id", none}, {"result", QJsonObject{{"hasDamage", false}}}});
+    h.transport->ReceiveText("{\"id\":" + QByteArray::number(escaped)
+                             + ",\"result\":{\"hasDamage\":true,\"screenshotData\":\"AAE\\/\"}}");
+    h.transport->Receive({{"id", capture}, {"result", QJsonObject{{"screenshotData", "AAE/"}}}});
+
+    ASSERT_EQ(replies.size(), 4u);
+    EXPECT_TRUE(replies[0].ok);
+    EXPECT_EQ(replies[0].data, bytes);
+    EXPECT_FALSE(replies[0].result.contains("screenshotData"));
+    EXPECT_TRUE(replies[0].result.value("hasDamage").toBool());
+    EXPECT_TRUE(replies[1].ok);
+    EXPECT_TRUE(replies[1].data.isEmpty());
+    EXPECT_FALSE(replies[1].result.value("hasDamage").toBool(true));
+    EXPECT_EQ(replies[2].data, QByteArray("\x00\x01\x3f", 3));
+    EXPECT_TRUE(replies[3].data.isEmpty());
+    EXPECT_EQ(replies[3].result.value("screenshotData").toString(), "AAE/");
+    EXPECT_EQ(h.connection->PendingCount(), 0);
+}
+
 TEST(NavigationAddress, TypedTextBecomesAnAddress)
 {
     QTemporaryDir folder;
