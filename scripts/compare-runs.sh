@@ -19,6 +19,10 @@ set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 old_pixcli="$(realpath "$1")"
 new_pixcli="$(realpath "$2")"
+# Two programs that cannot run would agree on every run.
+for program in "$old_pixcli" "$new_pixcli"; do
+    [ -f "$program" ] && [ -x "$program" ] || { echo "compare-runs: $program is not a Pixcli program" >&2; exit 2; }
+done
 filter="${3:-.}"
 python=/usr/bin/python3
 
