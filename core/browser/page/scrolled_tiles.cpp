@@ -98,21 +98,24 @@ const char* const kHideFixedElementsScript = R"JS(
     for (const side of ['bottom', 'right']) style.setProperty(side, 'auto', 'important');
     if (zIndex === 'auto') style.setProperty('z-index', '0', 'important');
   }
-  const shifts = new Map();
+  // Each shift is kept on its element under a symbol of this run: the
+  // page's own scripts may have named something else Map.
+  const shift = Symbol();
   for (const s of sticky) {
     const rest = s.element.getBoundingClientRect();
-    shifts.set(s.element, [s.stuck.left - rest.left, s.stuck.top - rest.top]);
+    s.element[shift] = [s.stuck.left - rest.left, s.stuck.top - rest.top];
   }
   const outer = element => {
     for (let up = element.parentElement || element.getRootNode().host; up;
          up = up.parentElement || up.getRootNode().host)
-      if (shifts.has(up)) return shifts.get(up);
+      if (up[shift]) return up[shift];
     return [0, 0];
   };
   const offsets = sticky.map(({element}) => {
-    const [x, y] = shifts.get(element), [outerX, outerY] = outer(element);
+    const [x, y] = element[shift], [outerX, outerY] = outer(element);
     return [x - outerX, y - outerY];
   });
+  for (const {element} of sticky) delete element[shift];
   sticky.forEach(({element}, i) => {
     const [x, y] = offsets[i];
     if (Math.abs(x) > 0.001) element.style.setProperty('left', x + 'px', 'important');

@@ -239,6 +239,23 @@ protected:
         EXPECT_EQ(picture.pixel(200, 450), qRgb(128, 128, 128));
     }
 
+    // Both columns of the sticky page as a draw beyond the viewport gives
+    // them (StickyPageColour).
+    static void ExpectStickyPageDrawn(const QImage& picture)
+    {
+        for (const int x : {50, 200}) {
+            int wrong = 0;
+            for (int y = 0; y < kStickyPageHeight; ++y) {
+                if (picture.pixel(x, y) == StickyPageColour(x, y))
+                    continue;
+                if (++wrong <= 5)
+                    ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << picture.pixel(x, y) << " instead of "
+                                  << StickyPageColour(x, y);
+            }
+            EXPECT_EQ(wrong, 0) << "rows of column " << x << " not as the page has them";
+        }
+    }
+
     // Every band where the page has it, below its first screen.
     void ExpectEveryBand(const QImage& picture)
     {
@@ -339,17 +356,23 @@ TEST_F(ScrolledDrawTest, StickyElementsStandAtRestOnceInAPageDrawnScrolledFromIt
     ASSERT_FALSE(tiles.empty());
     EXPECT_EQ(tiles.front().rows, 1080) << "the first screen was drawn beyond the viewport";
     EXPECT_EQ(TiledDraw::LastScrolledTiles(), int(tiles.size()) - 1);
-    for (const int x : {50, 200}) {
-        int wrong = 0;
-        for (int y = 0; y < kStickyPageHeight; ++y) {
-            if (picture.pixel(x, y) == StickyPageColour(x, y))
-                continue;
-            if (++wrong <= 5)
-                ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << picture.pixel(x, y) << " instead of "
-                              << StickyPageColour(x, y);
-        }
-        EXPECT_EQ(wrong, 0) << "rows of column " << x << " not as the page has them";
-    }
+    ExpectStickyPageDrawn(picture);
+    ExpectPageGivenBack(browser);
+}
+
+// A page of older scripts that names a function of its own Map (the
+// engine's Map is then gone from the page's window) is drawn all the same:
+// readying it for a scrolled draw uses nothing of the page's globals that
+// a page may name for itself.
+TEST_F(ScrolledDrawTest, StickyPageWithAMapOfItsOwnIsDrawnScrolled)
+{
+    QByteArray page = StickyPage(false);
+    page.replace("<head>", "<head><script>function Map() {}</script>");
+    TWebBrowserActiveX& browser = Load(page);
+    QImage picture;
+    ASSERT_EQ(Draw(browser, kStickyPageHeight, picture).toStdString(), "");
+    EXPECT_GT(TiledDraw::LastScrolledTiles(), 0) << "the page was drawn beyond the viewport throughout";
+    ExpectStickyPageDrawn(picture);
     ExpectPageGivenBack(browser);
 }
 
