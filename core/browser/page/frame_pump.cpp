@@ -161,8 +161,9 @@ void FramePump::Capture(const QJsonObject& screenshot, PageSession::ReplyHandler
         .Ask(
             this, session_, {{"interval", kFrameIntervalExactMs}, {"screenshot", screenshot}}, true,
             [self = QPointer<FramePump>(this), handler = std::move(handler)](const DevToolsReply& reply) {
+                // Whoever waits for the pump to go idle is told as after any frame.
                 if (self)
-                    self->inFlight_ = false;
+                    self->Answered();
                 handler(reply);
             },
             deadlineMs);

@@ -1,12 +1,11 @@
 #include "browser/page/frame_tile.h"
 
+#include "browser/page/png_tile.h"
 #include "browser/page/tiled_draw.h"
 
 #include <QJsonObject>
-#include <QtEndian>
 
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 namespace {
@@ -19,18 +18,6 @@ bool TileIsViewport(const QRect& tile, int areaLeft, double y, double scrolled, 
 {
     return areaLeft == 0 && tile.x() == 0 && scrolled == y && tile.width() == int(std::lround(viewport.width() * scale))
            && tile.height() == int(std::lround(viewport.height() * scale));
-}
-
-bool PngHasSize(const QByteArray& png, QSize size)
-{
-    // The signature, then IHDR's length and name, then its width and height.
-    static const char kStart[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR";
-    constexpr qsizetype kStartSize = sizeof(kStart) - 1;
-    if (png.size() < kStartSize + 8 || std::memcmp(png.constData(), kStart, kStartSize) != 0)
-        return false;
-    const auto* at = reinterpret_cast<const uchar*>(png.constData()) + kStartSize;
-    return qFromBigEndian<quint32>(at) == quint32(size.width())
-           && qFromBigEndian<quint32>(at + 4) == quint32(size.height());
 }
 
 // The pump is paused first: the page's frame and ours would be two at once.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QRect>
 #include <QSize>
 
@@ -11,6 +10,3 @@
 // area's left edge areaLeft and its top y CSS pixels of the page; scrolled
 // is where the page went (CSS pixels).
 bool TileIsViewport(const QRect& tile, int areaLeft, double y, double scrolled, QSize viewport, double scale);
-
-// Whether png is a PNG of size pixels (its header alone is read).
-bool PngHasSize(const QByteArray& png, QSize size);

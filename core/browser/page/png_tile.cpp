@@ -113,15 +113,26 @@ enum class Outcome { Placed, NotOurKind, Failed };
 // How many rows of a tile are placed between two reports of its progress.
 constexpr std::uint32_t kProgressRows = 64;
 
+// The data of a PNG's header (IHDR), of which the first size bytes are
+// there; null where png does not begin as a PNG does.
+const unsigned char* HeaderOf(const QByteArray& png, size_t size)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(png.constData());
+    if (size_t(png.size()) < 16 + size || std::memcmp(data, kSignature, 8) != 0 || BigEndian32(data + 8) != 13
+        || std::memcmp(data + 12, "IHDR", 4) != 0)
+        return nullptr;
+    return data + 16;
+}
+
 Outcome PlaceEngineTile(const QByteArray& png, QImage& target, const QRect& tile, QString& error,
                         const std::function<void(int)>& rowsPlaced)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(png.constData());
     const size_t size = size_t(png.size());
-    if (size < 8 + 25 || std::memcmp(data, kSignature, 8) != 0 || BigEndian32(data + 8) != 13
-        || std::memcmp(data + 12, "IHDR", 4) != 0)
+    // The header's 13 bytes and its checksum.
+    const unsigned char* header = HeaderOf(png, 17);
+    if (!header)
         return Outcome::NotOurKind;
-    const unsigned char* header = data + 16;
     const std::uint32_t width = BigEndian32(header);
     const std::uint32_t height = BigEndian32(header + 4);
     const int depth = header[8], colourType = header[9], interlace = header[12];
@@ -216,6 +227,13 @@ QString PlaceDecodedTile(const QByteArray& png, QImage& target, const QRect& til
 }
 
 }  // namespace
+
+bool PngHasSize(const QByteArray& png, QSize size)
+{
+    const unsigned char* header = HeaderOf(png, 8);
+    return header && BigEndian32(header) == std::uint32_t(size.width())
+           && BigEndian32(header + 4) == std::uint32_t(size.height());
+}
 
 QString PlaceTile(const QByteArray& png, QImage& target, const QRect& tile,
                   const std::function<void(int rows)>& rowsPlaced)

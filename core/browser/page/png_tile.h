@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -21,3 +22,6 @@
 // inflated. It must not change target.
 QString PlaceTile(const QByteArray& png, QImage& target, const QRect& tile,
                   const std::function<void(int rows)>& rowsPlaced = {});
+
+// Whether png is a PNG of size pixels (its header alone is read).
+bool PngHasSize(const QByteArray& png, QSize size);

@@ -1,7 +1,7 @@
 #include "browser/engine/browser_engine.h"
 #include "browser/engine/chromium_process.h"
 #include "browser/page/frame_pump.h"
-#include "browser/page/frame_tile.h"
+#include "browser/page/png_tile.h"
 #include "support/engine_fixture.h"
 #include "support/test_http_server.h"
 #include "support/wait_until.h"

@@ -1,4 +1,5 @@
 #include "browser/page/frame_tile.h"
+#include "browser/page/png_tile.h"
 
 #include <QBuffer>
 #include <QImage>
