@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -90,6 +91,14 @@ protected:
             dialog->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, 30000));
             answer(*dialog);
+            // A dialog its answer left open (a refused value) would hold the
+            // test in its loop for good.
+            QTimer::singleShot(30000, dialog, [dialog] {
+                if (dialog->isVisible()) {
+                    ADD_FAILURE() << "the dialog stayed open after its answer";
+                    dialog->reject();
+                }
+            });
         });
         QMenu* menu = OpenWindowMenu();
         ASSERT_NE(menu, nullptr);
@@ -123,11 +132,29 @@ protected:
         return false;
     }
 
-    // The access key has moved the focus to its control.
+    // The control a label's access key leads to (its buddy).
+    static QWidget* AccessKeyTarget(QDialog& dialog, Qt::Key accessKey)
+    {
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            const QString text = label->text();
+            for (qsizetype at = text.indexOf('&'); label->buddy() && at >= 0 && at + 1 < text.size();
+                 at = text.indexOf('&', at + 2))
+                if (text[at + 1] != '&' && text[at + 1].toUpper() == QChar(accessKey))
+                    return label->buddy();
+        }
+        return nullptr;
+    }
+
+    // The access key has moved the focus to its own control: any other
+    // focus (a key that met the main window, a late focus change) would
+    // take what is typed next.
     static bool MovesFocus(QDialog& dialog, Qt::Key accessKey)
     {
-        QWidget* const before = dialog.focusWidget();
-        return PressUntil(dialog, accessKey, [&dialog, before] { return dialog.focusWidget() != before; });
+        QWidget* const target = AccessKeyTarget(dialog, accessKey);
+        return target && PressUntil(dialog, accessKey, [&dialog, target] {
+                   QWidget* const focus = dialog.focusWidget();
+                   return focus && (focus == target || target->isAncestorOf(focus));
+               });
     }
 
     // A box's access key, then what to type over its text.
