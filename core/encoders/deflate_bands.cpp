@@ -1,5 +1,7 @@
 #include "encoders/deflate_bands.h"
 
+#include "base/adler32.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
@@ -65,7 +67,7 @@ bool Compress(const RowBands& bands, const Fill& fill, Band& band)
     if (!in)
         return false;
     fill(band.first - primeRows, primeRows + band.count, in.get());
-    band.adler = adler32_z(adler32_z(0, nullptr, 0), in.get() + prefix, band.inSize);
+    band.adler = Adler32(1, in.get() + prefix, band.inSize);
 
     ZStream stream(bands.level);
     if (!stream.ok())
