@@ -1,5 +1,7 @@
 #include "browser/page/png_tile.h"
 
+#include "base/adler32.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -33,7 +35,9 @@ QString Damaged()
 
 class Inflater {
 public:
-    Inflater() { ok_ = inflateInit(&stream_) == Z_OK; }
+    // A raw stream: the zlib header and checksum around it are read here,
+    // the checksum with our faster Adler-32.
+    Inflater() { ok_ = inflateInit2(&stream_, -15) == Z_OK; }
     ~Inflater()
     {
         if (ok_)
@@ -162,9 +166,15 @@ Outcome PlaceEngineTile(const QByteArray& png, QImage& target, const QRect& tile
     // Past the last row the stream must only end (its checksum included);
     // any more pixels would mean a damaged picture.
     unsigned char surplus = 0;
+    // The zlib stream's two header bytes and four checksum bytes, which may
+    // lie in any IDAT chunks.
+    unsigned char header2[2] = {};
+    unsigned char trailer[4] = {};
+    size_t headerHad = 0, trailerHad = 0;
+    std::uint32_t adler = 1;
 
     size_t at = 8;
-    while (!ended && at + 12 <= size) {
+    while (trailerHad < 4 && at + 12 <= size) {
         const std::uint32_t length = BigEndian32(data + at);
         const unsigned char* type = data + at + 4;
         if (length > size - at - 12)
@@ -172,9 +182,20 @@ Outcome PlaceEngineTile(const QByteArray& png, QImage& target, const QRect& tile
         if (std::memcmp(type, "IEND", 4) == 0)
             break;
         if (std::memcmp(type, "IDAT", 4) == 0) {
-            stream.next_in = const_cast<unsigned char*>(data + at + 8);
-            stream.avail_in = length;
-            while (stream.avail_in > 0) {
+            const unsigned char* in = data + at + 8;
+            size_t left = length;
+            for (; headerHad < 2 && left > 0; --left)
+                header2[headerHad++] = *in++;
+            // Deflate, a window of at most 32 KiB, no preset dictionary.
+            if (headerHad == 2
+                && ((header2[0] & 0x0F) != 8 || (header2[0] >> 4) > 7 || (header2[1] & 0x20) != 0
+                    || ((header2[0] << 8) | header2[1]) % 31 != 0)) {
+                error = Damaged();
+                return Outcome::Failed;
+            }
+            stream.next_in = const_cast<unsigned char*>(in);
+            stream.avail_in = uInt(left);
+            while (!ended && stream.avail_in > 0) {
                 if (row == height) {
                     stream.next_out = &surplus;
                     stream.avail_out = 1;
@@ -185,6 +206,7 @@ Outcome PlaceEngineTile(const QByteArray& png, QImage& target, const QRect& tile
                     return Outcome::Failed;
                 }
                 if (row < height && stream.avail_out == 0) {
+                    adler = Adler32(adler, current, rowBytes + 1);
                     if (!Unfilter(current[0], current + 1, previous + 1, rowBytes)) {
                         error = Damaged();
                         return Outcome::Failed;
@@ -197,15 +219,15 @@ Outcome PlaceEngineTile(const QByteArray& png, QImage& target, const QRect& tile
                     if (rowsPlaced && row % kProgressRows == 0 && row < height)
                         rowsPlaced(int(row));
                 }
-                if (status == Z_STREAM_END) {
-                    ended = true;
-                    break;
-                }
+                ended = status == Z_STREAM_END;
             }
+            if (ended)
+                for (; trailerHad < 4 && stream.avail_in > 0; --stream.avail_in)
+                    trailer[trailerHad++] = *stream.next_in++;
         }
         at += 12 + size_t(length);
     }
-    if (!ended || row < height) {
+    if (!ended || row < height || trailerHad < 4 || BigEndian32(trailer) != adler) {
         error = Damaged();
         return Outcome::Failed;
     }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -53,8 +54,10 @@ int Paeth(int a, int b, int c)
 }
 
 // An 8-bit RGB PNG as the engine writes one, but with every row filter in
-// turn (row y uses filter y % 5) and the data split over several IDAT chunks.
-QByteArray EveryFilterPng(const QImage& picture)
+// turn (row y uses filter y % 5) and the data split over several IDAT chunks
+// (of piece bytes, or three), its zlib stream first given to damage.
+QByteArray EveryFilterPng(const QImage& picture, qsizetype piece = 0,
+                          const std::function<void(QByteArray&)>& damage = {})
 {
     const int width = picture.width();
     const size_t rowBytes = size_t(width) * 3;
@@ -80,14 +83,17 @@ QByteArray EveryFilterPng(const QImage& picture)
         }
         previous = current;
     }
-    const QByteArray compressed = qCompress(raw).mid(4);  // a zlib stream after Qt's length prefix
+    QByteArray compressed = qCompress(raw).mid(4);  // a zlib stream after Qt's length prefix
+    if (damage)
+        damage(compressed);
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     QByteArray header;
     for (const std::uint32_t v : {std::uint32_t(width), std::uint32_t(picture.height())})
         header.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
     header.append(char(8)).append(char(2)).append(char(0)).append(char(0)).append(char(0));
     PutChunk(png, "IHDR", header);
-    const qsizetype piece = compressed.size() / 3 + 1;
+    if (piece == 0)
+        piece = compressed.size() / 3 + 1;
     for (qsizetype at = 0; at < compressed.size(); at += piece)
         PutChunk(png, "IDAT", compressed.mid(at, piece));
     PutChunk(png, "IEND", {});
@@ -133,6 +139,13 @@ TEST(PlaceTile, EngineKindOfPngWithEveryFilterEqualsQtsReading)
     // The 5-6-5 page and the true-colour page.
     ExpectPlacedLikeQt(EveryFilterPng(Fixture(23, 17)), QImage::Format_RGB16);
     ExpectPlacedLikeQt(EveryFilterPng(Fixture(23, 17)), QImage::Format_RGB888);
+}
+
+// The zlib header and checksum may lie in any chunk: here every chunk
+// holds one byte of the stream.
+TEST(PlaceTile, StreamSplitIntoChunksOfOneByteIsPlaced)
+{
+    ExpectPlacedLikeQt(EveryFilterPng(Fixture(23, 17), 1), QImage::Format_RGB888);
 }
 
 TEST(PlaceTile, OtherPicturesAndTargetsGoThroughQt)
@@ -183,6 +196,19 @@ TEST(PlaceTile, WrongSizeOrDamagedPictureIsRefusedWithAReason)
     badFilter[8 + 25 + 8 + 2] = char(0xFF);  // inside the compressed rows
     EXPECT_FALSE(PlaceTile(badFilter, target, QRect(0, 0, 23, 17)).isEmpty());
     EXPECT_FALSE(PlaceTile(QByteArray("not a picture"), target, QRect(0, 0, 23, 17)).isEmpty());
+    // Rows that inflate cleanly but do not match the stream's checksum, a
+    // checksum cut short, a header that is not one of a deflate stream, and
+    // one that asks for a preset dictionary.
+    const std::function<void(QByteArray&)> damages[] = {
+        [](QByteArray& z) { z[z.size() - 1] = char(z[z.size() - 1] ^ 0x01); },
+        [](QByteArray& z) { z.chop(2); },
+        [](QByteArray& z) { z[1] = char(z[1] ^ 0x01); },
+        [](QByteArray& z) { z[0] = char(0x79), z[1] = char(0x18); },
+        [](QByteArray& z) { z[1] = char(0xBB); },
+    };
+    for (const auto& damage : damages)
+        EXPECT_EQ(PlaceTile(EveryFilterPng(Fixture(23, 17), 0, damage), target, QRect(0, 0, 23, 17)),
+                  "The web engine sent a damaged picture");
 }
 
 }  // namespace
