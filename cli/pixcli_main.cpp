@@ -96,8 +96,12 @@ int PixcliMain(int argc, char* argv[])
     const QString imageFolder = DefaultImageFolder(ProgramFolder());
     const CommandLineReading reading = ReadCommandLine(arguments, QLocale::system(), imageFolder);
     EngineHeadStart headStart;
+    // A page's engine serves its run alone; a list's serves its pages, each
+    // in a context of its own.
     if (NeedsOwnEngine(reading))
-        headStart.Start(ChromiumProcess::DefaultCandidates(), EngineLaunchFlags(TEngineSettings()));
+        headStart.Start(ChromiumProcess::DefaultCandidates(), std::holds_alternative<ReadJob>(reading)
+                                                                  ? SoleEngineLaunchFlags(TEngineSettings())
+                                                                  : EngineLaunchFlags(TEngineSettings()));
     // An engine not taken is ended with the others, before the program leaves.
     const auto leave = [&headStart](int code) {
         headStart.Drop();

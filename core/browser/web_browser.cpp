@@ -165,7 +165,7 @@ void TWebBrowserActiveX::PrepareNextPage()
 {
     if (!tab_ || engine_->IsLost() || engine_->HasEnded())
         return;
-    if (!sharedSource_ && EngineLaunchFlags(settings_) != engineFlags_) {
+    if (!sharedSource_ && SoleEngineLaunchFlags(settings_) != engineFlags_) {
         Prestart();
         return;
     }
@@ -221,7 +221,7 @@ void TWebBrowserActiveX::StartEngine()
 {
     // Settings taken only at the engine's start: an engine of our own with
     // other flags gives way to a new one that takes them.
-    const QStringList flags = sharedSource_ ? QStringList() : EngineLaunchFlags(settings_);
+    const QStringList flags = sharedSource_ ? QStringList() : SoleEngineLaunchFlags(settings_);
     if (tab_ && !sharedSource_ && !engine_->IsLost() && flags != engineFlags_)
         RetireEngine();
     if (tab_ && !engine_->IsLost())

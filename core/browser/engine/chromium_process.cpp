@@ -123,8 +123,14 @@ ChromiumProcess::ChromiumProcess(const QString& program, const QStringList& extr
         argStore.emplace_back(flag);
     if (profile_)
         argStore.push_back("--user-data-dir=" + QFile::encodeName(profile_->path()));
-    for (const QString& flag : extraFlags)
+    for (const QString& flag : extraFlags) {
+        if (flag == QLatin1String(kOurFramesFlag)) {
+            if (!RunsOffTheRecord(program))
+                continue;
+            allFramesOurs_ = true;
+        }
         argStore.push_back(flag.toLocal8Bit());
+    }
     // Chromium refuses its sandbox as root; only then do we go without.
     if (::geteuid() == 0)
         argStore.emplace_back("--no-sandbox");

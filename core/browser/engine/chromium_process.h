@@ -22,6 +22,10 @@ public:
     // The Debian package whose browser we prefer, named in the error when no
     // engine is installed.
     static constexpr const char* kPreferredPackage = "chromium-headless-shell";
+    // Among the extra flags: every page of the engine, its first tab among
+    // them, draws only the frames it is given. The headless shell alone is
+    // given it (the full browser draws its own).
+    static constexpr const char* kOurFramesFlag = "--enable-begin-frame-control";
 
     // The real binaries first: the /usr/bin wrappers are shell scripts that
     // do not exec, so a kill signal sent to them would not reach the browser.
@@ -43,6 +47,9 @@ public:
     bool HasExited() const;
     QString ProfilePath() const { return profile_ ? profile_->path() : QString(); }
     QString Program() const { return program_; }
+    // True when every page of it draws only the frames it is given
+    // (kOurFramesFlag).
+    bool AllFramesOurs() const { return allFramesOurs_; }
     // The line of its standard error's last lines that says why it ended
     // (MeaningfulErrorLine), or an empty text.
     QString LastErrorLine();
@@ -70,6 +77,7 @@ private:
     QString program_;
     std::unique_ptr<QTemporaryDir> profile_;
     std::unique_ptr<EngineErrorTail> errors_;
+    bool allFramesOurs_ = false;
     pid_t pid_ = -1;
     int writeFd_ = -1;
     int readFd_ = -1;

@@ -51,6 +51,11 @@ bool EngineLink::DrivesFrames() const
     return process_ && ChromiumProcess::RunsOffTheRecord(process_->Program());
 }
 
+bool EngineLink::AllFramesOurs() const
+{
+    return process_ && process_->AllFramesOurs();
+}
+
 QString EngineLink::Program() const
 {
     return process_ ? process_->Program() : remoteName_;

@@ -42,6 +42,9 @@ public:
     // an engine of our own that is the headless shell (the full browser
     // and a remote engine draw their own).
     bool DrivesFrames() const;
+    // Every page of this engine draws only the frames we ask for, the
+    // engine's own first tab too (ChromiumProcess::AllFramesOurs).
+    bool AllFramesOurs() const;
     bool IsLost() const;
     bool HasEnded() const;
     QString EndText() const;

@@ -1,5 +1,7 @@
 #include "browser/engine/engine_settings.h"
 
+#include "browser/engine/chromium_process.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -49,4 +51,9 @@ QStringList EngineLaunchFlags(const TEngineSettings& settings)
     if (!checked.Images)
         flags << QStringLiteral("--blink-settings=imagesEnabled=false");
     return flags;
+}
+
+QStringList SoleEngineLaunchFlags(const TEngineSettings& settings)
+{
+    return EngineLaunchFlags(settings) << QString::fromLatin1(ChromiumProcess::kOurFramesFlag);
 }

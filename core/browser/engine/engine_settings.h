@@ -29,3 +29,9 @@ TEngineSettings Checked(TEngineSettings settings);
 // The engine's command-line flags the settings need. Built from checked
 // texts only.
 QStringList EngineLaunchFlags(const TEngineSettings& settings);
+
+// The flags of an engine of our own that serves one control alone (a
+// window, a run of one page), every page of which draws only the frames it
+// is given: with them, the engine's first tab does so too and can be taken
+// (the headless shell alone takes the flag; ChromiumProcess).
+QStringList SoleEngineLaunchFlags(const TEngineSettings& settings);

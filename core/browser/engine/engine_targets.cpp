@@ -37,7 +37,7 @@ void EngineTargets::Attach()
                           firstTabGone_ = true;
                           if (std::optional<PageWanted> wanted = std::exchange(firstTabWanted_, std::nullopt);
                               wanted && wanted->owner)
-                              CreatePage(QString(), wanted->owner, std::move(wanted->made));
+                              CreatePage(QString(), wanted->owner, std::move(wanted->made), wanted->framesOurs);
                       });
     // Only the browser's own session tells how a page's process ended
     // (Target.targetCrashed), and only to a client that watches its pages.
@@ -98,17 +98,19 @@ void EngineTargets::ClosePage(const PageTarget& page)
 
 bool EngineTargets::TakeFirstTab(QObject* owner, PageMade made, bool framesOurs)
 {
-    // The engine's own tab was made drawing frames of its own.
-    if (firstTabGone_ || (framesOurs && link_.DrivesFrames()))
+    // The engine's own tab draws frames of its own, unless every page of
+    // the engine draws ours.
+    if (firstTabGone_ || (framesOurs && link_.DrivesFrames() && !link_.AllFramesOurs()))
         return false;
+    framesOurs = framesOurs && link_.DrivesFrames();
     if (firstTab_) {
         firstTabGone_ = true;
-        SetUpPage(PageWanted{owner, std::move(made)}, *std::exchange(firstTab_, std::nullopt));
+        SetUpPage(PageWanted{owner, std::move(made), framesOurs}, *std::exchange(firstTab_, std::nullopt));
         return true;
     }
     if (firstTabWanted_ && firstTabWanted_->owner && firstTabWanted_->owner != owner)
         return false;
-    firstTabWanted_ = PageWanted{owner, std::move(made)};
+    firstTabWanted_ = PageWanted{owner, std::move(made), framesOurs};
     return true;
 }
 
