@@ -12,6 +12,7 @@
 
 #include <zlib.h>
 
+#include "base/adler32.h"
 #include "base/capture_error.h"
 
 namespace {
@@ -65,7 +66,7 @@ bool Compress(const RowBands& bands, const Fill& fill, Band& band)
     if (!in)
         return false;
     fill(band.first - primeRows, primeRows + band.count, in.get());
-    band.adler = adler32_z(adler32_z(0, nullptr, 0), in.get() + prefix, band.inSize);
+    band.adler = Adler32(1, in.get() + prefix, band.inSize);
 
     ZStream stream(bands.level);
     if (!stream.ok())

@@ -10,6 +10,7 @@
 #include "base/stop_request.h"
 #include "encoders/deflate_bands.h"
 #include "encoders/picture_pixels.h"
+#include "encoders/sub_filtered_rgb16.h"
 
 namespace {
 
@@ -107,17 +108,7 @@ void PutSubFilteredRow(const QImage& picture, int y, std::uint8_t* out)
         for (std::size_t i = 4; i < std::size_t(width) * 4; ++i)
             out[i] = static_cast<std::uint8_t>(row[i] - row[i - 4]);
     } else if (picture.format() == QImage::Format_RGB16) {
-        const ChannelWidening& w = Widening();
-        const auto* row = reinterpret_cast<const std::uint16_t*>(picture.constScanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const std::uint16_t p = row[x];
-            const std::uint8_t r = w.from5[p >> 11], g = w.from6[(p >> 5) & 0x3F], b = w.from5[p & 0x1F];
-            out[0] = static_cast<std::uint8_t>(r - pr);
-            out[1] = static_cast<std::uint8_t>(g - pg);
-            out[2] = static_cast<std::uint8_t>(b - pb);
-            pr = r, pg = g, pb = b;
-            out += 3;
-        }
+        PutSubFilteredRgb16(reinterpret_cast<const std::uint16_t*>(picture.constScanLine(y)), width, out);
     } else if (picture.format() == QImage::Format_RGB888) {
         const std::uint8_t* row = picture.constScanLine(y);
         for (int x = 0; x < width; ++x, row += 3, out += 3) {
