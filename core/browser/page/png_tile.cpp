@@ -1,5 +1,8 @@
 #include "browser/page/png_tile.h"
 
+#include "base/adler32.h"
+#include "browser/page/rgb565_row.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -91,14 +94,6 @@ bool Unfilter(int filter, unsigned char* row, const unsigned char* previous, siz
     }
 }
 
-// The same truncation as Qt's own 32-to-16-bit conversion, so a tile placed
-// here equals one read and converted by Qt.
-void RgbRowTo565(const unsigned char* rgb, std::uint16_t* out, int width)
-{
-    for (int x = 0; x < width; ++x, rgb += 3)
-        out[x] = static_cast<std::uint16_t>(((rgb[0] & 0xF8) << 8) | ((rgb[1] & 0xFC) << 3) | (rgb[2] >> 3));
-}
-
 // Writes one unfiltered row of the engine's picture into the target's row.
 void PlaceRow(const unsigned char* rgb, QImage& target, int y, int x, int width)
 {
@@ -155,6 +150,11 @@ Outcome PlaceEngineTile(const QByteArray& png, QImage& target, const QRect& tile
         return Outcome::Failed;
     }
     z_stream& stream = *inflater;
+    // The stream's checksum is summed here, several times faster than zlib
+    // sums it, and compared with the stream's last four bytes.
+    inflateValidate(&stream, 0);
+    std::uint32_t adler = 1;
+    std::uint32_t lastFourIn = 0;
     stream.next_out = current;
     stream.avail_out = uInt(rowBytes + 1);
     std::uint32_t row = 0;
@@ -179,7 +179,13 @@ Outcome PlaceEngineTile(const QByteArray& png, QImage& target, const QRect& tile
                     stream.next_out = &surplus;
                     stream.avail_out = 1;
                 }
+                const unsigned char* const in = stream.next_in;
+                unsigned char* const out = stream.next_out;
                 const int status = inflate(&stream, Z_NO_FLUSH);
+                adler = Adler32(adler, out, size_t(stream.next_out - out));
+                for (const unsigned char* p = std::max<const unsigned char*>(in, stream.next_in - 4);
+                     p < stream.next_in; ++p)
+                    lastFourIn = (lastFourIn << 8) | *p;
                 if ((status != Z_OK && status != Z_STREAM_END) || (row == height && stream.avail_out == 0)) {
                     error = Damaged();
                     return Outcome::Failed;
@@ -205,7 +211,7 @@ Outcome PlaceEngineTile(const QByteArray& png, QImage& target, const QRect& tile
         }
         at += 12 + size_t(length);
     }
-    if (!ended || row < height) {
+    if (!ended || row < height || lastFourIn != adler) {
         error = Damaged();
         return Outcome::Failed;
     }

@@ -53,8 +53,10 @@ int Paeth(int a, int b, int c)
 }
 
 // An 8-bit RGB PNG as the engine writes one, but with every row filter in
-// turn (row y uses filter y % 5) and the data split over several IDAT chunks.
-QByteArray EveryFilterPng(const QImage& picture)
+// turn (row y uses filter y % 5) and the data split over several IDAT chunks;
+// lastPiece, when given, is how many of the stream's last bytes make an
+// IDAT of their own, and adlerChange is added to the stream's checksum.
+QByteArray EveryFilterPng(const QImage& picture, qsizetype lastPiece = 0, int adlerChange = 0)
 {
     const int width = picture.width();
     const size_t rowBytes = size_t(width) * 3;
@@ -80,7 +82,10 @@ QByteArray EveryFilterPng(const QImage& picture)
         }
         previous = current;
     }
-    const QByteArray compressed = qCompress(raw).mid(4);  // a zlib stream after Qt's length prefix
+    QByteArray compressed = qCompress(raw).mid(4);  // a zlib stream after Qt's length prefix
+    compressed[compressed.size() - 1] = char(compressed.back() + adlerChange);
+    const QByteArray last = compressed.right(lastPiece);
+    compressed.chop(lastPiece);
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     QByteArray header;
     for (const std::uint32_t v : {std::uint32_t(width), std::uint32_t(picture.height())})
@@ -90,6 +95,8 @@ QByteArray EveryFilterPng(const QImage& picture)
     const qsizetype piece = compressed.size() / 3 + 1;
     for (qsizetype at = 0; at < compressed.size(); at += piece)
         PutChunk(png, "IDAT", compressed.mid(at, piece));
+    if (!last.isEmpty())
+        PutChunk(png, "IDAT", last);
     PutChunk(png, "IEND", {});
     return png;
 }
@@ -183,6 +190,15 @@ TEST(PlaceTile, WrongSizeOrDamagedPictureIsRefusedWithAReason)
     badFilter[8 + 25 + 8 + 2] = char(0xFF);  // inside the compressed rows
     EXPECT_FALSE(PlaceTile(badFilter, target, QRect(0, 0, 23, 17)).isEmpty());
     EXPECT_FALSE(PlaceTile(QByteArray("not a picture"), target, QRect(0, 0, 23, 17)).isEmpty());
+
+    // The stream's checksum counts, wherever its four bytes lie among the
+    // chunks; the last rows are placed before it is read.
+    for (const qsizetype lastPiece : {0, 1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(::testing::Message() << "last IDAT of " << lastPiece << " bytes");
+        EXPECT_EQ(PlaceTile(EveryFilterPng(Fixture(23, 17), lastPiece), target, QRect(0, 0, 23, 17)), QString());
+        EXPECT_EQ(PlaceTile(EveryFilterPng(Fixture(23, 17), lastPiece, 1), target, QRect(0, 0, 23, 17)),
+                  "The web engine sent a damaged picture");
+    }
 }
 
 }  // namespace
