@@ -6,7 +6,11 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <vector>
+
+#include <sched.h>
 
 #include <zlib.h>
 
@@ -365,6 +369,34 @@ TEST(DeflateBands, BytesDependOnTheRowsNotOnTheThreads)
             EXPECT_TRUE(DeflateInBands(rows, bands) == single) << threads << " threads";
         }
     }
+}
+
+// Bands whose rows are still being drawn meanwhile are compressed at the
+// lowest priority, out of the drawing's way; once every row is there, at
+// the process's own, the encode being all that is left. The bytes stay the
+// same.
+TEST(DeflateBands, BandsMadeWhileRowsAreDrawnRunAtTheLowestPriority)
+{
+    const QByteArray rows = PatternRows(200, 1000);
+    const RowBands bands{200, 1000, 10, 7, 2};
+    std::mutex mutex;
+    std::map<int, int> policyOfBandEndingAt;
+    QByteArray stream;
+    DeflateRowBands(
+        bands,
+        [&](int first, int count, std::uint8_t* to) {
+            std::memcpy(to, rows.constData() + first * 1000, static_cast<std::size_t>(count) * 1000);
+            const std::lock_guard lock(mutex);
+            policyOfBandEndingAt[first + count] = sched_getscheduler(0);
+        },
+        [](int rowsNeeded) { return rowsNeeded < 100; },
+        [&](const std::uint8_t* data, std::size_t size) {
+            stream.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+        });
+    EXPECT_TRUE(stream == DeflateInBands(rows, bands));
+    ASSERT_EQ(policyOfBandEndingAt.size(), 20u);
+    for (const auto& [end, policy] : policyOfBandEndingAt)
+        EXPECT_EQ(policy, end < 100 ? SCHED_IDLE : SCHED_OTHER) << "band ending at row " << end;
 }
 
 // A stop before a band, or a sink that fails, ends the stream with that
