@@ -110,13 +110,11 @@ void PutSubFilteredRow(const QImage& picture, int y, std::uint8_t* out)
     } else if (picture.format() == QImage::Format_RGB16) {
         PutSubFilteredRgb16(reinterpret_cast<const std::uint16_t*>(picture.constScanLine(y)), width, out);
     } else if (picture.format() == QImage::Format_RGB888) {
+        // Byte by byte, as the compiler vectorises it.
         const std::uint8_t* row = picture.constScanLine(y);
-        for (int x = 0; x < width; ++x, row += 3, out += 3) {
-            out[0] = static_cast<std::uint8_t>(row[0] - pr);
-            out[1] = static_cast<std::uint8_t>(row[1] - pg);
-            out[2] = static_cast<std::uint8_t>(row[2] - pb);
-            pr = row[0], pg = row[1], pb = row[2];
-        }
+        out[0] = row[0], out[1] = row[1], out[2] = row[2];
+        for (std::size_t i = 3; i < std::size_t(width) * 3; ++i)
+            out[i] = static_cast<std::uint8_t>(row[i] - row[i - 3]);
     } else {
         const auto* row = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
         for (int x = 0; x < width; ++x) {
