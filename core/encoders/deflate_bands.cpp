@@ -8,12 +8,14 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <sched.h>
 #include <thread>
 #include <vector>
 
 #include <zlib.h>
 
+#include "base/adler32.h"
 #include "base/capture_error.h"
 
 namespace {
@@ -111,15 +113,20 @@ bool Compress(const RowBands& bands, const Fill& fill, Band& band)
     return true;
 }
 
-// Threads that compress the bands given them, in the order given. Dropped,
-// it forgets the bands not yet started and waits for those being compressed.
+// Threads that compress the bands given them, in the order given. A band
+// compressed while its rows are still being drawn goes to a thread of the
+// lowest priority, so that it runs only on what the drawing leaves of the
+// cores; the others run at the process's own priority, the encode being all
+// that is left then. (A thread may lower its priority, but only a privileged
+// one may raise it again: hence a thread of its own.) Dropped, the pool
+// forgets the bands not yet started and waits for those being compressed.
 class Pool {
 public:
     Pool(int threads, const RowBands& bands, const Fill& fill) : bands_(bands), fill_(fill)
     {
-        threads_.reserve(static_cast<std::size_t>(threads));
+        threads_.reserve(static_cast<std::size_t>(threads) + 1);
         for (int i = 0; i < threads; ++i)
-            threads_.emplace_back([this] { Run(); });
+            threads_.emplace_back([this] { Run(queue_); });
     }
     ~Pool()
     {
@@ -127,6 +134,7 @@ public:
             const std::lock_guard lock(mutex_);
             stopping_ = true;
             queue_.clear();
+            idleQueue_.clear();
         }
         work_.notify_all();
         for (std::thread& thread : threads_)
@@ -135,13 +143,21 @@ public:
     Pool(const Pool&) = delete;
     Pool& operator=(const Pool&) = delete;
 
-    void Submit(Band& band)
+    // idle: the band's rows are drawn meanwhile.
+    void Submit(Band& band, bool idle)
     {
         {
             const std::lock_guard lock(mutex_);
-            queue_.push_back(&band);
+            (idle ? idleQueue_ : queue_).push_back(&band);
         }
-        work_.notify_one();
+        if (idle && !idleStarted_) {
+            idleStarted_ = true;
+            threads_.emplace_back([this] {
+                LowerToIdle();
+                Run(idleQueue_);
+            });
+        }
+        work_.notify_all();
     }
     bool IsDone(const Band& band)
     {
@@ -156,17 +172,25 @@ public:
     }
 
 private:
-    void Run()
+    static void LowerToIdle()
+    {
+        // Only a hint: where the system refuses, the band is compressed at
+        // the usual priority.
+        const sched_param none{};
+        pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+    }
+
+    void Run(std::deque<Band*>& queue)
     {
         for (;;) {
             Band* band = nullptr;
             {
                 std::unique_lock lock(mutex_);
-                work_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-                if (queue_.empty())
+                work_.wait(lock, [&] { return stopping_ || !queue.empty(); });
+                if (queue.empty())
                     return;
-                band = queue_.front();
-                queue_.pop_front();
+                band = queue.front();
+                queue.pop_front();
             }
             const bool ok = Compress(bands_, fill_, *band);
             {
@@ -184,7 +208,10 @@ private:
     std::condition_variable work_;
     std::condition_variable done_;
     std::deque<Band*> queue_;
+    std::deque<Band*> idleQueue_;
     bool stopping_ = false;
+    // Only the caller's thread starts threads.
+    bool idleStarted_ = false;
     std::vector<std::thread> threads_;
 };
 
@@ -243,7 +270,7 @@ void DeflateRowBands(const RowBands& bands, const Fill& fill, const std::functio
         band.first = first;
         band.count = count;
         band.last = first + count == bands.rows;
-        pool.Submit(band);
+        pool.Submit(band, rowsToCome);
     }
     while (!inFlight.empty())
         writeFront();

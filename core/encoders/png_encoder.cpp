@@ -10,6 +10,7 @@
 #include "base/stop_request.h"
 #include "encoders/deflate_bands.h"
 #include "encoders/picture_pixels.h"
+#include "encoders/sub_filtered_rgb16.h"
 
 namespace {
 
@@ -107,25 +108,13 @@ void PutSubFilteredRow(const QImage& picture, int y, std::uint8_t* out)
         for (std::size_t i = 4; i < std::size_t(width) * 4; ++i)
             out[i] = static_cast<std::uint8_t>(row[i] - row[i - 4]);
     } else if (picture.format() == QImage::Format_RGB16) {
-        const ChannelWidening& w = Widening();
-        const auto* row = reinterpret_cast<const std::uint16_t*>(picture.constScanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const std::uint16_t p = row[x];
-            const std::uint8_t r = w.from5[p >> 11], g = w.from6[(p >> 5) & 0x3F], b = w.from5[p & 0x1F];
-            out[0] = static_cast<std::uint8_t>(r - pr);
-            out[1] = static_cast<std::uint8_t>(g - pg);
-            out[2] = static_cast<std::uint8_t>(b - pb);
-            pr = r, pg = g, pb = b;
-            out += 3;
-        }
+        PutSubFilteredRgb16(reinterpret_cast<const std::uint16_t*>(picture.constScanLine(y)), width, out);
     } else if (picture.format() == QImage::Format_RGB888) {
+        // Byte by byte, as the compiler vectorises it.
         const std::uint8_t* row = picture.constScanLine(y);
-        for (int x = 0; x < width; ++x, row += 3, out += 3) {
-            out[0] = static_cast<std::uint8_t>(row[0] - pr);
-            out[1] = static_cast<std::uint8_t>(row[1] - pg);
-            out[2] = static_cast<std::uint8_t>(row[2] - pb);
-            pr = row[0], pg = row[1], pb = row[2];
-        }
+        out[0] = row[0], out[1] = row[1], out[2] = row[2];
+        for (std::size_t i = 3; i < std::size_t(width) * 3; ++i)
+            out[i] = static_cast<std::uint8_t>(row[i] - row[i - 3]);
     } else {
         const auto* row = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
         for (int x = 0; x < width; ++x) {

@@ -1,6 +1,7 @@
 #include "browser/page/png_tile.h"
 
 #include "base/adler32.h"
+#include "browser/page/rgb565_row.h"
 
 #include <zlib.h>
 
@@ -35,9 +36,7 @@ QString Damaged()
 
 class Inflater {
 public:
-    // A raw stream: the zlib header and checksum around it are read here,
-    // the checksum with our faster Adler-32.
-    Inflater() { ok_ = inflateInit2(&stream_, -15) == Z_OK; }
+    Inflater() { ok_ = inflateInit(&stream_) == Z_OK; }
     ~Inflater()
     {
         if (ok_)
@@ -93,14 +92,6 @@ bool Unfilter(int filter, unsigned char* row, const unsigned char* previous, siz
     default:
         return false;
     }
-}
-
-// The same truncation as Qt's own 32-to-16-bit conversion, so a tile placed
-// here equals one read and converted by Qt.
-void RgbRowTo565(const unsigned char* rgb, std::uint16_t* out, int width)
-{
-    for (int x = 0; x < width; ++x, rgb += 3)
-        out[x] = static_cast<std::uint16_t>(((rgb[0] & 0xF8) << 8) | ((rgb[1] & 0xFC) << 3) | (rgb[2] >> 3));
 }
 
 // Writes one unfiltered row of the engine's picture into the target's row.
@@ -159,6 +150,11 @@ Outcome PlaceEngineTile(const QByteArray& png, QImage& target, const QRect& tile
         return Outcome::Failed;
     }
     z_stream& stream = *inflater;
+    // The stream's checksum is summed here, several times faster than zlib
+    // sums it, and compared with the stream's last four bytes.
+    inflateValidate(&stream, 0);
+    std::uint32_t adler = 1;
+    std::uint32_t lastFourIn = 0;
     stream.next_out = current;
     stream.avail_out = uInt(rowBytes + 1);
     std::uint32_t row = 0;
@@ -166,15 +162,9 @@ Outcome PlaceEngineTile(const QByteArray& png, QImage& target, const QRect& tile
     // Past the last row the stream must only end (its checksum included);
     // any more pixels would mean a damaged picture.
     unsigned char surplus = 0;
-    // The zlib stream's two header bytes and four checksum bytes, which may
-    // lie in any IDAT chunks.
-    unsigned char header2[2] = {};
-    unsigned char trailer[4] = {};
-    size_t headerHad = 0, trailerHad = 0;
-    std::uint32_t adler = 1;
 
     size_t at = 8;
-    while (trailerHad < 4 && at + 12 <= size) {
+    while (!ended && at + 12 <= size) {
         const std::uint32_t length = BigEndian32(data + at);
         const unsigned char* type = data + at + 4;
         if (length > size - at - 12)
@@ -182,31 +172,25 @@ Outcome PlaceEngineTile(const QByteArray& png, QImage& target, const QRect& tile
         if (std::memcmp(type, "IEND", 4) == 0)
             break;
         if (std::memcmp(type, "IDAT", 4) == 0) {
-            const unsigned char* in = data + at + 8;
-            size_t left = length;
-            for (; headerHad < 2 && left > 0; --left)
-                header2[headerHad++] = *in++;
-            // Deflate, a window of at most 32 KiB, no preset dictionary.
-            if (headerHad == 2
-                && ((header2[0] & 0x0F) != 8 || (header2[0] >> 4) > 7 || (header2[1] & 0x20) != 0
-                    || ((header2[0] << 8) | header2[1]) % 31 != 0)) {
-                error = Damaged();
-                return Outcome::Failed;
-            }
-            stream.next_in = const_cast<unsigned char*>(in);
-            stream.avail_in = uInt(left);
-            while (!ended && stream.avail_in > 0) {
+            stream.next_in = const_cast<unsigned char*>(data + at + 8);
+            stream.avail_in = length;
+            while (stream.avail_in > 0) {
                 if (row == height) {
                     stream.next_out = &surplus;
                     stream.avail_out = 1;
                 }
+                const unsigned char* const in = stream.next_in;
+                unsigned char* const out = stream.next_out;
                 const int status = inflate(&stream, Z_NO_FLUSH);
+                adler = Adler32(adler, out, size_t(stream.next_out - out));
+                for (const unsigned char* p = std::max<const unsigned char*>(in, stream.next_in - 4);
+                     p < stream.next_in; ++p)
+                    lastFourIn = (lastFourIn << 8) | *p;
                 if ((status != Z_OK && status != Z_STREAM_END) || (row == height && stream.avail_out == 0)) {
                     error = Damaged();
                     return Outcome::Failed;
                 }
                 if (row < height && stream.avail_out == 0) {
-                    adler = Adler32(adler, current, rowBytes + 1);
                     if (!Unfilter(current[0], current + 1, previous + 1, rowBytes)) {
                         error = Damaged();
                         return Outcome::Failed;
@@ -219,15 +203,15 @@ Outcome PlaceEngineTile(const QByteArray& png, QImage& target, const QRect& tile
                     if (rowsPlaced && row % kProgressRows == 0 && row < height)
                         rowsPlaced(int(row));
                 }
-                ended = status == Z_STREAM_END;
+                if (status == Z_STREAM_END) {
+                    ended = true;
+                    break;
+                }
             }
-            if (ended)
-                for (; trailerHad < 4 && stream.avail_in > 0; --stream.avail_in)
-                    trailer[trailerHad++] = *stream.next_in++;
         }
         at += 12 + size_t(length);
     }
-    if (!ended || row < height || trailerHad < 4 || BigEndian32(trailer) != adler) {
+    if (!ended || row < height || lastFourIn != adler) {
         error = Damaged();
         return Outcome::Failed;
     }

@@ -55,9 +55,10 @@ int Paeth(int a, int b, int c)
 
 // An 8-bit RGB PNG as the engine writes one, but with every row filter in
 // turn (row y uses filter y % 5) and the data split over several IDAT chunks
-// (of piece bytes, or three), its zlib stream first given to damage.
+// (of piece bytes, or three, with the stream's lastPiece bytes in one of
+// their own), its zlib stream first given to damage.
 QByteArray EveryFilterPng(const QImage& picture, qsizetype piece = 0,
-                          const std::function<void(QByteArray&)>& damage = {})
+                          const std::function<void(QByteArray&)>& damage = {}, qsizetype lastPiece = 0)
 {
     const int width = picture.width();
     const size_t rowBytes = size_t(width) * 3;
@@ -86,6 +87,8 @@ QByteArray EveryFilterPng(const QImage& picture, qsizetype piece = 0,
     QByteArray compressed = qCompress(raw).mid(4);  // a zlib stream after Qt's length prefix
     if (damage)
         damage(compressed);
+    const QByteArray last = compressed.right(lastPiece);
+    compressed.chop(lastPiece);
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     QByteArray header;
     for (const std::uint32_t v : {std::uint32_t(width), std::uint32_t(picture.height())})
@@ -96,6 +99,8 @@ QByteArray EveryFilterPng(const QImage& picture, qsizetype piece = 0,
         piece = compressed.size() / 3 + 1;
     for (qsizetype at = 0; at < compressed.size(); at += piece)
         PutChunk(png, "IDAT", compressed.mid(at, piece));
+    if (!last.isEmpty())
+        PutChunk(png, "IDAT", last);
     PutChunk(png, "IEND", {});
     return png;
 }
@@ -209,6 +214,18 @@ TEST(PlaceTile, WrongSizeOrDamagedPictureIsRefusedWithAReason)
     for (const auto& damage : damages)
         EXPECT_EQ(PlaceTile(EveryFilterPng(Fixture(23, 17), 0, damage), target, QRect(0, 0, 23, 17)),
                   "The web engine sent a damaged picture");
+
+    // The stream's checksum counts, wherever its four bytes lie among the
+    // chunks; the last rows are placed before it is read.
+    const std::function<void(QByteArray&)> wrongChecksum = [](QByteArray& z) {
+        z[z.size() - 1] = char(z[z.size() - 1] + 1);
+    };
+    for (const qsizetype lastPiece : {0, 1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(::testing::Message() << "last IDAT of " << lastPiece << " bytes");
+        EXPECT_EQ(PlaceTile(EveryFilterPng(Fixture(23, 17), 0, {}, lastPiece), target, QRect(0, 0, 23, 17)), QString());
+        EXPECT_EQ(PlaceTile(EveryFilterPng(Fixture(23, 17), 0, wrongChecksum, lastPiece), target, QRect(0, 0, 23, 17)),
+                  "The web engine sent a damaged picture");
+    }
 }
 
 }  // namespace

@@ -6,7 +6,11 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <vector>
+
+#include <sched.h>
 
 #include <zlib.h>
 
@@ -18,6 +22,7 @@
 #include "encoders/jpeg_encoder.h"
 #include "encoders/metafile_encoder.h"
 #include "encoders/png_encoder.h"
+#include "encoders/sub_filtered_rgb16.h"
 #include "support/pictures.h"
 
 namespace {
@@ -218,6 +223,37 @@ TEST(ImageWriterBytes, PngChunksFilterAndCompression)
     }
 }
 
+// The page's 5-6-5 rows, widened and Sub-filtered eight pixels at a time,
+// equal the filter of the widened pixels byte for byte, for every width of a
+// few blocks (each count of pixels left over) and every 5-6-5 value;
+// nothing past the row's 3 * width bytes is written.
+TEST(ImageWriterBytes, SubFilteredRgb16RowsEqualTheWidenedPixels)
+{
+    for (int width = 1; width <= 48; ++width) {
+        SCOPED_TRACE(::testing::Message() << "width " << width);
+        const QImage noise = NoisePicture(width, 3, QImage::Format_RGB16);
+        // Every 5-6-5 value once, in rows of the given width.
+        QImage every(width, (65536 + width - 1) / width, QImage::Format_RGB16);
+        every.fill(0);
+        for (int i = 0; i < every.width() * every.height(); ++i)
+            reinterpret_cast<std::uint16_t*>(every.scanLine(i / width))[i % width] = static_cast<std::uint16_t>(i);
+        for (const QImage& source : {noise, every}) {
+            const QImage rgb = ExpectedRgb(source);
+            std::vector<std::uint8_t> out(3 * static_cast<std::size_t>(width) + 16, 0xA5);
+            for (int y = 0; y < source.height(); ++y) {
+                PutSubFilteredRgb16(reinterpret_cast<const std::uint16_t*>(source.constScanLine(y)), width, out.data());
+                const std::uint8_t* row = rgb.constScanLine(y);
+                int wrong = 0;
+                for (int i = 0; i < 3 * width; ++i)
+                    wrong += out[std::size_t(i)] != static_cast<std::uint8_t>(row[i] - (i >= 3 ? row[i - 3] : 0));
+                for (std::size_t i = 3 * std::size_t(width); i < out.size(); ++i)
+                    wrong += out[i] != 0xA5;
+                ASSERT_EQ(wrong, 0) << "row " << y;
+            }
+        }
+    }
+}
+
 // The filtered rows of a picture as the PNG encoder writes them (Sub).
 QByteArray SubFilteredRows(const QImage& picture)
 {
@@ -333,6 +369,34 @@ TEST(DeflateBands, BytesDependOnTheRowsNotOnTheThreads)
             EXPECT_TRUE(DeflateInBands(rows, bands) == single) << threads << " threads";
         }
     }
+}
+
+// Bands whose rows are still being drawn meanwhile are compressed at the
+// lowest priority, out of the drawing's way; once every row is there, at
+// the process's own, the encode being all that is left. The bytes stay the
+// same.
+TEST(DeflateBands, BandsMadeWhileRowsAreDrawnRunAtTheLowestPriority)
+{
+    const QByteArray rows = PatternRows(200, 1000);
+    const RowBands bands{200, 1000, 10, 7, 2};
+    std::mutex mutex;
+    std::map<int, int> policyOfBandEndingAt;
+    QByteArray stream;
+    DeflateRowBands(
+        bands,
+        [&](int first, int count, std::uint8_t* to) {
+            std::memcpy(to, rows.constData() + first * 1000, static_cast<std::size_t>(count) * 1000);
+            const std::lock_guard lock(mutex);
+            policyOfBandEndingAt[first + count] = sched_getscheduler(0);
+        },
+        [](int rowsNeeded) { return rowsNeeded < 100; },
+        [&](const std::uint8_t* data, std::size_t size) {
+            stream.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+        });
+    EXPECT_TRUE(stream == DeflateInBands(rows, bands));
+    ASSERT_EQ(policyOfBandEndingAt.size(), 20u);
+    for (const auto& [end, policy] : policyOfBandEndingAt)
+        EXPECT_EQ(policy, end < 100 ? SCHED_IDLE : SCHED_OTHER) << "band ending at row " << end;
 }
 
 // A stop before a band, or a sink that fails, ends the stream with that
