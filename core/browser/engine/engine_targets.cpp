@@ -102,7 +102,7 @@ bool EngineTargets::TakeFirstTab(QObject* owner, PageMade made, bool framesOurs)
     // the engine draws ours.
     if (firstTabGone_ || (framesOurs && link_.DrivesFrames() && !link_.AllFramesOurs()))
         return false;
-    framesOurs = framesOurs && link_.DrivesFrames();
+    framesOurs = (framesOurs || link_.AllFramesOurs()) && link_.DrivesFrames();
     if (firstTab_) {
         firstTabGone_ = true;
         SetUpPage(PageWanted{owner, std::move(made), framesOurs}, *std::exchange(firstTab_, std::nullopt));
@@ -116,7 +116,8 @@ bool EngineTargets::TakeFirstTab(QObject* owner, PageMade made, bool framesOurs)
 
 void EngineTargets::CreatePage(const QString& browserContextId, QObject* owner, PageMade made, bool framesOurs)
 {
-    framesOurs = framesOurs && link_.DrivesFrames();
+    // On an engine all of whose pages draw our frames, any page needs them.
+    framesOurs = (framesOurs || link_.AllFramesOurs()) && link_.DrivesFrames();
     if (link_.WasLost())
         return;
     ++creating_;

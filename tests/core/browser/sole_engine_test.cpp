@@ -1,3 +1,4 @@
+#include "browser/engine/browser_engine.h"
 #include "browser/engine/chromium_process.h"
 #include "browser/engine/engine_reaper.h"
 #include "browser/engine/engine_settings.h"
@@ -142,6 +143,24 @@ TEST_F(SoleEngineTest, FirstPageTakesTheEnginesFirstTabAndDrawsOnOurFrames)
     const std::optional<QImage> next = LoadAndDraw(alone, aloneEvents, "/next");
     ASSERT_TRUE(next.has_value());
     EXPECT_EQ(*next, *ours);
+}
+
+// A control given such an engine makes its pages in contexts of its own;
+// they too draw only our frames, so they are given them.
+TEST_F(SoleEngineTest, PageOfAControlGivenSuchAnEngineIsDrawn)
+{
+    if (!HeadlessShellInstalled())
+        GTEST_SKIP() << "pages on frames of our own need chromium-headless-shell";
+    server.Serve("/", kGreenPage);
+    auto engine = std::make_shared<BrowserEngine>(ChromiumProcess::Locate(ChromiumProcess::DefaultCandidates()),
+                                                  SoleEngineLaunchFlags(TEngineSettings()));
+    groups_.insert(engine->ProcessId());
+    TWebBrowserActiveX& browser = MakeBrowser();
+    browser.UseEngine(engine);
+    BrowserEvents events(browser);
+    const std::optional<QImage> picture = LoadAndDraw(browser, events, "/");
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->pixel(kWidth - 1, kHeight - 1), qRgb(0, 255, 0));
 }
 
 }  // namespace
