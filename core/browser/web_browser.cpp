@@ -427,6 +427,11 @@ void TWebBrowserActiveX::SendWhenPageReady()
     preparing_ = true;
     const PreparedPage prepared{page, request_, steering_, load_->Url(), ViewportSize(), engineUserAgent_};
     PrepareBeforeLoad(prepared, [this, weak = std::weak_ptr<Navigation>(load_), page](const BeforeLoadEnd& end) {
+        // The page before goes once the new page's settings are answered
+        // (the engine would answer them only after closing it), before
+        // anything of the new page loads.
+        if (tab_)
+            tab_->CloseLeavingPage();
         const std::shared_ptr<Navigation> load = weak.lock();
         if (!load || load != load_ || !load->IsLoading())
             return;

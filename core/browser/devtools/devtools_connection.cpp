@@ -1,5 +1,7 @@
 #include "browser/devtools/devtools_connection.h"
 
+#include "browser/devtools/base64_data.h"
+
 #include <QJsonDocument>
 #include <QPointer>
 
@@ -140,8 +142,7 @@ bool DevToolsConnection::DeliverDataReply(const QByteArray& message)
     if (it == pending_.end() || it->second.dataField != field || object.contains("error")
         || result.value(field) != QJsonValue(QLatin1String(marker)))
         return false;
-    auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromRawData(message.constData() + from, to - from),
-                                                  QByteArray::AbortOnBase64DecodingErrors);
+    std::optional<QByteArray> decoded = DecodeBase64Data(message.constData() + from, to - from);
     if (!decoded)
         return false;
     result.remove(field);

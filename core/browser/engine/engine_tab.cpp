@@ -27,7 +27,7 @@ EngineTab::EngineTab(std::shared_ptr<BrowserEngine> engine, Contexts contexts, Q
 
 EngineTab::~EngineTab()
 {
-    for (const std::optional<PageTarget>* page : {&fresh_, &current_, &replaced_})
+    for (const std::optional<PageTarget>* page : {&fresh_, &current_, &leaving_, &replaced_})
         if (*page)
             ClosePage(**page);
     // Contexts whose page is still being made go too, and that page with them.
@@ -95,14 +95,22 @@ void EngineTab::WantOwnContext(const std::optional<ContextOptions>& options)
 
 PageTarget EngineTab::TakeFreshPage()
 {
-    CloseCurrentPage();
+    CloseLeavingPage();
+    leaving_ = std::exchange(current_, std::nullopt);
     current_ = std::exchange(fresh_, std::nullopt);
     wish_ = std::nullopt;
     return *current_;
 }
 
+void EngineTab::CloseLeavingPage()
+{
+    if (const std::optional<PageTarget> page = std::exchange(leaving_, std::nullopt))
+        ClosePage(*page);
+}
+
 void EngineTab::CloseCurrentPage()
 {
+    CloseLeavingPage();
     if (const std::optional<PageTarget> page = std::exchange(current_, std::nullopt))
         ClosePage(*page);
 }

@@ -46,9 +46,14 @@ public:
     // closed and another one made (FreshPageReady follows); the wish lasts
     // until a page is taken.
     void WantOwnContext(const std::optional<ContextOptions>& options);
-    // Takes the fresh page for a navigation: it becomes the current page and
-    // the page before it is closed.
+    // Takes the fresh page for a navigation: it becomes the current page.
+    // The page before it is no longer the tab's (its events are not passed
+    // on); CloseLeavingPage closes it, which the caller does once the new
+    // page's settings are answered and before its navigation: the engine
+    // answers a page's new size only once a page closed before has gone
+    // (about 10 ms), and the new page waited for that.
     PageTarget TakeFreshPage();
+    void CloseLeavingPage();
     // Closes the current page now, with whatever it still has running (call
     // after PrepareFreshPage, so that the engine is never left without one).
     void CloseCurrentPage();
@@ -84,6 +89,8 @@ private:
     std::set<QString> contextIds_;
     std::optional<PageTarget> fresh_;
     std::optional<PageTarget> current_;
+    // The page before the current one, until CloseLeavingPage.
+    std::optional<PageTarget> leaving_;
     // The context the next page is to have, the one the page on its way was
     // asked with, and the fresh page's.
     std::optional<ContextOptions> wish_;

@@ -22,11 +22,16 @@ bool TileIsViewport(const QRect& tile, int areaLeft, double y, double scrolled, 
 
 // The pump is paused first: the page's frame and ours would be two at once.
 // A frame that comes without a picture of the tile's size leaves the tile
-// to a capture, as on a page that draws its own frames.
-void TiledDraw::CaptureFrame(size_t index)
+// to a capture, as on a page that draws its own frames. A frame in which
+// nothing was drawn anew comes without a picture: the first frame after the
+// page has changed often draws nothing yet (its content is still being
+// prepared) and the next one draws it, so one more frame is asked for
+// before the capture, which would wait for the same frames and cost more.
+void TiledDraw::CaptureFrame(size_t index, bool again)
 {
-    requested_.start();
-    frames_->Pause([weak = weak_from_this(), index] {
+    if (!again)
+        requested_.start();
+    frames_->Pause([weak = weak_from_this(), index, again] {
         const std::shared_ptr<TiledDraw> self = weak.lock();
         if (!self || !self->finished_)
             return;
@@ -36,11 +41,13 @@ void TiledDraw::CaptureFrame(size_t index)
         }
         self->frames_->Capture(
             {{"format", "png"}, {"optimizeForSpeed", true}},
-            [weak, index](const DevToolsReply& reply) {
+            [weak, index, again](const DevToolsReply& reply) {
                 const std::shared_ptr<TiledDraw> drawn = weak.lock();
                 if (!drawn || !drawn->finished_)
                     return;
-                if (reply.ok && !PngHasSize(reply.data, drawn->tiles_[index].rect.size()))
+                if (reply.ok && !again && reply.data.isEmpty() && !reply.result.value("hasDamage").toBool(true))
+                    drawn->CaptureFrame(index, true);
+                else if (reply.ok && !PngHasSize(reply.data, drawn->tiles_[index].rect.size()))
                     drawn->CaptureTile(index, false);
                 else
                     drawn->PlaceTileFromReply(index, reply);

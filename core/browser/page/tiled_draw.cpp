@@ -142,10 +142,11 @@ void TiledDraw::PlanScrolledTiles()
                     // shows it, sparing the first band beyond the viewport
                     // (seconds on a long page). Otherwise the first band is
                     // drawn beyond the viewport in any case.
-                    if (page.value("atTop").toBool() && self->area_.top() == 0 && firstRow <= viewportRows)
+                    if (page.value("atTop").toBool() && self->area_.top() == 0 && firstRow <= viewportRows) {
                         self->tiles_ = ScrolledBelow(BandsOfTiles(width, height, width, viewportRows), viewportRows,
                                                      viewportRows, height);
-                    else
+                        self->firstScreenShown_ = true;
+                    } else
                         self->tiles_ = ScrolledBelow(self->tiles_, std::max(firstRow, 1), viewportRows, height);
                 }
             }
@@ -238,7 +239,12 @@ void TiledDraw::RequestTile(size_t index)
         const bool beyondViewport = x + tile.width() / scale_ > viewport_.width()
                                     || y + tile.height() / scale_ > viewport_.height();
         if (!hidden_) {
-            CaptureTile(index, beyondViewport);
+            // That screen is the page's next frame, as a screen alone is.
+            if (index == 0 && frames_ && firstScreenShown_
+                && TileIsViewport(tile, area_.left(), y, 0, viewport_, scale_))
+                CaptureFrame(0);
+            else
+                CaptureTile(index, beyondViewport);
             return;
         }
         // Back from scrolled tiles: the page at its top again, its fixed

@@ -80,7 +80,7 @@ private:
     void RequestTile(size_t index);
     void ScrollToTile(size_t index, double y);
     void CaptureTile(size_t index, bool beyondViewport);
-    void CaptureFrame(size_t index);
+    void CaptureFrame(size_t index, bool again = false);
     void CaptureViewportFrame();
     void PlaceTileFromReply(size_t index, const DevToolsReply& reply);
     void PlaceWaitingTile();
@@ -111,6 +111,8 @@ private:
     // The page's fixed elements are hidden, its sticky ones at rest, for
     // scrolled tiles.
     bool hidden_ = false;
+    // The first tile is the viewport of the page at its top, as it shows it.
+    bool firstScreenShown_ = false;
     // From a tile's request to its picture.
     QElapsedTimer tileStarted_;
     // A tile drawn and not yet put in place (PlaceWaitingTile).

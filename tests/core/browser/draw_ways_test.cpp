@@ -88,8 +88,9 @@ protected:
         int scrolledTiles = 0;
     };
 
-    // The whole page (served at path) drawn by browser.
-    Drawn Draw(TWebBrowserActiveX& browser, const QString& path, const PageCase& page)
+    // The whole page (served at path) drawn by browser, stillMs after its
+    // load.
+    Drawn Draw(TWebBrowserActiveX& browser, const QString& path, const PageCase& page, int stillMs = 0)
     {
         BrowserEvents events(browser);
         browser.SetSize(kWidth, 1080);
@@ -97,6 +98,8 @@ protected:
         Track(browser);
         EXPECT_TRUE(WaitUntil([&] { return events.TopLevelCompletions() == 1; }, kDeadlineMs))
             << events.log.join("\n").toStdString();
+        if (stillMs > 0)
+            RunEventLoopFor(stillMs);
         Drawn drawn;
         drawn.picture = QImage(kWidth, page.height, QImage::Format_RGB32);
         drawn.picture.fill(Qt::white);
@@ -144,5 +147,30 @@ TEST_F(DrawWaysTest, PageDrawnOnOurFramesEqualsItsDrawOnASharedEngine)
         EXPECT_EQ(differing, 0) << page.name;
         // Neither picture is blank where the page has bands.
         EXPECT_NE(shared.picture.pixel(kWidth - 5, page.height - 5), qRgb(255, 255, 255)) << page.name;
+    }
+}
+
+// A page long still when it is drawn: its frames have had nothing new to
+// draw for a while, so the frame asked for its picture may draw nothing
+// either. Its first screen and a page of one screen, each a frame of its own
+// on our frames, come out as on a shared engine all the same.
+TEST_F(DrawWaysTest, PageLongStillBeforeItsDrawEqualsItsDrawOnASharedEngine)
+{
+    const std::vector<PageCase> cases{
+        Cases().front(),
+        {"one screen", Page("", "<div style='height: 300px; background: #808080'></div>", 1), 1080},
+    };
+    for (size_t index = 0; index < cases.size(); ++index) {
+        const PageCase& page = cases[index];
+        const QString path = QStringLiteral("/still%1.html").arg(index);
+        server_.Serve(path, page.page);
+        TWebBrowserActiveX& alone = MakeBrowser();
+        TWebBrowserActiveX& sharing = MakeBrowser();
+        sharing.UseEngineSource(EngineSource::Own());
+        const Drawn ours = Draw(alone, path, page, 1500);
+        const Drawn shared = Draw(sharing, path, page);
+        ASSERT_FALSE(HasFailure()) << page.name;
+        EXPECT_EQ(ours.picture, shared.picture) << page.name;
+        EXPECT_NE(ours.picture.pixel(kWidth - 5, 5), qRgb(255, 255, 255)) << page.name;
     }
 }
