@@ -20,8 +20,9 @@ constexpr std::array<std::uint8_t, 256> MakeTable()
 
 constexpr std::array<std::uint8_t, 256> kTable = MakeTable();
 
-// The engine's form decoded into out, which holds its bytes exactly; false
-// for any other text, of which out's contents then mean nothing.
+// The engine's form decoded into out, which holds its bytes exactly (the
+// text's size and padding gave outSize); false for any other text, of which
+// out's contents then mean nothing.
 bool DecodeEngineForm(const unsigned char* text, qsizetype size, char* out, qsizetype outSize)
 {
     const qsizetype quads = size / 4;
@@ -34,17 +35,15 @@ bool DecodeEngineForm(const unsigned char* text, qsizetype size, char* out, qsiz
         out[1] = char(bits >> 8);
         out[2] = char(bits);
     }
-    // The last four characters, with their padding.
-    const int padding = (text[3] == '=') + (text[2] == '=' && text[3] == '=');
+    // The last four characters: as many bytes as out has room for, the
+    // rest padding.
+    const qsizetype left = outSize - (quads - 1) * 3;
     const std::uint32_t a = kTable[text[0]], b = kTable[text[1]];
-    const std::uint32_t c = padding >= 2 ? 0 : kTable[text[2]];
-    const std::uint32_t d = padding >= 1 ? 0 : kTable[text[3]];
+    const std::uint32_t c = left < 2 ? 0 : kTable[text[2]];
+    const std::uint32_t d = left < 3 ? 0 : kTable[text[3]];
     if ((a | b | c | d) & kNotBase64)
         return false;
     const std::uint32_t bits = (a << 18) | (b << 12) | (c << 6) | d;
-    const qsizetype left = outSize - (quads - 1) * 3;
-    if (left != 3 - padding)
-        return false;
     out[0] = char(bits >> 16);
     if (left > 1)
         out[1] = char(bits >> 8);
